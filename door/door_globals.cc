@@ -1,0 +1,5 @@
+#include "door/door_globals.h"
+
+DoorGlobals Door;
+
+void ResetDoorGlobals() { Door = DoorGlobals{}; }

@@ -1,0 +1,59 @@
+// The door's program-wide values besides the caller record.
+//
+// Set at start-up (StartDoor) or by the game's identity step and read by
+// every part of the door; results of the input routine come back here too
+// (InputAnswer, KeyCode). Flags are 16-bit 1/0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DoorGlobals {
+  // Identity, set by the game before start-up.
+  std::string DoorVersion;      // " V 2.0", shown on the status line
+  std::string FileStem;         // "Klinkum": score file and plain bulletin names
+
+  // Command line and configuration.
+  std::string CommandTail;      // everything after the program name, as given
+  std::string ConfigFileName;   // command tail cut at its first blank
+  int16_t FossilMode = 0;       // 1: the line is the BBS's standard input/output (/FD)
+  int16_t IrqNumber = 0;        // IRQ for a direct UART; no meaning on Linux
+  int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
+
+  // Fixed texts, set at start-up.
+  std::string CrLf;             // "\r\n"
+  std::string EscText;          // "\x1b"
+  std::string SpaceText;        // " "
+  std::string BackspaceText;    // "\b"
+
+  // Output position: the door's idea of the caller's cursor.
+  int16_t CursorRow = 1;        // 1..23
+  int16_t CursorCol = 1;        // 1..80
+  int16_t LiteralOutput = 0;    // 1: the next PrintText expands no colour codes
+
+  // Input.
+  std::string InputAnswer;      // last answer of AskInput; "-1" after its time-out
+  int16_t KeyCode = 0;          // last key: character code, or scan code x 256
+  int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
+  int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
+  int16_t NoNewlineAfterInput = 0;  // 1: next AskInput ends without a line break
+  int16_t ChatActive = 0;       // 1 while the sysop chats
+
+  // Status line and help bar (rows 24 and 25 of the local screen).
+  int16_t NowMinute = 0;        // minute of the day, +1440 past midnight since door start
+  int16_t DoorMinutes = 0;      // minutes spent in the door
+  int16_t HelpBarShown = 0;     // 1 while the help bar is shown
+  int16_t StatusLineOff = 0;    // nonzero: neither status line nor help bar is drawn
+
+  // Top ten: path of the plain bulletin, line 1 of the score file.
+  std::string BulletinPath;
+
+  // A run-time error still pending when the call ends (0 = none).
+  int16_t PendingError = 0;
+  int32_t PendingErrorLocation = 0;
+};
+
+extern DoorGlobals Door;
+
+// Back to the values at program start (tests start from here).
+void ResetDoorGlobals();

@@ -1,0 +1,17 @@
+// The sysop's keys on the local keyboard: time and level, toggles, help
+// bar, display, chat, shell and sending the caller back to the BBS.
+#pragma once
+
+#include "screen/screen_save.h"
+
+/// Acts on Door.KeyCode, the local key of the current input pass.
+void SysopKeys();
+
+/// F10: chat with the caller until the sysop presses Esc.
+void SysopChat();
+
+/// F5: the sysop's shell; both screens come back as they were.
+void SysopShell();
+
+/// Draws rows 1..23 of `image` on both screens, one text run per colour run.
+void RepaintScreen(const ScreenImage& image);

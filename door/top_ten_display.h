@@ -1,0 +1,8 @@
+// Showing the month's plain top-ten bulletin to the caller.
+#pragma once
+
+#include <string>
+
+/// Clears the screen, shows the bulletin's 14 lines in their colours and
+/// waits for Enter. Every caller passes "N".
+void ShowTopTen(const std::string& ask);

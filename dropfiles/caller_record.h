@@ -1,0 +1,164 @@
+// The caller record: everything the door knows about the current call.
+//
+// One global object, filled once at start-up by one drop-file reader (or by
+// the local-mode defaults), changed during the call by time keeping, the
+// sysop keys and the game, and read once at the end by the writer of the
+// same format. Fields are public and plain; flags are 16-bit integers, -1/0
+// for DisplayOn, AnsiOn, ColorOn, PrinterOn, PageBell, CallerAlarm and 1/0
+// for LocalMode. Text fields hold code page 437 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CallerRecord {
+  // Identity of the caller.
+  std::string UserName;       // full name as the BBS knows it
+  std::string FirstName;      // how the game addresses the caller
+  std::string LastName;       // DORINFOx.DEF, GTUSER.BBS only
+  std::string AliasName;      // DOOR.SYS, USERS.SYS with alias, USERINFO.DAT
+  std::string City;           // shown on the play screen
+  std::string Password;       // only carried back to the BBS; never logged or shown
+  std::string HomePhone;
+  std::string DataPhone;
+  std::string BirthDate;      // as the drop file wrote it
+  int16_t UserRecord = 0;     // record number in the BBS user file
+  int32_t SecurityLevel = 0;
+  int16_t TimesOn = 0;
+  std::string LastCallDate;   // MM-DD-YY normally, "01-01-80" when the format has none
+  std::string LastCallTime;   // DOOR.SYS line 45
+  std::string ExpertMode;     // "Y" or "N"
+  std::string Protocol;       // transfer protocol letter
+  int16_t PageLength = 0;     // screen length in lines
+  int16_t DefaultColor = 0;   // DOOR.SYS line 41
+  std::string Conference;
+  std::string ConferencesText;  // DOOR.SYS line 23, CALLINFO.BBS line 12
+  int16_t LastConference = 0;
+  std::string ExpirationDate;   // YYMMDD from the PCBoard users file
+  std::string LastScanDate;
+  std::string UserComment;
+  int32_t Uploads = 0;
+  int32_t Downloads = 0;
+  int32_t UploadK = 0;
+  int32_t DownloadK = 0;
+  int32_t DownloadsToday = 0;
+  int32_t DailyDownloadK = 0;
+  int32_t MaxDailyDownloadK = 0;
+  int32_t MaxDailyFiles = 0;        // DOOR.SYS line 46
+  int32_t DownloadBytesAllowed = 0; // PCBoard: kilobytes x 1024
+  int32_t DailyDownloadBytes = 0;
+  int32_t TotalDownloadBytes = 0;
+  int32_t TotalUploadBytes = 0;
+  int32_t MessagesRead = 0;
+  int32_t MessagesLeft = 0;
+  int16_t DoorsOpened = 0;    // DOOR.SYS line 51
+  int16_t TimeCredits = 0;    // minutes, DOOR.SYS line 42
+  std::string EventTime;      // DOOR.SYS line 37
+  int16_t DeleteFlag = 0;     // USERS.SYS delete-flag byte
+
+  // Connection and terminal.
+  std::string BaudRate;       // connect rate as text; "LOCAL" at the BBS's own keyboard
+  std::string PortSpeed;      // computer-to-modem speed
+  int16_t LocalMode = 0;      // 1: no remote caller, no port; exactly BaudRate == "LOCAL"
+  int16_t ComPort = 0;
+  std::string ComPortName;    // port line as written, e.g. "COM1:"
+  int16_t NodeNumber = 0;
+  int16_t ErrorCorrected = 0; // nonzero: error-correcting connection
+  int16_t ColorOn = 0;        // -1: caller uses colour
+  int16_t AnsiOn = 0;         // -1: ANSI sequences may be sent
+  std::string GraphicsText;   // graphics field exactly as given
+  std::string MnpText;        // CALLINFO.BBS line 33
+  int16_t ParityBits = 0;     // DOOR.SYS line 3
+  std::string BaudLine;       // DORINFOx.DEF line 5
+  std::string DoorSysBaudText;  // DOOR.SYS line 2
+
+  // Time keeping, in whole minutes; a minute of the day counts from midnight.
+  int16_t MinutesLeft = 0;      // at door start, from the drop file; 999 local
+  int16_t MinutesLeftNow = 0;   // MinutesLeft - TimeAdjust - minutes in the door, >= 0
+  int16_t TimeAdjust = 0;       // minutes the sysop took (negative: gave)
+  std::string LogonTime;        // HH:MM of the BBS logon
+  int16_t LogonMinute = 0;
+  int16_t MinutesUsed = 0;      // minutes since LogonMinute
+  int16_t DoorStartMinute = 0;
+  int16_t ElapsedToday = 0;
+  int16_t TimeAllowed = 0;
+  std::string SecondsLeftText;  // DOOR.SYS line 18, carried back
+
+  // Switches the sysop can toggle.
+  int16_t DisplayOn = 0;        // -1: local screen shows the call
+  int16_t PrinterOn = 0;
+  int16_t PageBell = 0;
+  int16_t CallerAlarm = 0;
+  std::string SysopNextFlag;    // " ", "N" (sysop next) or "X" (exit after call)
+
+  // Board, sysop and files.
+  std::string BbsName;          // from the door's configuration file
+  std::string BoardName;        // as the drop file gives it
+  std::string SysopName;
+  std::string SysopFirstText;   // DORINFOx.DEF line 2
+  std::string SysopLastText;    // DORINFOx.DEF line 3
+  std::string DoorSysSysop;     // DOOR.SYS line 35
+  std::string DoorName;         // the door's own name, set by the game
+  std::string DropFilePath;     // upper-cased path of the drop file
+  int16_t DropFileType = 0;     // 1..10 by format, 0 local
+  std::string PcbDatPath;
+  std::string UsersFilePath;    // PCBOARD.DAT line 29
+  std::string MainDirPath;      // DOOR.SYS line 33
+  std::string GenDirPath;       // DOOR.SYS line 34
+  int16_t UsersSysVersion = 0;  // 1500 or more: 285-byte USERS.SYS record
+  std::string CrLf;
+
+  // Carried fields: read by a format's reader, written back unchanged by
+  // the writer of the same format.
+  std::string LockingText;      // DOOR.SYS line 40, DORINFOx.DEF line 6
+  std::string AnsiNgText;       // DOOR.SYS line 39, USERINFO.DAT line 4
+  std::string PcbNodeChat;      // PCBOARD.SYS byte 12
+  std::string LanguageExt;      // PCBOARD.SYS bytes 80-83
+  std::string CallInfoLine10;
+  std::string CallInfoLine11;
+  int32_t CallInfoLine16 = 0;
+  std::string CallInfoLine18;
+  std::string CallInfoLine24;
+  std::string CallInfoLine27;
+  std::string CallInfoLine28;
+  std::string CallInfoLine32;
+  std::string CallInfoLine34;
+  std::string CallInfoLine36;
+  int32_t SfLine8 = 0;
+  std::string SfLine9;
+  std::string SfAnsiText;
+  int32_t SfLogonSeconds = 0;
+  int32_t SfLine16 = 0;
+  std::string SfLine17;
+  std::string SfLine18;
+  std::string SfLine19;
+  std::string SfLine20;
+  std::string SfLine22;
+  std::string SfLine23;
+  int32_t SfLine25 = 0;
+  std::string FossilLine;       // DORINFOx.DEF line 13, SFDOORS.DAT line 33
+  std::string UserInfoLine9;
+  std::string UserInfoLine12;
+  int16_t UserInfoLine11 = 0;
+  int16_t UserInfoLine13 = 0;
+  std::string UserInfoLine16;
+  int32_t UserInfoLine17 = 0;
+  int32_t UserInfoLine18 = 0;
+  std::string TriLine15;
+
+  // Binary drop files, kept whole so that every byte the door does not
+  // name goes back exactly as read.
+  std::vector<uint8_t> PcboardSysBytes;  // PCBOARD.SYS, any length
+  std::vector<uint8_t> UsersSysBytes;    // USERS.SYS record as read
+
+  // Text drop files: the lines as read (without line ends), so that lines
+  // the door does not name, and lines after the format's last, go back as
+  // they were.
+  std::vector<std::string> DropFileLines;
+};
+
+extern CallerRecord Caller;
+
+// Empties the record (tests start from here).
+void ResetCallerRecord();

@@ -1,0 +1,21 @@
+// The drop-file writers (module PUTSYS): the call handed back to the BBS.
+#pragma once
+
+#include <cstdint>
+
+/// Runs the writer for Caller.DropFileType; an unknown type shows the
+/// "Error writing System File!!" banner for 4 seconds and writes nothing.
+void WriteDropFile();
+
+void WritePcboardSys();     // type 1
+void WriteUsersSys();       // type 2
+void UpdateUsersRecord();   // the caller's record in the PCBoard users file
+void WriteDoorSys();        // type 3
+void WriteCallInfo();       // type 4
+void WriteDorInfo();        // type 6
+void WriteSfDoors();        // type 7
+void WriteUserInfo();       // type 8
+void WriteTriBbs();         // type 10
+
+/// PCBoard's day number: (y x 36525 - 69397500) / 100 + d + days before month m.
+int32_t PcbDayNumber(int16_t year, int16_t month, int16_t day);

@@ -1,0 +1,16 @@
+// The program's entry: the command tail for start-up, then the game.
+#include <string>
+
+#include "door/door_globals.h"
+#include "game/klinkum.h"
+
+int main(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  Door.CommandTail = tail;
+  RunGame();
+  return 0;
+}

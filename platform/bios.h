@@ -1,0 +1,35 @@
+// Screen-cell services on the local screen: colour attributes, large
+// letters, the destructive local backspace, screen capture, and the
+// capitalisation rule of names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// attribute = 128 when fg >= 16, + (bg & 15) * 16 + (fg & 15).
+void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute);
+
+/// fg = (attribute & 15) + 16 when bit 7 is set; bg = (attribute / 16) & 7.
+void SplitAttribute(int16_t& fg, int16_t& bg, int16_t attribute);
+
+/// Letters (A..Z, a..z) that start a word become upper case, others lower;
+/// every other character starts a new word and stays as it is.
+void ProperCase(std::string& text);
+
+/// Large letters from the PC 8 x 8 font: the fill character (first of
+/// `fill`, else 219) with `attribute` where a pixel is set; cells of unset
+/// pixels stay. Character i covers columns column + 8i .. column + 8i + 7.
+void DrawBigText(const std::string& text, const std::string& fill, int16_t row,
+                 int16_t column, int16_t attribute);
+
+/// Takes the local cursor one cell back (to column 80 of the previous row
+/// from column 1; not at all from 1,1), writes a blank there with teletype
+/// output and returns that cell.
+void LocalBackspace(int16_t& row, int16_t& column);
+
+/// Copies the 2000 cells of the local screen (char low byte, attribute high
+/// byte, 80 a row, rows 1..25) into `cells`.
+void CopyScreenCells(uint16_t* cells, int16_t page, int16_t fast);
+
+/// The standard PC 8 x 8 font for characters 0..127, most significant bit leftmost.
+extern const uint8_t PcFont8x8[128][8];

@@ -1,0 +1,66 @@
+// DOS files on a POSIX file system.
+//
+// DOS paths become POSIX paths ("\" is "/", a leading drive is dropped) and
+// every component resolves ignoring ASCII case: the exact name if it
+// exists, else the one entry that matches. A new file keeps its name as
+// given. Files are opened for one pass and closed again. Failures of the
+// file system raise a RunTimeFailure with the error trap's number (missing
+// file 53, disk full 61, permission 70, path not found 76, ...).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The POSIX path for a DOS path, each existing component matched ignoring case.
+std::string ResolvePath(const std::string& dosPath);
+
+/// -1 when the file can be opened for reading, else 0 (directories, empty name).
+int16_t FileExists(const std::string& name);
+
+/// Deletes the file; status 0 or a DOS error code (2 when missing or empty name).
+void DeleteFile(const std::string& name, int16_t& status);
+
+/// First file matching `pattern` ("*" and "?" ignoring case in the last
+/// component). Attribute 0 finds normal files only, 16 adds directories.
+/// On success fills the found-file record; status 0, 2, 3 or 18.
+void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& status);
+
+/// The found file's modification date in local time (month 0, day 0, year
+/// 1980 before any successful search).
+void FoundFileDate(int16_t& month, int16_t& day, int16_t& year);
+
+/// Forgets the found-file record (tests).
+void ResetFoundFileRecord();
+
+/// The text lines of a file; CR LF and bare LF line ends alike, a trailing
+/// CR is not part of a line. A final line without an end counts.
+std::vector<std::string> ReadTextLines(const std::string& name);
+
+/// The whole file as bytes.
+std::string ReadWholeFile(const std::string& name);
+
+/// Length in bytes.
+int64_t FileLength(const std::string& name);
+
+/// Replaces the file in one step: the contents go to a temporary file in the
+/// same directory, which is then renamed over the old one. A reader sees the
+/// old file or the new one, never a part; a failure leaves the old file.
+void ReplaceFile(const std::string& name, const std::string& contents);
+
+/// Appends to the file, creating it when missing.
+void AppendToFile(const std::string& name, const std::string& contents);
+
+/// Up to `count` bytes from `offset`; fewer at the end of the file.
+std::string ReadFileBytes(const std::string& name, int64_t offset, int64_t count);
+
+/// Writes `bytes` at `offset` of an existing file, in place (records of
+/// the BBS's files that other programs hold open).
+void WriteFileBytes(const std::string& name, int64_t offset, const std::string& bytes);
+
+/// Takes an exclusive advisory lock on `name` (created when missing) and
+/// returns a handle for UnlockFile. Waits while another process holds it.
+int LockFile(const std::string& name);
+
+/// Releases a lock taken by LockFile.
+void UnlockFile(int handle);

@@ -1,0 +1,40 @@
+// The caller's line.
+//
+// One port at a time: a serial device driven directly (termios), or in
+// FOSSIL mode the line the BBS already connected, the program's standard
+// input and output. Carrier is the modem's DCD where the device reports it,
+// else the line is there until the other side hangs up; SIGHUP and SIGTERM
+// count as lost carrier too. The no-carrier event is raised once per loss,
+// from SendString, synchronously, to the registered handler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Opens port `port` (0 opens nothing). `status` carries the IRQ in (direct
+/// mode, no meaning on Linux) or takes the driver answer out (FOSSIL: 0x1954
+/// when standard input and output are both open). Zero data bits, parity and
+/// speed keep the line's settings; flow control 3 is RTS/CTS plus XON/XOFF.
+/// A device that cannot be opened raises a RunTimeFailure.
+void OpenPort(int16_t port, int16_t& status, int16_t dataBits, int16_t parity,
+              int32_t speed, int16_t flowControl, int16_t fossil);
+
+/// Gives the port back exactly as it was found (settings, modem lines; DTR
+/// stays up so the call survives). Nothing when no port is open.
+void ClosePort();
+
+/// Sends every byte in order, waiting for the line to take it. Nothing when
+/// no port is open. On lost carrier it stops and raises the no-carrier event.
+void SendString(const std::string& bytes);
+
+/// Next received byte 1..255, or 0 when none is waiting. Never waits.
+int16_t ReadChar();
+
+/// Nonzero when a port is open and carrier is gone.
+int16_t CarrierLost();
+
+/// Registers the handler of the no-carrier event (nullptr: none).
+void SetNoCarrierHandler(void (*handler)());
+
+/// Arms (true) or disarms (false) the no-carrier event.
+void EnableNoCarrierEvent(bool enabled);

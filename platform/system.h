@@ -1,0 +1,22 @@
+// The rest of the operating system: version, environment, the sysop's shell
+// and the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The operating-system version the door checks; Linux reports 5.0.
+void GetDosVersion(int16_t& major, int16_t& minor);
+
+/// The environment variable's value, empty when unset.
+std::string GetEnv(const std::string& name);
+
+/// Runs $SHELL (else /bin/sh) interactively on the local terminal in its
+/// normal mode, and returns when the sysop leaves it. The local terminal is
+/// in raw mode again afterwards; the caller's line is left alone.
+void RunShell();
+
+/// Ends the program with exit code 0 after giving back what the door holds:
+/// the serial port as found, the local terminal in its normal mode with the
+/// cursor shown and colours reset. The in-memory form throws ProgramEnded.
+[[noreturn]] void EndProgram();

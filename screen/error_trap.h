@@ -1,0 +1,18 @@
+// The failure handling of last resort: the ERROR! screen, the error log
+// "PHAND.ERR", and the end of the program without write-back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The error table's text for `error` ("Undefined error" when it has none).
+std::string ErrorText(int16_t error);
+
+/// The error banner on the local screen only: beep and clear (or clear and
+/// beep when `beepFirst`), big blinking "ERROR!" of "#" at row 8, column 20,
+/// and `message` at row 20, column 20.
+void ShowErrorBanner(const std::string& message, bool beepFirst);
+
+/// Shows the ERROR! screen, appends the log line to "PHAND.ERR" and ends
+/// the program. Sends nothing to the caller.
+[[noreturn]] void ReportError(int16_t error, int16_t location);

@@ -1,0 +1,11 @@
+// Capitalisation of names for greetings and bulletins (module NAMECAS2).
+#pragma once
+
+#include <string>
+
+/// Proper case, and a final " Ii", " Iii" or " Iv" in upper case when the
+/// name has at least two blanks.
+void NameCase(std::string& text);
+
+/// A NameCase'd copy.
+std::string NameCaseCopy(const std::string& text);

@@ -1,0 +1,11 @@
+// Copying the local screen into a screen image (module SCRSAVE).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+/// 2000 cells, 80 a row, rows 1..25: character low byte, attribute high byte.
+using ScreenImage = std::array<uint16_t, 2000>;
+
+/// Fills `image` from the local screen's display page `page`.
+void SaveScreen(ScreenImage& image, int16_t page, int16_t fast);
