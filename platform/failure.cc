@@ -1,0 +1,21 @@
+#include "platform/failure.h"
+
+#include <cerrno>
+
+void RaiseFailure(int16_t error, int16_t location) { throw RunTimeFailure{error, location}; }
+
+int16_t ErrorNumberForErrno(int err) {
+  switch (err) {
+    case ENOENT: return 53;        // File not found
+    case ENOTDIR: return 76;       // Path not found
+    case ENOSPC: case EDQUOT: return 61;  // Disk Full
+    case EACCES: case EPERM: case EROFS: return 70;  // Permission denied
+    case EEXIST: return 58;        // File Already Exists
+    case ENAMETOOLONG: case EINVAL: return 64;  // Bad file name
+    case EIO: return 57;           // Device I/O Error
+    case ENOMEM: return 7;         // Out of Memory
+    case ENXIO: case ENODEV: return 68;  // Device unavailable
+    case EBADF: return 52;         // Bad File Number
+    default: return 75;            // Path/File access error
+  }
+}
