@@ -13,11 +13,11 @@ constexpr int16_t kReadLocation = 30;
 constexpr int16_t kWriteLocation = 9919;
 constexpr size_t kLineCount = 52;
 
-// "12/21/94" and "12/21/1994" both become "12-21-94".
+// "12/21/94" and "12/21/1994" both become "12-21-94"; a text of another
+// length is no such date and goes back as the BBS wrote it.
 std::string LastCallDateOf(const std::string& line) {
-  if (line.empty()) return line;
-  std::string last2 = line.size() > 2 ? line.substr(line.size() - 2) : line;
-  return line.substr(0, 2) + "-" + (line.size() > 3 ? line.substr(3, 2) : "") + "-" + last2;
+  if (line.size() != 8 && line.size() != 10) return line;
+  return line.substr(0, 2) + "-" + line.substr(3, 2) + "-" + line.substr(line.size() - 2);
 }
 
 }  // namespace
