@@ -79,7 +79,10 @@ void ShowErrorBanner(const std::string& message, bool beepFirst) {
 
 void ReportError(int16_t error, int16_t location) {
   // The last resort: whatever fails from here on must not come back here,
-  // and the program ends in any case.
+  // and the program ends in any case. The log tells when it failed, not
+  // when the pause was over.
+  const std::string date = DateText();
+  const std::string time = TimeText();
   try {
     ShowErrorBanner(ErrorText(error), false);
     ConsoleWrite("  Aborting.......\r\n");
@@ -89,8 +92,8 @@ void ReportError(int16_t error, int16_t location) {
   }
   try {
     AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(error) + " in Line" +
-                                  NumberField(location) + " ON " + DateText() + " AT " +
-                                  TimeText() + "\r\n");
+                                  NumberField(location) + " ON " + date + " AT " + time +
+                                  "\r\n");
   } catch (const RunTimeFailure&) {
   } catch (const std::exception&) {
   }
