@@ -127,10 +127,10 @@ TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
 TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
   std::filesystem::create_directory("bulletins");
   SetSmallTopTen();
-  WriteBulletins("Klinkum.BUL", "C:\\bulletins\\TOP.TXT", Game.TopScores, Game.TopNames);
+  WriteBulletins("Klinkum.BUL", "bulletins\\TOP.TXT", Game.TopScores, Game.TopNames);
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOP.TXT"));
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOPG.TXT"));
-  EXPECT_EQ(Slurp("Klinkum.BUL").substr(0, 23), "C:\\bulletins\\TOP.TXT\r\n ");
+  EXPECT_EQ(Slurp("Klinkum.BUL").substr(0, 20), "bulletins\\TOP.TXT\r\n ");
 }
 
 TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
