@@ -168,20 +168,24 @@ void EndOfGame() {
   EndCall("N");
 }
 
-void PlayCall() {
-  ClearScreen(0);
-  if (Caller.AnsiOn == -1 || AskForColour()) {
-    MonthlyCheck();
-    TitleScreen();
-    OfferInstructions();
-    Game.MonthScore = LookUpMonthScore();
-    DrawPlayScreen();
-    PlayThrows();
-  }
-  EndOfGame();
-}
-
 }  // namespace
+
+void PlayGame() {
+  try {
+    ClearScreen(0);
+    if (Caller.AnsiOn == -1 || AskForColour()) {
+      MonthlyCheck();
+      TitleScreen();
+      OfferInstructions();
+      Game.MonthScore = LookUpMonthScore();
+      DrawPlayScreen();
+      PlayThrows();
+    }
+    EndOfGame();
+  } catch (const RunTimeFailure& failure) {
+    ReportError(failure.error, kGameLocation);
+  }
+}
 
 void RunGame() {
   Caller.DoorName = "Klinkum";
@@ -189,9 +193,5 @@ void RunGame() {
   Door.FileStem = "Klinkum";
   StartDoor();
   Door.StatusLineOff = 0;
-  try {
-    PlayCall();
-  } catch (const RunTimeFailure& failure) {
-    ReportError(failure.error, kGameLocation);
-  }
+  PlayGame();
 }

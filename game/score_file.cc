@@ -51,9 +51,9 @@ int32_t RecordScore(const std::string& record) {
 }
 
 int32_t LookUpMonthScore() {
-  NameCase(Caller.UserName);
   std::string name = ScoreFileName();
   if (!FileExists(name)) return 0;
+  NameCase(Caller.UserName);
   std::vector<std::string> lines = ReadTextLines(name);
   std::string wanted = UpperAscii(Caller.UserName);
   int32_t score = 0;

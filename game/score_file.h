@@ -39,9 +39,9 @@ void WithScoreFilesLocked(Fn&& fn) {
 /// ignored, as a 32-bit value (0 when there is none).
 int32_t RecordScore(const std::string& record);
 
-/// Brings Caller.UserName into name case and returns the score of the
-/// record whose name equals it ignoring case (the last such record); 0 when
-/// the file or the record is missing.
+/// The score of the record whose name equals Caller.UserName ignoring case
+/// (the last such record); 0 when the file or the record is missing. When
+/// the file is there, Caller.UserName is brought into name case on the way.
 int32_t LookUpMonthScore();
 
 /// Reads the top ten into Game.TopScores/TopNames and Door.BulletinPath.

@@ -116,7 +116,7 @@ TEST_F(ScoreFileTest, LookUpTakesTheLastEqualRecord) {
 TEST_F(ScoreFileTest, LookUpWithoutFileGivesZero) {
   Caller.UserName = "JOHN SMITH III";
   EXPECT_EQ(LookUpMonthScore(), 0);
-  EXPECT_EQ(Caller.UserName, "John Smith III");
+  EXPECT_EQ(Caller.UserName, "JOHN SMITH III");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
 
