@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int16_t kOverflow = 6;
-
 // MID$-like: what there is of `count` characters from `start` (from 0).
 std::string Part(const std::string& text, size_t start, size_t count) {
   if (start >= text.size()) return "";
@@ -31,13 +29,6 @@ int32_t Int32At(const RecordBytes& record, size_t offset) {
 std::string TextAt(const RecordBytes& record, size_t offset, size_t size) {
   if (offset + size > record.size()) RaiseFailure(62);  // never reached by a checked record
   return std::string(record.begin() + offset, record.begin() + offset + size);
-}
-
-std::string TrimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 std::string TrimmedTextAt(const RecordBytes& record, size_t offset, size_t size) {
@@ -65,7 +56,7 @@ void PutLow16(RecordBytes& record, size_t offset, int32_t value) {
 }
 
 void PutInt16(RecordBytes& record, size_t offset, int32_t value) {
-  if (value < INT16_MIN || value > INT16_MAX) RaiseFailure(kOverflow);
+  if (value < INT16_MIN || value > INT16_MAX) RaiseFailure(kOverflowError);
   PutLow16(record, offset, value);
 }
 

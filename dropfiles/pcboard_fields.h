@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/text_fields.h"  // TrimBlanks, UpperCase, kOverflowError
+
 using RecordBytes = std::vector<uint8_t>;
 
 constexpr size_t kPcboardSysSize = 128;
@@ -26,8 +28,6 @@ int32_t Int32At(const RecordBytes& record, size_t offset);
 /// The `size` bytes at `offset` exactly as they stand.
 std::string TextAt(const RecordBytes& record, size_t offset, size_t size);
 
-/// Leading and trailing blanks removed.
-std::string TrimBlanks(const std::string& text);
 /// A blank-padded text field, trimmed.
 std::string TrimmedTextAt(const RecordBytes& record, size_t offset, size_t size);
 /// A USERS.SYS name-like string: every NUL becomes a blank, then trimmed.

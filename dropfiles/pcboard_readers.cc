@@ -32,13 +32,6 @@ constexpr int16_t kUsersSysExtendedLocation = 112;
 
 constexpr size_t kUsersFileLine = 29;
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // A message of the PCBoard readers on a cleared local screen; nothing goes
 // to the caller, the line is not open yet.
 void ShowReaderMessage(const std::string& message, int16_t row, int16_t col) {

@@ -2,6 +2,7 @@
 
 #include "dropfiles/pcboard_test_dir.h"
 #include "dropfiles/readers.h"
+#include "platform/console.h"
 #include "platform/local_screen.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(ReadPcboardSysTest, MissingFileShowsTheMessageThenFails53At50) {
   EXPECT_EQ(failure.error, 53);
   EXPECT_EQ(failure.location, 50);
   EXPECT_EQ(LocalScreenRowText(19).substr(19, 27), "Error reading System File!!");
-  EXPECT_EQ(LocalScreen.Cells[18][19] >> 8, 12);
+  EXPECT_EQ(ConsoleCell(19, 20) >> 8, 12);
   EXPECT_GE(Clock.WaitedMillis, 3900);
   EXPECT_TRUE(Line.Sent.empty());
 }
