@@ -32,12 +32,12 @@ constexpr int16_t kUsersSysExtendedLocation = 112;
 
 constexpr size_t kUsersFileLine = 29;
 
-// A message of the PCBoard readers on a cleared local screen; nothing goes
-// to the caller, the line is not open yet.
-void ShowReaderMessage(const std::string& message, int16_t row, int16_t col) {
+// A reader's last message, on a cleared local screen for 4 seconds; nothing
+// goes to the caller, the line is not open yet. Row 0: at the top.
+void ShowReaderMessage(const std::string& message, int16_t colour, int16_t row, int16_t col) {
   ConsoleSetColor(7, 0);
   ConsoleClear();
-  ConsoleSetColor(12, 0);
+  ConsoleSetColor(colour, 0);
   if (row > 0) ConsoleSetCursor(row, col);
   ConsoleWrite(message);
   WaitSeconds(4);
@@ -149,7 +149,7 @@ void TakeUsersSys(const RecordBytes& users) {
 
 void CheckDropFile(const std::string& path, int16_t location) {
   if (FileExists(path) != 0) return;
-  ShowReaderMessage("Error reading System File!!", 19, 20);
+  ShowReaderMessage("Error reading System File!!", 12, 19, 20);
   RaiseFailure(kFileNotFound, location);
 }
 
@@ -184,7 +184,7 @@ void ReadUsersSys() {
   AtLocation(kUsersSysPcboardLocation, [&] {
     std::string path = PcboardSysBeside(Caller.DropFilePath);
     if (FileLength(path) < static_cast<int64_t>(kPcboardSysSize)) {
-      ShowReaderMessage("Error reading PCBOARD.SYS", 0, 0);
+      ShowReaderMessage("Error reading PCBOARD.SYS", 15, 0, 0);
       EndProgram();
     }
     TakePcboardSys(ReadWholePcboardSys(path), false);
