@@ -43,11 +43,11 @@ enum class LineKind {
 
 struct DoorLaunch {
   std::string program;                 // executable, e.g. DoorProbeBinary()
-  std::vector<std::string> arguments;  // the command tail's words
+  std::vector<std::string> arguments = {};  // the command tail's words
   LineKind line = LineKind::kComPort;
   bool localTerminal = false;          // a second pty as the child's own terminal
                                        // (only with kComPort; /FD has none)
-  std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
+  std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
 };
 
 /// Terminal settings of the caller's line as seen from the child's end.
