@@ -26,6 +26,15 @@ class GameTest : public ::testing::Test {
     Caller.DoorName = "Klinkum";
     Door.DoorVersion = " V 2.0";
     Door.FileStem = "Klinkum";
+    Door.CrLf = "\r\n";
+    Door.EscText = "\x1b";
+    Door.SpaceText = " ";
+    Door.BackspaceText = "\b";
+    // A local call: everything shows on the local screen, nothing is sent.
+    Caller.LocalMode = 1;
+    Caller.DisplayOn = -1;
+    Caller.AnsiOn = -1;
+    Caller.ColorOn = -1;
     std::random_device random;
     Dir = std::filesystem::temp_directory_path() /
           ("klinkum_game_" + std::to_string(random()) + std::to_string(random()));

@@ -4,6 +4,8 @@
 
 #include "dropfiles/caller_record.h"
 #include "game/game_test_fixture.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/local_screen.h"
 
 TEST(PowerBar, BlocksEachSideGrowWithTheDistanceFromTwenty) {
   struct Row {
@@ -75,4 +77,42 @@ TEST_F(PlayScreenTest, PanelAndGroundLineHaveTheirColumns) {
   ASSERT_EQ(ground.size(), 80u);
   EXPECT_EQ(ground.substr(kHoleColumn - 1, 9), "\\_______/");
   EXPECT_EQ(ground.find_first_not_of('\xB0'), static_cast<size_t>(kHoleColumn - 1));
+}
+
+namespace {
+
+std::string Blanks(int count) { return std::string(count, ' '); }
+
+}  // namespace
+
+TEST_F(PlayScreenTest, ThrowAnimationLeavesTheSplatOverTheLastMark) {
+  ThrowAnimation(45);
+  EXPECT_EQ(LocalScreenRowText(kGroundRow), GroundLine());
+  for (int16_t row = kPowerRow; row < kFlightRow + 5; row++) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(LocalScreenRowText(row), Blanks(80));
+  }
+  EXPECT_EQ(LocalScreenRowText(20), Blanks(51) + "\\SPLAT/" + Blanks(22));
+}
+
+TEST_F(PlayScreenTest, ThrowAnimationDropsAnExactThrowIntoTheHole) {
+  ThrowAnimation(56);
+  EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
+  EXPECT_EQ(LocalScreenRowText(kGroundRow),
+            std::string(62, '\xB0') + "\\\\PLOOP//" + std::string(9, '\xB0'));
+  ShowThrowResult(4, 56);
+  EXPECT_EQ(LocalScreenRowText(kGroundRow), GroundLine());
+  EXPECT_EQ(LocalScreenRowText(22), Blanks(80));
+}
+
+TEST_F(PlayScreenTest, ThrowAnimationClearsALongThrowToTheEdge) {
+  ThrowAnimation(74);
+  EXPECT_EQ(LocalScreenRowText(kFlightRow), Blanks(80));
+}
+
+TEST_F(PlayScreenTest, ShowThrowResultTidiesTheLowerHalf) {
+  ThrowAnimation(60);
+  ShowThrowResult(1, 60);
+  EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
+  EXPECT_EQ(LocalScreenRowText(22), Blanks(80));
 }
