@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "platform/failure.h"
 #include "platform/serial.h"
+#include "platform/serial_posix.h"
 
 int LocalKeyboardFd();
 void SuspendLocalTerminal();
@@ -41,6 +43,19 @@ namespace {
   ssize_t ignored = write(report, &err, sizeof err);
   (void)ignored;
   _exit(127);
+}
+
+// A job-control shell makes its own group the terminal's foreground; one
+// that died without handing it back would leave us stopped on the next
+// terminal call.
+void TakeBackTerminal(int terminal) {
+  if (tcgetpgrp(terminal) < 0 || tcgetpgrp(terminal) == getpgrp()) return;
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetpgrp(terminal, getpgrp());
+  sigaction(SIGTTOU, &old, nullptr);
 }
 
 }  // namespace
@@ -84,9 +99,18 @@ void RunShell() {
       n = read(report[0], &execErr, sizeof execErr);
     } while (n < 0 && errno == EINTR);
     if (n == static_cast<ssize_t>(sizeof execErr)) err = execErr;
+    // A hang-up means the BBS kills the door in a moment; the shell goes
+    // first so that the drop file can still be written back.
+    bool hungUp = false;
     int status;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+      if (HangupSignalled() && !hungUp) {
+        hungUp = true;
+        kill(child, SIGHUP);
+      }
+      if (waitpid(child, &status, 0) >= 0 || errno != EINTR) break;
     }
+    TakeBackTerminal(terminal);
   }
   close(report[0]);
   sigaction(SIGINT, &oldInt, nullptr);
