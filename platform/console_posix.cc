@@ -1,12 +1,290 @@
-// The sysop's terminal. Until one is attached the screen is drawn nowhere
-// and no key comes.
+// The sysop's terminal: draws the virtual local screen and reads the local
+// keyboard.
+//
+// The terminal runs raw with VMIN = VTIME = 0, so reads never wait, and
+// without auto-wrap, so the bottom-right cell never scrolls it. What has
+// been drawn is kept cell by cell; a render sends only the cells that differ,
+// each in its PC colour (bright foregrounds as 90-97, blink as SGR 5) and
+// as UTF-8. Keys are read one byte at a time until one is complete, so
+// what follows stays readable on the descriptor for the input wait.
+#include "platform/console_posix.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
 #include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/local_screen.h"
 
-void AttachLocalTerminal(bool) {}
+namespace {
 
-void RenderLocalScreen() {}
+// How long the rest of a key's sequence may take after its first byte.
+constexpr int kSequenceGapMillis = 30;
 
-std::string ReadLocalKey() { return ""; }
+// PC colour order to ANSI colour order.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void ConsoleBeep() {}
+// Leaving: colours, cursor and wrapping as a shell expects, cursor below
+// the door's screen.
+constexpr char kLeaveSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[25;1H\r\n";
+constexpr char kSuspendSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[H\x1B[2J";
+
+struct TerminalState {
+  int In = -1;
+  int Out = -1;
+  termios Saved = {};
+  bool Raw = false;
+  bool Suspended = false;
+  bool AtExitSet = false;
+  // What the terminal shows now.
+  bool DrawnValid = false;
+  uint16_t Drawn[25][80] = {};
+  int DrawnRow = 0;         // 0: not known
+  int DrawnCol = 0;
+  int DrawnAttribute = -1;  // -1: not known
+  int DrawnCursorVisible = -1;
+  // Keys.
+  std::string KeyPending;
+  std::deque<std::string> Keys;
+};
+
+TerminalState Terminal;
+
+void ForgetDrawing() {
+  Terminal.DrawnValid = false;
+  Terminal.DrawnRow = Terminal.DrawnCol = 0;
+  Terminal.DrawnAttribute = -1;
+  Terminal.DrawnCursorVisible = -1;
+}
+
+// Stops drawing and reading without touching the terminal: it is gone.
+void DropTerminal() {
+  Terminal.In = Terminal.Out = -1;
+  Terminal.Raw = false;
+  Terminal.KeyPending.clear();
+  Terminal.Keys.clear();
+}
+
+// Signal-safe: write(2) only.
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void Send(const std::string& bytes) {
+  if (Terminal.Out < 0 || bytes.empty()) return;
+  if (!WriteAll(Terminal.Out, bytes.data(), bytes.size())) DropTerminal();
+}
+
+void SetRaw() {
+  termios raw = Terminal.Saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  Terminal.Raw = tcsetattr(Terminal.In, TCSAFLUSH, &raw) == 0;
+}
+
+const std::string& Utf8Of(uint8_t character) {
+  static const auto* table = [] {
+    auto* t = new std::string[256];
+    for (int i = 0; i < 256; ++i) {
+      char32_t code = Cp437Unicode[i] == 0 ? U' ' : Cp437Unicode[i];
+      std::string& s = t[i];
+      if (code < 0x80) {
+        s += static_cast<char>(code);
+      } else if (code < 0x800) {
+        s += static_cast<char>(0xC0 | (code >> 6));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        s += static_cast<char>(0xE0 | (code >> 12));
+        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+      }
+    }
+    return t;
+  }();
+  return table[character];
+}
+
+std::string ColourSequence(uint8_t attribute) {
+  int fg = kPcToAnsi[attribute & 7] + ((attribute & 8) ? 90 : 30);
+  int bg = kPcToAnsi[(attribute >> 4) & 7] + 40;
+  return "\x1B[0;" + std::string((attribute & 0x80) ? "5;" : "") + std::to_string(fg) + ";" +
+         std::to_string(bg) + "m";
+}
+
+std::string MoveTo(int row, int col) {
+  return "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+void DrawChanges() {
+  auto& t = Terminal;
+  std::string out;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      uint16_t cell = LocalScreen.Cells[row - 1][col - 1];
+      if (t.DrawnValid && t.Drawn[row - 1][col - 1] == cell) continue;
+      if (t.DrawnRow != row || t.DrawnCol != col) out += MoveTo(row, col);
+      uint8_t attribute = static_cast<uint8_t>(cell >> 8);
+      if (t.DrawnAttribute != attribute) out += ColourSequence(attribute);
+      out += Utf8Of(static_cast<uint8_t>(cell & 0xFF));
+      t.Drawn[row - 1][col - 1] = cell;
+      t.DrawnAttribute = attribute;
+      t.DrawnRow = row;
+      // Without auto-wrap the cursor stays on column 80.
+      t.DrawnCol = col < 80 ? col + 1 : 0;
+    }
+  }
+  t.DrawnValid = true;
+  if (t.DrawnRow != LocalScreen.Row || t.DrawnCol != LocalScreen.Col) {
+    out += MoveTo(LocalScreen.Row, LocalScreen.Col);
+    t.DrawnRow = LocalScreen.Row;
+    t.DrawnCol = LocalScreen.Col;
+  }
+  int visible = LocalScreen.CursorVisible ? 1 : 0;
+  if (t.DrawnCursorVisible != visible) out += visible ? "\x1B[?25h" : "\x1B[?25l";
+  t.DrawnCursorVisible = visible;
+  Send(out);
+}
+
+void StartDrawing() {
+  ForgetDrawing();
+  // Whatever the terminal showed beside the 80 x 25 goes too.
+  Send("\x1B[0m\x1B[?7l\x1B[2J");
+  RenderLocalScreen();
+}
+
+// Nothing read: a terminal that hung up reads as nothing too, and would
+// keep the input wait's poll awake; let it go.
+bool TerminalHungUp() {
+  pollfd p = {Terminal.In, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+bool ByteArrives(int millis) {
+  pollfd p = {Terminal.In, POLLIN, 0};
+  return poll(&p, 1, millis) > 0 && (p.revents & POLLIN);
+}
+
+void Take(std::vector<std::string> keys) {
+  for (auto& key : keys) Terminal.Keys.push_back(std::move(key));
+}
+
+void RestoreAtExit() { RestoreLocalTerminal(); }
+
+}  // namespace
+
+void AttachLocalTerminalFds(int in, int out) {
+  RestoreLocalTerminal();
+  if (!isatty(in) || tcgetattr(in, &Terminal.Saved) != 0) return;
+  Terminal.In = in;
+  Terminal.Out = out;
+  Terminal.Suspended = false;
+  SetRaw();
+  if (!Terminal.AtExitSet) {
+    Terminal.AtExitSet = true;
+    std::atexit(RestoreAtExit);
+  }
+  StartDrawing();
+}
+
+void AttachLocalTerminal(bool useProgramTerminal) {
+  if (useProgramTerminal && isatty(0) && isatty(1)) AttachLocalTerminalFds(0, 1);
+}
+
+int LocalKeyboardFd() { return Terminal.In; }
+
+bool LocalKeyWaiting() { return !Terminal.Keys.empty(); }
+
+void RenderLocalScreen() {
+  if (Terminal.Out < 0 || Terminal.Suspended) return;
+  DrawChanges();
+}
+
+std::string ReadLocalKey() {
+  auto& t = Terminal;
+  if (t.In < 0 || t.Suspended) return "";
+  bool waited = false;
+  while (t.Keys.empty()) {
+    unsigned char byte;
+    ssize_t n = read(t.In, &byte, 1);
+    if (n == 1) {
+      waited = false;
+      Take(DecodeKeys(t.KeyPending, std::string(1, static_cast<char>(byte)), false));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      DropTerminal();
+      return "";
+    }
+    if (t.KeyPending.empty()) {
+      if (TerminalHungUp()) DropTerminal();
+      return "";
+    }
+    if (!waited && ByteArrives(kSequenceGapMillis)) {
+      waited = true;
+      continue;
+    }
+    Take(DecodeKeys(t.KeyPending, "", true));
+    if (t.Keys.empty()) return "";
+  }
+  std::string key = t.Keys.front();
+  t.Keys.pop_front();
+  return key;
+}
+
+void ConsoleBeep() {
+  if (!Terminal.Suspended) Send("\a");
+}
+
+void SuspendLocalTerminal() {
+  auto& t = Terminal;
+  if (t.In < 0 || t.Suspended) return;
+  if (t.Raw) tcsetattr(t.In, TCSADRAIN, &t.Saved);
+  t.Raw = false;
+  Send(kSuspendSequence);
+  t.Suspended = true;
+}
+
+void ResumeLocalTerminal() {
+  auto& t = Terminal;
+  if (t.In < 0 || !t.Suspended) return;
+  t.Suspended = false;
+  // The shell may have left settings of its own: start from what we found.
+  SetRaw();
+  t.KeyPending.clear();
+  t.Keys.clear();
+  StartDrawing();
+}
+
+void RestoreLocalTerminal() {
+  auto& t = Terminal;
+  if (t.In < 0) return;
+  int in = t.In, out = t.Out;
+  bool raw = t.Raw;
+  bool suspended = t.Suspended;
+  t.In = t.Out = -1;
+  if (raw) tcsetattr(in, TCSADRAIN, &t.Saved);
+  if (!suspended) WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
+  t.Raw = false;
+  t.Suspended = false;
+}

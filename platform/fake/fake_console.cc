@@ -6,6 +6,8 @@
 
 void ResetFakeKeyboard() { Keyboard = FakeKeyboard{}; }
 
+void AttachLocalTerminal(bool) {}
+
 std::string ReadLocalKey() {
   if (Keyboard.Keys.empty()) return "";
   std::string key = Keyboard.Keys.front();

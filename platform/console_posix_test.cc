@@ -1,0 +1,235 @@
+#include "platform/console_posix.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/local_screen.h"
+
+namespace {
+
+// A pseudo-terminal standing in for the sysop's terminal window: the door
+// gets the slave, the test reads the drawing and types on the master.
+class ConsolePosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&Master, &Slave, nullptr, nullptr, nullptr), 0);
+    termios settings;
+    tcgetattr(Slave, &settings);
+    settings.c_lflag |= ICANON | ECHO | ISIG;
+    tcsetattr(Slave, TCSANOW, &settings);
+    RestoreLocalTerminal();
+    ResetLocalScreen();
+  }
+  void TearDown() override {
+    RestoreLocalTerminal();
+    if (Master >= 0) close(Master);
+    close(Slave);
+  }
+
+  termios Settings() const {
+    termios settings;
+    tcgetattr(Slave, &settings);
+    return settings;
+  }
+
+  // What the terminal received, until `expected` shows (or 2 s pass).
+  std::string ReadUntil(const std::string& expected) {
+    std::string seen;
+    while (seen.find(expected) == std::string::npos) {
+      pollfd p = {Master, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      char buffer[4096];
+      ssize_t n = read(Master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+  }
+
+  // Everything received so far.
+  std::string Drain() {
+    std::string seen;
+    for (;;) {
+      pollfd p = {Master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) return seen;
+      char buffer[4096];
+      ssize_t n = read(Master, buffer, sizeof buffer);
+      if (n <= 0) return seen;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // The next key, waiting for the typed bytes to arrive.
+  std::string NextKey() {
+    for (int i = 0; i < 100; ++i) {
+      std::string key = ReadLocalKey();
+      if (!key.empty()) return key;
+      pollfd p = {Slave, POLLIN, 0};
+      poll(&p, 1, 20);
+    }
+    return "";
+  }
+
+  int Master = -1;
+  int Slave = -1;
+};
+
+using AttachLocalTerminalTest = ConsolePosixTest;
+
+TEST_F(AttachLocalTerminalTest, RawWhileAttachedRestoredAtEnd) {
+  AttachLocalTerminalFds(Slave, Slave);
+  EXPECT_EQ(LocalKeyboardFd(), Slave);
+  termios raw = Settings();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 0);
+  Drain();
+
+  RestoreLocalTerminal();
+  termios back = Settings();
+  EXPECT_NE(back.c_lflag & ICANON, 0u);
+  EXPECT_NE(back.c_lflag & ECHO, 0u);
+  std::string leaving = Drain();
+  EXPECT_NE(leaving.find("\x1B[?25h"), std::string::npos);
+  EXPECT_NE(leaving.find("\x1B[0m"), std::string::npos);
+  EXPECT_EQ(LocalKeyboardFd(), -1);
+
+  RestoreLocalTerminal();  // twice is harmless
+  EXPECT_EQ(Drain(), "");
+  ConsoleWrite("nothing drawn now");
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(AttachLocalTerminalTest, NoTerminalKeepsTheScreenOnly) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  AttachLocalTerminalFds(pipeFds[0], pipeFds[1]);
+  AttachLocalTerminal(false);
+  EXPECT_EQ(LocalKeyboardFd(), -1);
+  ConsoleWrite("kept");
+  ConsoleBeep();
+  EXPECT_EQ(LocalScreenRowText(1).substr(0, 4), "kept");
+  EXPECT_EQ(ReadLocalKey(), "");
+  pollfd p = {pipeFds[0], POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+using RenderLocalScreenTest = ConsolePosixTest;
+
+TEST_F(RenderLocalScreenTest, AttachDrawsTheWholeScreen) {
+  ConsoleWrite("\x1B[1;37;44mBefore\x1B[25;1Hbottom");
+  AttachLocalTerminalFds(Slave, Slave);
+  std::string drawn = ReadUntil("bottom");
+  EXPECT_NE(drawn.find("\x1B[2J"), std::string::npos);
+  EXPECT_NE(drawn.find("\x1B[0;97;44mBefore"), std::string::npos);
+  EXPECT_NE(drawn.find("\x1B[?7l"), std::string::npos);  // no scrolling at 25,80
+}
+
+TEST_F(RenderLocalScreenTest, SendsOnlyChangedCellsInUtf8AndPcColours) {
+  AttachLocalTerminalFds(Slave, Slave);
+  Drain();
+  struct Row {
+    const char* name;
+    int16_t row, col;
+    uint8_t character, attribute;
+    std::string expected;
+  } rows[] = {
+      {"full block, yellow on blue", 3, 5, 0xDB, 0x1E, "\x1B[3;5H\x1B[0;93;44m\xE2\x96\x88"},
+      {"up arrow glyph, dark red", 4, 1, 0x18, 0x04, "\x1B[4;1H\x1B[0;31;40m\xE2\x86\x91"},
+      {"blink, light red", 5, 80, 0x03, 0x8C, "\x1B[5;80H\x1B[0;5;91;40m\xE2\x99\xA5"},
+      {"NUL as a blank, black on grey", 6, 2, 0x00, 0x70, "\x1B[0;30;47m "},
+      {"upper half", 7, 7, 0x82, 0x07, "\xC3\xA9"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ConsolePutCell(r.row, r.col, r.character, r.attribute);
+    std::string drawn = ReadUntil(r.expected);
+    EXPECT_NE(drawn.find(r.expected), std::string::npos);
+    EXPECT_LT(drawn.size(), 40u);  // one cell and the cursor, not the screen
+  }
+  ConsolePutCell(3, 5, 0xDB, 0x1E);  // unchanged: nothing to send
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(RenderLocalScreenTest, CursorFollowsTheVirtualScreen) {
+  AttachLocalTerminalFds(Slave, Slave);
+  Drain();
+  ConsoleShowCursor(false);
+  EXPECT_NE(ReadUntil("\x1B[?25l").find("\x1B[?25l"), std::string::npos);
+  ConsoleSetCursor(12, 34);
+  EXPECT_NE(ReadUntil("\x1B[12;34H").find("\x1B[12;34H"), std::string::npos);
+  ConsoleBeep();
+  EXPECT_NE(ReadUntil("\a").find('\a'), std::string::npos);
+}
+
+using ReadLocalKeyTest = ConsolePosixTest;
+
+TEST_F(ReadLocalKeyTest, TypedSequencesArriveAsPcKeys) {
+  AttachLocalTerminalFds(Slave, Slave);
+  EXPECT_EQ(ReadLocalKey(), "");
+  Type("\x1BOP");
+  EXPECT_EQ(NextKey(), std::string("\0\x3B", 2));
+  Type("q\x1B[A\r\x7F");
+  EXPECT_EQ(NextKey(), "q");
+  EXPECT_EQ(NextKey(), std::string("\0\x48", 2));
+  EXPECT_EQ(NextKey(), "\r");
+  EXPECT_EQ(NextKey(), "\b");
+  Type("\x1B");
+  EXPECT_EQ(NextKey(), "\x1B");
+  Type("\x1Bx\xC3\xA4");
+  EXPECT_EQ(NextKey(), std::string("\0\x2D", 2));
+  EXPECT_EQ(NextKey(), "\x84");
+  EXPECT_EQ(ReadLocalKey(), "");
+}
+
+TEST_F(ReadLocalKeyTest, KeysBeyondTheFirstStayReadableOnTheDescriptor) {
+  AttachLocalTerminalFds(Slave, Slave);
+  Type("ab");
+  EXPECT_EQ(NextKey(), "a");
+  EXPECT_FALSE(LocalKeyWaiting());
+  pollfd p = {LocalKeyboardFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 1);  // the input wait will wake for "b"
+  EXPECT_EQ(ReadLocalKey(), "b");
+}
+
+TEST_F(ReadLocalKeyTest, HungUpTerminalIsLetGo) {
+  AttachLocalTerminalFds(Slave, Slave);
+  Drain();
+  close(Master);
+  Master = -1;
+  EXPECT_EQ(ReadLocalKey(), "");
+  EXPECT_EQ(LocalKeyboardFd(), -1);  // the input wait must not poll it
+  ConsoleWrite("drawn nowhere");
+}
+
+TEST_F(ConsolePosixTest, SuspendGivesNormalModeResumeRedraws) {
+  ConsoleWrite("screen text");
+  AttachLocalTerminalFds(Slave, Slave);
+  Drain();
+  SuspendLocalTerminal();
+  EXPECT_NE(Settings().c_lflag & ICANON, 0u);
+  std::string suspended = Drain();
+  EXPECT_NE(suspended.find("\x1B[2J"), std::string::npos);
+  EXPECT_NE(suspended.find("\x1B[?25h"), std::string::npos);
+  ConsoleWrite(" more");  // while the shell runs nothing is drawn or read
+  EXPECT_EQ(ReadLocalKey(), "");
+  EXPECT_EQ(Drain(), "");
+
+  ResumeLocalTerminal();
+  EXPECT_EQ(Settings().c_lflag & ICANON, 0u);
+  EXPECT_NE(ReadUntil("screen text more").find("screen text more"), std::string::npos);
+}
+
+}  // namespace
