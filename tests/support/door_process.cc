@@ -153,6 +153,10 @@ std::atomic<int> DirCounter{0};
 
 }  // namespace
 
+bool LineSettings::Canonical() const { return localFlags & ICANON; }
+
+bool LineSettings::Echoes() const { return localFlags & ECHO; }
+
 void PrintTo(const LineSettings& s, std::ostream* out) {
   *out << std::hex << "{iflag 0x" << s.inputFlags << ", oflag 0x" << s.outputFlags
        << ", cflag 0x" << s.controlFlags << ", lflag 0x" << s.localFlags << ", speed 0x"

@@ -56,6 +56,8 @@ struct LineSettings {
   uint32_t inputSpeed = 0, outputSpeed = 0;
   std::vector<uint8_t> controlChars;
   bool operator==(const LineSettings&) const = default;
+  bool Canonical() const;  // line editing on (a pty's first state)
+  bool Echoes() const;
 };
 void PrintTo(const LineSettings& settings, std::ostream* out);
 
