@@ -103,6 +103,7 @@ TEST(DoorKit, MirrorsTheCallOnTheSysopsScreen) {
   door.HangUp();
   EXPECT_TRUE(door.WaitForLocalText("Carrier lost ...")) << door.LocalScreen();
   EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_EQ(door.CurrentLocalSettings(), door.LocalSettingsAtStart());
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ class DoorProcess {
   /// (valid until HangUp), and as they were before the child started.
   LineSettings CurrentLineSettings() const;
   LineSettings LineSettingsAtStart() const;
+  /// The same for the local terminal (launch.localTerminal).
+  LineSettings CurrentLocalSettings() const;
+  LineSettings LocalSettingsAtStart() const;
 
   /// What the child wrote to its standard error (kept out of both screens).
   std::string ErrorOutput() const;
