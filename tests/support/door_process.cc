@@ -149,9 +149,20 @@ LineSettings SettingsOf(const termios& tio) {
   return s;
 }
 
+// Through the harness's own end of the slave; nothing once it is closed.
+LineSettings SettingsNow(const Terminal& term) {
+  termios tio{};
+  if (term.slave < 0 || tcgetattr(term.slave, &tio) != 0) return {};
+  return SettingsOf(tio);
+}
+
 std::atomic<int> DirCounter{0};
 
 }  // namespace
+
+bool LineSettings::Canonical() const { return localFlags & ICANON; }
+
+bool LineSettings::Echoes() const { return localFlags & ECHO; }
 
 void PrintTo(const LineSettings& s, std::ostream* out) {
   *out << std::hex << "{iflag 0x" << s.inputFlags << ", oflag 0x" << s.outputFlags
@@ -167,6 +178,7 @@ struct DoorProcess::State {
   Terminal line;
   Terminal local;
   LineSettings lineAtStart;
+  LineSettings localAtStart;
   pid_t pid = -1;
   int pidFd = -1;  // readable when the child has ended
   std::optional<int> exitCode;
@@ -302,9 +314,8 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   }
   OpenTerminal(s.line, true);
   if (launch.localTerminal) OpenTerminal(s.local, false);
-  termios tio{};
-  if (tcgetattr(s.line.slave, &tio) != 0) SystemFailure("tcgetattr");
-  s.lineAtStart = SettingsOf(tio);
+  s.lineAtStart = SettingsNow(s.line);
+  if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
 
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -431,13 +442,13 @@ std::optional<int> DoorProcess::WaitForExit(std::chrono::milliseconds wait) {
   }
 }
 
-LineSettings DoorProcess::CurrentLineSettings() const {
-  termios tio{};
-  if (state_->line.slave < 0 || tcgetattr(state_->line.slave, &tio) != 0) return {};
-  return SettingsOf(tio);
-}
+LineSettings DoorProcess::CurrentLineSettings() const { return SettingsNow(state_->line); }
 
 LineSettings DoorProcess::LineSettingsAtStart() const { return state_->lineAtStart; }
+
+LineSettings DoorProcess::CurrentLocalSettings() const { return SettingsNow(state_->local); }
+
+LineSettings DoorProcess::LocalSettingsAtStart() const { return state_->localAtStart; }
 
 std::string DoorProcess::ErrorOutput() const {
   std::ifstream in(state_->root / "stderr.txt", std::ios::binary);

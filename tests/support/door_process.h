@@ -56,6 +56,8 @@ struct LineSettings {
   uint32_t inputSpeed = 0, outputSpeed = 0;
   std::vector<uint8_t> controlChars;
   bool operator==(const LineSettings&) const = default;
+  bool Canonical() const;  // line editing on (a pty's first state)
+  bool Echoes() const;
 };
 void PrintTo(const LineSettings& settings, std::ostream* out);
 
@@ -106,6 +108,9 @@ class DoorProcess {
   /// (valid until HangUp), and as they were before the child started.
   LineSettings CurrentLineSettings() const;
   LineSettings LineSettingsAtStart() const;
+  /// The same for the local terminal (launch.localTerminal).
+  LineSettings CurrentLocalSettings() const;
+  LineSettings LocalSettingsAtStart() const;
 
   /// What the child wrote to its standard error (kept out of both screens).
   std::string ErrorOutput() const;

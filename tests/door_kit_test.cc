@@ -1,0 +1,109 @@
+// The door kit on a real line: a probe door started as a BBS starts it,
+// directly on COM1 and with /FD on standard input and output, each time
+// with a configuration file and a DOOR.SYS.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/door_files.h"
+#include "tests/support/door_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct LineCase {
+  const char* name;
+  LineKind line;
+  std::vector<std::string> arguments;
+};
+
+const LineCase kLines[] = {
+    {"direct on COM1", LineKind::kComPort, {"DOOR.CFG"}},
+    {"/FD on standard input and output", LineKind::kStandardIo, {"DOOR.CFG", "/FD"}},
+};
+
+// The door's clock starts at 10:00:30 and runs twenty times as fast, so the
+// caller's first minute in the door is over 1.5 s after the start and the
+// status refresh at 10:01:00 takes it off the minutes left.
+constexpr auto kPastTheMinute = 2s;
+
+std::chrono::steady_clock::time_point StartProbe(DoorProcess& door, const LineCase& c) {
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  auto started = std::chrono::steady_clock::now();
+  door.Start({.program = DoorProbeBinary(),
+              .arguments = c.arguments,
+              .line = c.line,
+              .environment = FakeTimeEnvironment("@2026-12-22 10:00:30 x20")});
+  return started;
+}
+
+std::vector<std::string> DoorSysWithMinutesLeft(const std::string& minutes) {
+  std::vector<std::string> lines = DoorSysLines();
+  lines[18] = minutes;
+  return lines;
+}
+
+TEST(DoorKit, TalksWithTheCallerAndHandsTheCallBack) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  for (const LineCase& c : kLines) {
+    SCOPED_TRACE(c.name);
+    DoorProcess door;
+    auto started = StartProbe(door, c);
+    ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+    LineSettings during = door.CurrentLineSettings();
+    EXPECT_FALSE(during.Canonical());
+    EXPECT_FALSE(during.Echoes());
+
+    door.Type("Ann");
+    ASSERT_TRUE(door.WaitForText("Your name? Ann")) << door.Screen();
+    std::this_thread::sleep_until(started + kPastTheMinute);
+    door.Type("\r");
+    ASSERT_TRUE(door.WaitForText("Hello, Ann!")) << door.Screen();
+    ASSERT_TRUE(door.WaitForText("to Continue")) << door.Screen();
+    door.Type("\r");
+    EXPECT_TRUE(door.WaitForText("Thank you for using Door Probe")) << door.Screen();
+    EXPECT_TRUE(door.WaitForText("Please wait while Test Board reloads.")) << door.Screen();
+
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysWithMinutesLeft("59"));
+    EXPECT_EQ(door.CurrentLineSettings(), door.LineSettingsAtStart());
+  }
+}
+
+TEST(DoorKit, CallerHangingUpEndsTheCallWithTheDropFileWritten) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  for (const LineCase& c : kLines) {
+    SCOPED_TRACE(c.name);
+    DoorProcess door;
+    auto started = StartProbe(door, c);
+    ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+    door.Type("An");
+    ASSERT_TRUE(door.WaitForText("Your name? An")) << door.Screen();
+    std::this_thread::sleep_until(started + kPastTheMinute);
+    door.HangUp();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysWithMinutesLeft("59"));
+    EXPECT_FALSE(door.FileExists("PHAND.ERR")) << door.ReadFile("PHAND.ERR");
+  }
+}
+
+TEST(DoorKit, MirrorsTheCallOnTheSysopsScreen) {
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"}, .localTerminal = true});
+  ASSERT_TRUE(door.WaitForLocalText("Your name? ")) << door.LocalScreen() << door.ErrorOutput();
+  EXPECT_NE(door.LocalRow(24).find("JOHN DOE"), std::string::npos) << door.LocalScreen();
+  door.Type("Bo");
+  EXPECT_TRUE(door.WaitForLocalText("Your name? Bo")) << door.LocalScreen();
+  EXPECT_TRUE(door.WaitForText("Your name? Bo")) << door.Screen();
+  door.HangUp();
+  EXPECT_TRUE(door.WaitForLocalText("Carrier lost ...")) << door.LocalScreen();
+  EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_EQ(door.CurrentLocalSettings(), door.LocalSettingsAtStart());
+}
+
+}  // namespace
