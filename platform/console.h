@@ -51,8 +51,3 @@ void ConsoleBeep();
 /// 3Bh..44h, Up 48h, Down 50h, Left 4Bh, Right 4Dh, Home 47h, Alt-X 2Dh,
 /// Alt-N 31h). Enter is 13, Backspace 8, a lone Esc 27.
 std::string ReadLocalKey();
-
-/// Decides where the local screen is drawn: on the program's own terminal
-/// (true), or nowhere when that terminal is the caller's line (false, /FD).
-/// Called once at start-up, before anything is drawn.
-void AttachLocalTerminal(bool useProgramTerminal);
