@@ -51,6 +51,10 @@ struct DoorGlobals {
   // A run-time error still pending when the call ends (0 = none).
   int16_t PendingError = 0;
   int32_t PendingErrorLocation = 0;
+
+  // 1 from the moment the end of the call has begun (EndCall or a lost
+  // carrier): a loss reported meanwhile by the line is not handled again.
+  int16_t CallEnding = 0;
 };
 
 extern DoorGlobals Door;

@@ -98,6 +98,8 @@ WEAK void ConsolePutCell(int16_t, int16_t, uint8_t, uint8_t) { MISSING("ConsoleP
 WEAK uint16_t ConsoleCell(int16_t, int16_t) { MISSING("ConsoleCell"); }
 WEAK void ConsoleBeep() { MISSING("ConsoleBeep"); }
 WEAK std::string ReadLocalKey() { MISSING("ReadLocalKey"); }
+// Nothing to attach while the console is not built: the screen is drawn nowhere.
+WEAK void AttachLocalTerminal(bool) {}
 WEAK void RaiseFailure(int16_t error, int16_t location) { throw RunTimeFailure{error, location}; }
 WEAK int16_t ErrorNumberForErrno(int) { MISSING("ErrorNumberForErrno"); }
 WEAK std::string ResolvePath(const std::string&) { MISSING("ResolvePath"); }

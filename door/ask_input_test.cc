@@ -1,0 +1,234 @@
+#include "door/ask_input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_testing.h"
+
+namespace {
+
+class AskInputTest : public DoorTest {
+ protected:
+  void Type(const std::string& bytes) {
+    for (char c : bytes) Line.Incoming.push_back(static_cast<uint8_t>(c));
+  }
+
+  // The throw-force question: no limit, echo on.
+  static void AskForce() { AskInput(0, 180, 10, 0, 0, "", 15, 0, 0, 0, 1); }
+};
+
+TEST_F(AskInputTest, TakesTheCallersKeys) {
+  struct Row {
+    const char* name;
+    int16_t fossil;
+    std::string typed, answer, sent;
+  } rows[] = {
+      {"enter alone", 0, "\r", "", "\r\n"},
+      {"backspace on an empty answer", 0, "\b\bok\r", "ok", "ok\r\n"},
+      {"backspace erases on the caller's screen", 0, "ab\bc\r", "ac", "ab\b \bc\r\n"},
+      {"other control codes are ignored", 0, "a\x01\x1b\nb\r", "ab", "ab\r\n"},
+      {"code 127 is text", 0, "a\x7f\r", "a\x7f", "a\x7f\r\n"},
+      {"codes above 127 are not text", 0, "\xDB" "a\r", "a", "a\r\n"},
+      {"colour-code markers appear as typed", 0, "@X^|\r", "@X^|", "@X^|\r\n"},
+      {"a star is text on a direct line", 0, "a*b\r", "a*b", "a*b\r\n"},
+      {"the FOSSIL driver's star is dropped", 1, "a*b\r", "ab", "ab\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Door.FossilMode = row.fossil;
+    Type(row.typed);
+    AskForce();
+    EXPECT_EQ(Door.InputAnswer, row.answer);
+    EXPECT_EQ(Line.Sent, row.sent);
+  }
+}
+
+TEST_F(AskInputTest, LengthLimit) {
+  struct Row {
+    const char* name;
+    int16_t maxLength, endAtMax;
+    std::string typed, answer, sent, left;
+  } rows[] = {
+      // The game's yes/no questions: the first key answers.
+      {"end at maximum 1", 1, 1, "yes\r", "y", "y\r\n", "es\r"},
+      {"refused beyond the maximum", 3, 0, "abcde\r", "abc", "abc\a\a\r\n", ""},
+      {"backspace makes room again", 3, 0, "abcd\bx\r", "abx", "abc\a\b \bx\r\n", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Type(row.typed);
+    AskInput(row.maxLength, 180, 12, 0, row.endAtMax, "", 10, 0, 0, 0, 1);
+    EXPECT_EQ(Door.InputAnswer, row.answer);
+    EXPECT_EQ(Line.Sent, row.sent);
+    EXPECT_EQ(std::string(Line.Incoming.begin(), Line.Incoming.end()), row.left);
+  }
+}
+
+TEST_F(AskInputTest, WrapsTheWordAtTheRowEnd) {
+  const std::string start = std::string(70, 'a') + " hello ";
+  struct Row {
+    const char* name;
+    std::string typed, answer, row5, row6;
+  } rows[] = {
+      {"word moves to the next row", start + "world\r", start + "world", start.substr(0, 76), "world"},
+      {"backspace returns to the previous row", start + "wo\b\b\bX\r", start.substr(0, 76) + "X",
+       start.substr(0, 76) + "X", ""},
+      {"a word without a blank stays on the row", std::string(85, 'b') + "\r", std::string(85, 'b'),
+       std::string(80, 'b'), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Door.CursorRow = 5;
+    Door.CursorCol = 1;
+    Type(row.typed);
+    AskForce();
+    EXPECT_EQ(Door.InputAnswer, row.answer);
+    EXPECT_EQ(ScreenRow(5), row.row5);
+    EXPECT_EQ(ScreenRow(6), row.row6);
+  }
+}
+
+TEST_F(AskInputTest, WrapErasesTheWordAndCarriesIt) {
+  StartRemoteCall();
+  Door.CursorRow = 5;
+  Door.CursorCol = 11;  // after a ten-column prompt
+  const std::string start = std::string(60, 'a') + " hello ";
+  Type(start + "wor\b\b\b\b\b");  // back over the wrap into the first row
+  Type("!\r");
+  AskForce();
+  EXPECT_EQ(Door.InputAnswer, std::string(60, 'a') + " hell!");
+  // The two letters are blanked on the full row and typed again below.
+  const std::string wrap = start + "wo" + "  \r\n" + "wo";
+  EXPECT_EQ(Line.Sent.substr(0, wrap.size()), wrap);
+  EXPECT_EQ(ScreenRow(5), std::string(10, ' ') + std::string(60, 'a') + " hell!");
+  EXPECT_EQ(ScreenRow(6), "");
+}
+
+TEST_F(AskInputTest, LongAnswerStaysWholeBeyondTwentyRows) {
+  StartRemoteCall();
+  Door.CursorRow = 1;
+  Door.CursorCol = 1;
+  std::string text;
+  while (text.size() < 2000) text += "word ";
+  Type(text + "\r");
+  AskInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(Door.InputAnswer, text);
+}
+
+TEST_F(AskInputTest, AnswerTimesOutEvenWhileTheCallerTypes) {
+  StartRemoteCall();
+  const int32_t start = SecondsSinceMidnight();
+  int32_t endedAt = 0;
+  OnEverySecond(start, [&](int32_t elapsed) {
+    endedAt = elapsed;
+    if (elapsed % 10 == 0) Line.Incoming.push_back('k');
+  });
+  AskForce();
+  EXPECT_EQ(Door.InputAnswer, "-1");
+  EXPECT_EQ(endedAt, 181);
+  EXPECT_EQ(Line.Sent, std::string(18, 'k'));  // no line break
+}
+
+TEST_F(AskInputTest, WaitsForTheNextSecondWhenNothingCame) {
+  StartRemoteCall();
+  const int32_t start = SecondsSinceMidnight();
+  int waits = 0;
+  OnEverySecond(start, [&](int32_t elapsed) {
+    ++waits;
+    if (elapsed == 5) Line.Incoming.push_back('\r');
+  });
+  AskForce();
+  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(Clock.WaitedMillis, 5000);
+}
+
+TEST_F(AskInputTest, LocalKeyWinsOverRemoteKeyInOnePass) {
+  StartRemoteCall();
+  Keyboard.Keys.push_back("L");
+  Line.Incoming.push_back('R');
+  Clock.OnWait = [] { Line.Incoming.push_back('\r'); };
+  AskForce();
+  EXPECT_EQ(Door.InputAnswer, "L");
+  EXPECT_EQ(Line.Sent, "L\r\n");
+}
+
+TEST_F(AskInputTest, SysopTypesInALocalCall) {
+  StartLocalCall();
+  Door.CursorRow = 3;
+  Door.CursorCol = 1;
+  for (const char* key : {"h", "i", "\b", "o", "\r"}) Keyboard.Keys.push_back(key);
+  AskInput(0, 180, 10, 0, 0, "Name? ", 15, 0, 0, 0, 1);
+  EXPECT_EQ(Door.InputAnswer, "ho");
+  EXPECT_EQ(ScreenRow(3), "Name? ho");
+  EXPECT_EQ(Line.Opens, 0);
+}
+
+TEST_F(AskInputTest, NoNewlineAfterInputSkipsOneLineBreak) {
+  StartRemoteCall();
+  Door.NoNewlineAfterInput = 1;
+  Type("a\rb\r");
+  AskForce();
+  AskForce();
+  EXPECT_EQ(Line.Sent, "ab\r\n");
+  EXPECT_EQ(Door.NoNewlineAfterInput, 0);
+}
+
+using PressEnterTest = AskInputTest;
+
+TEST_F(PressEnterTest, PlainScreenKeepsThePromptOnItsOwnLine) {
+  StartRemoteCall();
+  Door.CursorRow = 5;
+  Door.CursorCol = 12;
+  Type("xyz\r");
+  PressEnter();
+  EXPECT_EQ(Line.Sent, "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
+  EXPECT_EQ(Door.NoNewlineAfterInput, 0);
+  EXPECT_EQ(Door.CursorRow, 6);
+}
+
+TEST_F(PressEnterTest, AnsiScreenRestoresTheCursorAndClearsRow23) {
+  StartRemoteCall();
+  Caller.AnsiOn = -1;
+  Caller.ColorOn = -1;
+  Door.CursorRow = 5;
+  Door.CursorCol = 12;
+  bool promptShown = false;
+  Clock.OnWait = [&] {
+    promptShown = ScreenRow(23).find("Press (ENTER) to Continue") != std::string::npos;
+    Line.Incoming.push_back('\r');
+  };
+  PressEnter();
+  EXPECT_TRUE(promptShown);
+  EXPECT_EQ(ScreenRow(23), "");
+  EXPECT_EQ(Door.CursorRow, 5);
+  EXPECT_EQ(Door.CursorCol, 12);
+}
+
+TEST(KeyCodeOf, CodesOfKeys) {
+  struct Row {
+    const char* name;
+    std::string key;
+    int16_t code;
+  } rows[] = {
+      {"letter", "A", 65},
+      {"enter", "\r", 13},
+      {"F10", std::string("\0D", 2), 0x4400},
+      {"up arrow", std::string("\0H", 2), 0x4800},
+      {"no key", "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KeyCodeOf(row.key);
+    EXPECT_EQ(Door.KeyCode, row.code);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// What the door kit's tests share: a fresh caller record, door globals and
+// in-memory platform for each test, a temporary working directory, a call
+// set up as start-up leaves it, and a way to run a step to the program's
+// end. Test code only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "door/door_globals.h"
+#include "door/time_limits.h"
+#include "dropfiles/caller_record.h"
+#include "dropfiles/readers.h"
+#include "platform/clock.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/local_screen.h"
+#include "platform/serial.h"
+
+class DoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    std::random_device random;
+    Dir = std::filesystem::temp_directory_path() / ("kdoor" + std::to_string(random() % 100000000));
+    std::filesystem::create_directories(Dir);
+    Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(Previous);
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+  }
+
+  /// The fixed texts and a caller with an hour left, as start-up leaves them.
+  void SetUpCall() {
+    Door.CrLf = "\r\n";
+    Door.EscText = "\x1b";
+    Door.SpaceText = " ";
+    Door.BackspaceText = "\b";
+    Caller.DoorName = "Klinkum";
+    Caller.DropFileType = 9;  // GTUSER.BBS: nothing is handed back
+    Caller.BbsName = "Test BBS";
+    Caller.DisplayOn = -1;
+    Caller.MinutesLeft = 60;
+    Caller.MinutesLeftNow = 60;
+    const int32_t now = SecondsSinceMidnight();
+    Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
+    Caller.LogonMinute = Caller.DoorStartMinute;
+    Door.LastKeyTime = now;
+  }
+
+  /// A plain remote caller on COM1 with the carrier watch armed.
+  void StartRemoteCall() {
+    SetUpCall();
+    Caller.BaudRate = "38400";
+    Caller.LocalMode = 0;
+    Caller.ComPort = 1;
+    int16_t irq = 0;
+    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    SetNoCarrierHandler(CarrierEventHandler);
+    EnableNoCarrierEvent(true);
+  }
+
+  /// The sysop alone at the keyboard (no port).
+  void StartLocalCall() {
+    SetUpCall();
+    Caller.BaudRate = "LOCAL";
+    Caller.LocalMode = 1;
+    Caller.AnsiOn = -1;
+    Caller.ColorOn = -1;
+  }
+
+  /// Writes DOOR.SYS (the sample's lines) and reads it into the record, so
+  /// that the end of the call has a drop file to hand back; the call as set
+  /// up before stays as it was.
+  void ReadSampleDoorSys() {
+    const CallerRecord call = Caller;
+    PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
+    Caller.DropFilePath = At("DOOR.SYS");
+    ReadDoorSys();
+    Caller.LocalMode = call.LocalMode;
+    Caller.BaudRate = call.BaudRate;
+    Caller.DisplayOn = call.DisplayOn;
+    Caller.AnsiOn = call.AnsiOn;
+    Caller.ColorOn = call.ColorOn;
+    Caller.MinutesLeftNow = call.MinutesLeftNow;
+  }
+
+  /// True when `step` ends the program.
+  static bool Ends(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
+  }
+
+  std::string At(const std::string& name) const { return (Dir / name).string(); }
+
+  void PutBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(At(name), std::ios::binary) << bytes;
+  }
+
+  void PutLines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    PutBytes(name, text);
+  }
+
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(At(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  bool Exists(const std::string& name) const { return std::filesystem::exists(At(name)); }
+
+  static std::string Sample(const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "dropfiles" / "testdata" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// A row of the local screen without its trailing blanks.
+  static std::string ScreenRow(int16_t row) {
+    std::string text = LocalScreenRowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  /// The whole local screen, rows joined by "|".
+  static std::string ScreenText() {
+    std::string text;
+    for (int16_t row = 1; row <= 25; ++row) text += ScreenRow(row) + "|";
+    return text;
+  }
+
+  /// Runs `each` on every wait of the door, with the seconds since `start`.
+  static void OnEverySecond(int32_t start, const std::function<void(int32_t)>& each) {
+    Clock.OnWait = [start, each] {
+      int32_t elapsed = SecondsSinceMidnight() - start;
+      if (elapsed < 0) elapsed += 86400;
+      each(elapsed);
+    };
+  }
+
+  std::filesystem::path Dir;
+
+ private:
+  std::filesystem::path Previous;
+};

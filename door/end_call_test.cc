@@ -1,0 +1,111 @@
+#include "door/end_call.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_testing.h"
+
+namespace {
+
+class EndCallTest : public DoorTest {
+ protected:
+  std::string ErrorLog() const { return Exists("PHAND.ERR") ? Contents("PHAND.ERR") : ""; }
+};
+
+TEST_F(EndCallTest, FarewellToThePlainCaller) {
+  const std::string longName(70, 'B');
+  struct Row {
+    const char* name;
+    std::string farewell, bbs, sent;
+  } rows[] = {
+      // "Thank YOU FOR USING Klinkum" is 27 long: 53 / 2 gives 26.
+      {"farewell", "Y", " Test BBS ",
+       "\r\n" + std::string(26, ' ') + "Thank you for using Klinkum\r\n\r\n" + std::string(22, ' ') +
+           "Please wait while Test BBS reloads. \r\n"},
+      {"lower case y", "y", "Test BBS",
+       "\r\n" + std::string(26, ' ') + "Thank you for using Klinkum\r\n\r\n" + std::string(22, ' ') +
+           "Please wait while Test BBS reloads. \r\n"},
+      // A line of 97 is measured as 78: one blank before it.
+      {"long board name", "Y", longName,
+       "\r\n" + std::string(26, ' ') + "Thank you for using Klinkum\r\n\r\n " + "Please wait while " +
+           longName + " reloads. \r\n"},
+      {"silent", "N", "Test BBS", ""},
+      {"empty", "", "Test BBS", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Caller.BbsName = row.bbs;
+    EXPECT_TRUE(Ends([&] { EndCall(row.farewell); }));
+    EXPECT_EQ(Line.Sent, row.sent);
+    EXPECT_FALSE(Line.Open);
+  }
+}
+
+TEST_F(EndCallTest, FarewellToTheAnsiCallerIsCentred) {
+  StartRemoteCall();
+  Caller.AnsiOn = -1;
+  Caller.ColorOn = -1;
+  Door.CursorRow = 10;
+  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_NE(Line.Sent.find("\x1b[11;26f"), std::string::npos) << Line.Sent;
+  EXPECT_NE(Line.Sent.find("\x1b[13;22f"), std::string::npos) << Line.Sent;
+  EXPECT_EQ(ScreenRow(11), std::string(25, ' ') + "Thank you for using Klinkum");
+  EXPECT_EQ(ScreenRow(13), std::string(21, ' ') + "Please wait while Test BBS reloads.");
+}
+
+TEST_F(EndCallTest, HandsTheDropFileBack) {
+  StartRemoteCall();
+  ReadSampleDoorSys();
+  Caller.MinutesLeftNow = 17;
+  EXPECT_TRUE(Ends([] { EndCall("N"); }));
+  const std::string written = Contents("DOOR.SYS");
+  EXPECT_NE(written.find("\r\n17\r\n"), std::string::npos) << written;
+  EXPECT_FALSE(Line.Open);
+  EXPECT_EQ(System.Ends, 1);
+}
+
+TEST_F(EndCallTest, LocalTailReturnsToDosOnly) {
+  StartLocalCall();
+  ReadSampleDoorSys();
+  Caller.LocalMode = 1;
+  PutBytes("DOOR.SYS", "stale");
+  Door.CommandTail = "DOOR.CFG LOCAL";
+  Door.CursorRow = 5;
+  LocalScreen.Row = 5;
+  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_EQ(ScreenText().find("Thank you"), std::string::npos);
+  EXPECT_NE(ScreenText().find("|Returning you to DOS|"), std::string::npos) << ScreenText();
+  EXPECT_EQ(Contents("DOOR.SYS"), "stale");
+}
+
+TEST_F(EndCallTest, LocalLogonFromADropFileSaysGoodbyeAndHandsBack) {
+  StartLocalCall();
+  ReadSampleDoorSys();
+  PutBytes("DOOR.SYS", "stale");
+  Door.CommandTail = "DOOR.CFG";
+  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_NE(ScreenText().find("Thank you for using Klinkum"), std::string::npos);
+  EXPECT_NE(Contents("DOOR.SYS"), "stale");
+  EXPECT_EQ(Line.Closes, 0);
+}
+
+TEST_F(EndCallTest, PendingErrorIsLogged) {
+  StartRemoteCall();
+  SetFakeDateTime(1995, 1, 2, 12, 34, 56);
+  Door.PendingError = 53;
+  Door.PendingErrorLocation = 30;
+  EXPECT_TRUE(Ends([] { EndCall("N"); }));
+  EXPECT_EQ(ErrorLog(), "Porthand: ERROR #  53  AT LINE  30  ON 01-02-1995 AT 12:34:56\r\n");
+  EXPECT_FALSE(Line.Open);
+}
+
+TEST_F(EndCallTest, NoPendingErrorLeavesTheLogAlone) {
+  StartRemoteCall();
+  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_FALSE(Exists("PHAND.ERR"));
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "door/start_door.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_testing.h"
+#include "dropfiles/text_fields.h"
+
+namespace {
+
+class StartDoorTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    Caller.DoorName = "Klinkum";
+    Door.DoorVersion = " V 2.0";
+  }
+
+  void PutConfig(const std::string& dropFile, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> lines = {dropFile, "  The Test BBS ", " Sam ", " Sysop "};
+    lines.insert(lines.end(), more.begin(), more.end());
+    PutLines("DOOR.CFG", lines);
+  }
+
+  /// The sample DOOR.SYS with some of its lines replaced (1-based).
+  void PutDoorSys(const std::string& name, const std::map<size_t, std::string>& changes = {}) {
+    std::string text = Sample("door_sys_full.txt");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    for (const auto& [number, line] : changes) lines[number - 1] = line;
+    PutLines(name, lines);
+  }
+
+  static void Start(const std::string& tail) {
+    Door.CommandTail = tail;
+    StartDoor();
+  }
+
+  /// Starts and expects the program to stop on the way.
+  static bool StartEnds(const std::string& tail) {
+    return Ends([&] { Start(tail); });
+  }
+
+  std::string ErrorLog() const { return Exists("PHAND.ERR") ? Contents("PHAND.ERR") : ""; }
+};
+
+TEST_F(StartDoorTest, OptionsOfTheCommandTail) {
+  struct Row {
+    const char* tail;
+    const char* irqVariable;  // nullptr: unset
+    int16_t irq, fossil;
+  } rows[] = {
+      {"DOOR.CFG", nullptr, 0, 0},
+      {"DOOR.CFG /3 /FD", nullptr, 3, 1},
+      // The IRQ option is read right after the first "/" only.
+      {"DOOR.CFG /FD /3", nullptr, 0, 1},
+      {"DOOR.CFG /5", nullptr, 5, 0},
+      {"DOOR.CFG /12", nullptr, 12, 0},
+      {"DOOR.CFG * %IRQ%", "7", 7, 0},
+      {"DOOR.CFG /FD %IRQ%", "9", 9, 1},
+      {"DOOR.CFG %IRQ%", "7", 0, 0},
+      // Options are upper case.
+      {"DOOR.CFG /fd", nullptr, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tail);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    PutConfig("DOOR.SYS");
+    PutDoorSys("DOOR.SYS");
+    if (row.irqVariable != nullptr) System.Environment["IRQ"] = row.irqVariable;
+    Start(row.tail);
+    EXPECT_EQ(Door.ConfigFileName, "DOOR.CFG");
+    EXPECT_EQ(Door.IrqNumber, row.irq);
+    EXPECT_EQ(Door.FossilMode, row.fossil);
+    // The sample's caller is on COM2.
+    EXPECT_TRUE(Line.Open);
+    EXPECT_EQ(Line.Port, 2);
+    EXPECT_EQ(Line.Fossil, row.fossil);
+    EXPECT_EQ(Door.FossilStatus, row.fossil == 1 ? 0x1954 : 0);
+    EXPECT_EQ(Line.Handler, &CarrierEventHandler);
+    EXPECT_TRUE(Line.EventEnabled);
+  }
+}
+
+TEST_F(StartDoorTest, RemoteCallFromDoorSys) {
+  SetFakeDateTime(1995, 1, 2, 13, 45, 10);
+  PutConfig("door.sys");
+  PutDoorSys("DOOR.SYS");
+  Start("DOOR.CFG");
+  EXPECT_EQ(Caller.DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(Caller.DropFileType, 3);
+  EXPECT_EQ(Caller.BbsName, "The Test BBS");
+  EXPECT_EQ(Caller.SysopName, "Sam Sysop");
+  EXPECT_EQ(Caller.FirstName, "JOHN");
+  EXPECT_EQ(Caller.LocalMode, 0);
+  EXPECT_EQ(Caller.DoorStartMinute, 13 * 60 + 45);
+  EXPECT_EQ(Door.LastKeyTime, 13 * 3600 + 45 * 60 + 10);
+  EXPECT_EQ(Door.CrLf, "\r\n");
+  EXPECT_EQ(Door.BackspaceText, "\b");
+  EXPECT_EQ(Caller.MinutesLeftNow, 45);  // the status line's counters
+  EXPECT_NE(ScreenRow(24).find("JOHN Q PUBLIC"), std::string::npos);
+  EXPECT_EQ(Line.Sent, "");  // start-up shows the caller nothing
+}
+
+TEST_F(StartDoorTest, FirstNameAndConnectRate) {
+  struct Row {
+    const char* name;
+    std::string userName, rate, firstName;
+    int16_t localMode;
+    int opens;
+  } rows[] = {
+      {"first word of the name", "JOHN Q PUBLIC", "38400", "JOHN", 0, 1},
+      {"a name without a blank gives none", "JOHN", "38400", "", 0, 1},
+      {"a local logon opens no port", "JOHN Q PUBLIC", "LOCAL", "JOHN", 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    PutConfig("DOOR.SYS");
+    PutDoorSys("DOOR.SYS", {{2, row.rate}, {10, row.userName}});
+    Start("DOOR.CFG");
+    EXPECT_EQ(Caller.FirstName, row.firstName);
+    EXPECT_EQ(Caller.LocalMode, row.localMode);
+    EXPECT_EQ(Line.Opens, row.opens);
+    EXPECT_EQ(Line.EventEnabled, row.opens == 1);
+  }
+}
+
+TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
+  for (const char* tail : {"DOOR.CFG LOCAL", "C:\\LOCAL\\DOOR.CFG"}) {
+    SCOPED_TRACE(tail);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    SetFakeDateTime(1995, 1, 2, 9, 5, 0);
+    Start(tail);  // no DOOR.CFG exists
+    EXPECT_EQ(Caller.UserName, "SysOp");
+    EXPECT_EQ(Caller.FirstName, "SysOp");
+    EXPECT_EQ(Caller.MinutesLeft, 999);
+    EXPECT_EQ(Caller.TimesOn, 1);
+    EXPECT_EQ(Caller.BbsName, "Local");
+    EXPECT_EQ(Caller.NodeNumber, 1);
+    EXPECT_EQ(Caller.LogonTime, "09:05");
+    EXPECT_EQ(Caller.LogonMinute, 9 * 60 + 5);
+    EXPECT_EQ(Caller.LastCallDate, "010295");
+    EXPECT_EQ(Caller.BaudRate, "LOCAL");
+    EXPECT_EQ(Caller.PortSpeed, "LOCAL");
+    EXPECT_EQ(Caller.AnsiOn, -1);
+    EXPECT_EQ(Caller.ColorOn, -1);
+    EXPECT_EQ(Caller.DisplayOn, -1);
+    EXPECT_EQ(Caller.LocalMode, 1);
+    EXPECT_EQ(Caller.DropFileType, 0);
+    EXPECT_EQ(Line.Opens, 0);
+    EXPECT_FALSE(Line.EventEnabled);
+    EXPECT_EQ(ErrorLog(), "");
+  }
+}
+
+TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
+  struct Row {
+    const char* name;
+    std::string line1;
+    std::map<std::string, std::string> environment;
+    std::string path;
+  } rows[] = {
+      {"drive", "%PCBDRIVE%\\PCB\\PCBOARD.SYS", {{"PCBDRIVE", "C:"}}, "C:\\PCB\\PCBOARD.SYS"},
+      {"unset variable", "%PCBDRIVE%\\PCB\\PCBOARD.SYS", {}, "\\PCB\\PCBOARD.SYS"},
+      {"values stay as set", " %PCBDIR%\\node%PCBNODE%\\door.sys ", {{"PCBDIR", "c:\\pcb"}, {"PCBNODE", "3"}},
+       "c:\\pcb\\NODE3\\DOOR.SYS"},
+      {"lower-case token", "c:\\wc\\node%wcnodeid%\\door.sys", {{"WCNODEID", "4"}}, "C:\\WC\\NODE4\\DOOR.SYS"},
+      {"first occurrence only", "N%PCBNODE%%PCBNODE%\\DOOR.SYS", {{"PCBNODE", "1"}},
+       "N1%PCBNODE%\\DOOR.SYS"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    System.Environment = row.environment;
+    PutConfig(row.line1);
+    StartEnds("DOOR.CFG");  // none of the drop files exists
+    EXPECT_EQ(Caller.DropFilePath, row.path);
+  }
+}
+
+TEST_F(StartDoorTest, ExpandedPathIsRead) {
+  std::filesystem::create_directories(Dir / "bbs" / "node2");
+  PutDoorSys("bbs/node2/DOOR.SYS");
+  System.Environment = {{"PCBDIR", "bbs"}, {"PCBNODE", "2"}};
+  PutConfig("%PCBDIR%\\NODE%PCBNODE%\\DOOR.SYS");
+  Start("DOOR.CFG");
+  EXPECT_EQ(Caller.DropFileType, 3);
+  EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
+}
+
+TEST_F(StartDoorTest, UserInfoReadsTheDoorSysBesideItFirst) {
+  std::filesystem::create_directories(Dir / "bbs");
+  PutDoorSys("bbs/DOOR.SYS");
+  PutBytes("bbs/USERINFO.DAT", Sample("user_info_full.txt"));
+  PutConfig("bbs\\userinfo.dat");
+  Start("DOOR.CFG");
+  EXPECT_EQ(Caller.DropFilePath, "BBS\\USERINFO.DAT");
+  EXPECT_EQ(Caller.DropFileType, 8);
+  EXPECT_EQ(Caller.City, "M\x9A" "NCHEN");   // DOOR.SYS only
+  EXPECT_EQ(Caller.UserName, "JOHN PUBLIC");  // USERINFO.DAT over DOOR.SYS
+  EXPECT_EQ(Line.Port, 2);
+}
+
+TEST_F(StartDoorTest, UserInfoWithoutDoorSysIsTheReadersReport) {
+  PutBytes("USERINFO.DAT", Sample("user_info_full.txt"));
+  PutConfig("USERINFO.DAT");
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 30 "), std::string::npos) << ErrorLog();
+  EXPECT_EQ(Caller.DropFilePath, "DOOR.SYS");
+}
+
+TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> more;
+    int16_t port, node;
+  } rows[] = {
+      {"four lines", {}, 1, 1},
+      {"zero is one", {"0", "0"}, 1, 1},
+      {"both given", {" 3 ", "7"}, 3, 7},
+      {"port only", {"2"}, 2, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    PutLines("GTUSER.BBS", {"A JOHN PUBLIC X 2400 ANSI 12-21-94 60 60 11:45"});
+    PutConfig("GTUSER.BBS", row.more);
+    Start("DOOR.CFG");
+    EXPECT_EQ(Caller.DropFileType, 9);
+    EXPECT_EQ(Caller.ComPort, row.port);
+    EXPECT_EQ(Caller.NodeNumber, row.node);
+    EXPECT_EQ(Line.Port, row.port);
+  }
+}
+
+TEST_F(StartDoorTest, DropFileOfNoKnownFormatStops) {
+  PutConfig("C:\\BBS\\EXITINFO.BBS");
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_EQ(ScreenRow(2), "Configuration error!  You must specify the path to one of the following:");
+  EXPECT_EQ(ScreenRow(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+  EXPECT_EQ(ScreenRow(4), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS");
+  EXPECT_EQ(Keyboard.Beeps, 1);
+  EXPECT_EQ(Clock.WaitedMillis, 2966);
+  EXPECT_EQ(Line.Opens, 0);
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(StartDoorTest, NoConfigurationFileNamed) {
+  for (const char* tail : {"", " /FD"}) {
+    SCOPED_TRACE(tail);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    EXPECT_TRUE(StartEnds(tail));
+    EXPECT_EQ(ScreenRow(20), std::string(19, ' ') + "No Configuration file has been specified!");
+    EXPECT_NE(ScreenRow(8), "");  // the big ERROR!
+    EXPECT_EQ(Clock.WaitedMillis, 2966);
+    EXPECT_EQ(Line.Opens, 0);
+    EXPECT_EQ(ErrorLog(), "");
+  }
+}
+
+TEST_F(StartDoorTest, UnusableConfigurationFileIsARunTimeError) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> lines;  // empty: no file
+    const char* logged;
+  } rows[] = {
+      {"missing", {}, "Porthand: ERROR #  53  in Line 10  ON "},
+      {"three lines", {"DOOR.SYS", "BBS", "Sam"}, "Porthand: ERROR #  62  in Line 10  ON "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetFakePlatform();
+    ResetDoorGlobals();
+    std::filesystem::remove(At("PHAND.ERR"));
+    std::filesystem::remove(At("DOOR.CFG"));
+    if (!row.lines.empty()) PutLines("DOOR.CFG", row.lines);
+    EXPECT_TRUE(StartEnds("DOOR.CFG"));
+    EXPECT_EQ(ErrorLog().rfind(row.logged, 0), 0u) << ErrorLog();
+    EXPECT_EQ(Line.Opens, 0);
+  }
+}
+
+TEST_F(StartDoorTest, OldDosEndsTheCall) {
+  System.DosMajor = 2;
+  std::string shown;
+  Clock.OnWait = [&] {
+    if (shown.empty()) shown = ScreenRow(2);
+  };
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_EQ(shown, "This program requires the use of DOS 3.x and above!!");
+  EXPECT_GE(Keyboard.Beeps, 2);
+  EXPECT_EQ(Line.Opens, 0);
+  EXPECT_EQ(Line.Sent, "");
+}
+
+TEST_F(StartDoorTest, FossilDriverNotAnswering) {
+  PutConfig("DOOR.SYS");
+  PutDoorSys("DOOR.SYS");
+  Line.FossilAnswer = 0;
+  std::string shown;
+  int64_t firstWait = 0;
+  Clock.OnWait = [&] {
+    if (!shown.empty()) return;
+    shown = ScreenRow(10);
+    firstWait = Clock.WaitedMillis;
+    PutBytes("DOOR.SYS", "stale");
+  };
+  EXPECT_TRUE(StartEnds("DOOR.CFG /FD"));
+  EXPECT_EQ(shown, std::string(24, ' ') + "Fossil driver not initialized!");
+  EXPECT_EQ(firstWait, 4943);  // 5 seconds of timer ticks
+  EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
+  EXPECT_EQ(Contents("DOOR.SYS").rfind("COM2:\r\n", 0), 0u);  // handed back
+}
+
+}  // namespace

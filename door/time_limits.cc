@@ -1,0 +1,104 @@
+#include "door/time_limits.h"
+
+#include <string>
+
+#include "door/caller_port.h"
+#include "door/door_error.h"
+#include "door/door_globals.h"
+#include "door/end_call.h"
+#include "dropfiles/caller_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "screen/display.h"
+
+namespace {
+
+constexpr int32_t kDaySeconds = 86400;
+
+int DigitsAt(const std::string& text, size_t at) {
+  auto digit = [&](size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : 0;
+  };
+  return digit(at) * 10 + digit(at + 1);
+}
+
+bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
+
+[[noreturn]] void EndForKeyboardTimeout() {
+  NewLines(2);
+  const int minutes = Door.KeyboardTimeout / 60;
+  const int hundredths = Door.KeyboardTimeout % 60 * 100 / 60;
+  PrintText("Keyboard timeout after " + std::to_string(minutes) + "." + std::to_string(hundredths) +
+                " minutes . . .",
+            12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  WaitSeconds(3);
+  EndCall("Y");
+}
+
+[[noreturn]] void EndForTimeExpired() {
+  NewLines(1);
+  PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  EndCall("Y");
+}
+
+// A stuck line comes back by closing and re-opening it; the modem keeps
+// the call because closing leaves DTR up.
+void ReopenPort() {
+  EnableNoCarrierEvent(false);
+  ClosePort();
+  WaitSeconds(2);
+  OpenCallerPort();
+  if (CarrierLost() != 0) HandleCarrierLoss();
+  SetNoCarrierHandler(CarrierEventHandler);
+  EnableNoCarrierEvent(true);
+  Caller.LocalMode = 0;
+}
+
+}  // namespace
+
+int32_t SecondsSinceMidnight() {
+  const std::string now = TimeText();  // HH:MM:SS
+  return DigitsAt(now, 0) * 3600 + DigitsAt(now, 3) * 60 + DigitsAt(now, 6);
+}
+
+void CheckTimeLimits(int32_t& idleStart) {
+  RunUnderDoorHandler([&] {
+    AtLocation(DoorLocation::kTimeLimits, [&] {
+      if (idleStart < 1) idleStart = SecondsSinceMidnight();
+      int32_t idle = SecondsSinceMidnight() - idleStart;
+      if (idle < 0) idle += kDaySeconds;
+      if (Door.KeyboardTimeout < 60) Door.KeyboardTimeout = 300;
+      if (idle > Door.KeyboardTimeout) EndForKeyboardTimeout();
+      if (Caller.MinutesLeftNow < 2) EndForTimeExpired();
+      ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+      if (InReopenWindow(idle) && (Caller.LocalMode == 0 || Caller.BaudRate != "LOCAL")) {
+        AtLocation(DoorLocation::kPortReopen, ReopenPort);
+      }
+    });
+  });
+}
+
+void HandleCarrierLoss() {
+  Door.CallEnding = 1;
+  RunUnderDoorHandler([] {
+    AtLocation(DoorLocation::kCarrierLoss, [] {
+      if (Caller.DisplayOn == -1) {
+        ClearScreen(0);
+        ConsoleSetColor(12, 0);
+        ConsoleSetCursor(10, 20);
+        ConsoleWrite("Carrier lost ...");
+        ConsoleSetColor(11, 0);
+        ConsoleWrite(" Loading " + Caller.BbsName + "\r\n");
+      }
+    });
+  });
+  EndCall("N");
+}
+
+void CarrierEventHandler() {
+  // The loss is handled once: the handling's own output (and the farewell
+  // of an end already under way) meets the dead line again.
+  if (Door.CallEnding != 0) return;
+  HandleCarrierLoss();
+}

@@ -1,0 +1,210 @@
+#include "door/time_limits.h"
+
+#include <gtest/gtest.h>
+
+#include "door/ask_input.h"
+#include "door/door_testing.h"
+#include "door/end_call.h"
+#include "screen/display.h"
+
+namespace {
+
+using TimeLimitsTest = DoorTest;
+
+int32_t SecondsOf(int hour, int minute, int second) { return hour * 3600 + minute * 60 + second; }
+
+TEST_F(TimeLimitsTest, SecondsSinceMidnightReadsTheClock) {
+  struct Row {
+    int hour, minute, second;
+  } rows[] = {{0, 0, 0}, {12, 34, 56}, {23, 59, 59}};
+  for (const Row& row : rows) {
+    SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
+    EXPECT_EQ(SecondsSinceMidnight(), SecondsOf(row.hour, row.minute, row.second));
+  }
+}
+
+TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
+  struct Row {
+    const char* name;
+    int32_t idleStart;  // seconds since midnight
+    int hour, minute, second;
+    int16_t limit;
+    const char* message;  // nullptr: the call goes on
+  } rows[] = {
+      {"idle exactly 300 s", SecondsOf(12, 0, 0), 12, 5, 0, 0, nullptr},
+      {"idle 301 s", SecondsOf(12, 0, 0), 12, 5, 1, 0, "Keyboard timeout after 5.0 minutes . . ."},
+      {"below 60 means 300", SecondsOf(12, 0, 0), 12, 5, 1, 59, "Keyboard timeout after 5.0 minutes . . ."},
+      {"70 s across midnight, limit 70", SecondsOf(23, 59, 30), 0, 0, 40, 70, nullptr},
+      {"70 s across midnight, limit 69", SecondsOf(23, 59, 30), 0, 0, 40, 69,
+       "Keyboard timeout after 1.15 minutes . . ."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
+    StartRemoteCall();
+    Door.KeyboardTimeout = row.limit;
+    int32_t idleStart = row.idleStart;
+    const bool ended = Ends([&] { CheckTimeLimits(idleStart); });
+    EXPECT_EQ(ended, row.message != nullptr);
+    if (row.message == nullptr) {
+      EXPECT_EQ(Line.Sent, "");
+      continue;
+    }
+    // The bell goes with the message; the farewell follows three seconds later.
+    EXPECT_NE(Line.Sent.find(std::string(row.message) + "\a"), std::string::npos) << Line.Sent;
+    EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
+    EXPECT_GE(Clock.WaitedMillis, 2966);
+  }
+}
+
+TEST_F(TimeLimitsTest, TimeExpiredBelowTwoMinutes) {
+  for (int16_t left : {2, 1, 0}) {
+    SCOPED_TRACE(left);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Caller.MinutesLeftNow = left;
+    int32_t idleStart = Door.LastKeyTime;
+    const bool ended = Ends([&] { CheckTimeLimits(idleStart); });
+    EXPECT_EQ(ended, left < 2);
+    if (!ended) continue;
+    EXPECT_NE(Line.Sent.find("Sorry, but your time has expired!\a"), std::string::npos) << Line.Sent;
+    EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
+    EXPECT_EQ(Clock.WaitedMillis, 0);
+  }
+}
+
+TEST_F(TimeLimitsTest, IdleStartBelowOneStartsNow) {
+  StartRemoteCall();
+  int32_t idleStart = 0;
+  CheckTimeLimits(idleStart);
+  EXPECT_EQ(idleStart, SecondsSinceMidnight());
+}
+
+// Seconds of idle time at which the port was closed during one idle period
+// that ends with the keyboard time-out.
+std::vector<int32_t> ClosesWhileIdle(int32_t start) {
+  std::vector<int32_t> closes;
+  int64_t waitStart = Clock.Millis;
+  int closesSeen = Line.Closes;
+  Clock.OnWait = [&] {
+    if (Line.Closes != closesSeen) closes.push_back(static_cast<int32_t>(waitStart / 1000) - start);
+    closesSeen = Line.Closes;
+    waitStart = Clock.Millis;
+  };
+  try {
+    AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1);
+  } catch (const ProgramEnded&) {
+  }
+  Clock.OnWait = nullptr;
+  return closes;
+}
+
+TEST_F(TimeLimitsTest, RemoteCallReopensThePortInBothIdleWindows) {
+  StartRemoteCall();
+  const int32_t start = SecondsSinceMidnight();
+  // Each re-open waits 2 seconds, so a window sees it on every other second.
+  EXPECT_EQ(ClosesWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
+  EXPECT_EQ(Line.Opens, 7);
+  EXPECT_NE(Line.Sent.find("Keyboard timeout after 5.0 minutes"), std::string::npos);
+}
+
+TEST_F(TimeLimitsTest, ReopenedPortWatchesCarrierAgain) {
+  StartRemoteCall();
+  SetFakeDateTime(1995, 1, 2, 12, 0, 50);
+  int32_t idleStart = SecondsOf(12, 0, 0);
+  CheckTimeLimits(idleStart);
+  EXPECT_EQ(Line.Opens, 2);
+  EXPECT_EQ(Line.Closes, 1);
+  EXPECT_TRUE(Line.Open);
+  EXPECT_TRUE(Line.EventEnabled);
+  EXPECT_EQ(Line.Handler, &CarrierEventHandler);
+  EXPECT_EQ(Caller.LocalMode, 0);
+}
+
+TEST_F(TimeLimitsTest, ReopenFindingNoCarrierEndsTheCall) {
+  StartRemoteCall();
+  Line.Carrier = false;
+  SetFakeDateTime(1995, 1, 2, 12, 0, 52);
+  int32_t idleStart = SecondsOf(12, 0, 0);
+  EXPECT_TRUE(Ends([&] { CheckTimeLimits(idleStart); }));
+  EXPECT_EQ(ScreenRow(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");
+}
+
+TEST_F(TimeLimitsTest, ReopenWithoutFossilAnswerEndsTheCall) {
+  StartRemoteCall();
+  Door.FossilMode = 1;
+  Line.FossilAnswer = 0;
+  SetFakeDateTime(1995, 1, 2, 12, 1, 50);
+  int32_t idleStart = SecondsOf(12, 0, 0);
+  EXPECT_TRUE(Ends([&] { CheckTimeLimits(idleStart); }));
+  EXPECT_NE(Line.Sent.find("Fossil driver not initialized!"), std::string::npos);
+  EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
+}
+
+TEST_F(TimeLimitsTest, LocalCallNeverTouchesThePort) {
+  StartLocalCall();
+  const int32_t start = SecondsSinceMidnight();
+  EXPECT_TRUE(ClosesWhileIdle(start).empty());
+  EXPECT_EQ(Line.Opens, 0);
+  EXPECT_EQ(Line.Closes, 0);
+  EXPECT_NE(ScreenText().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
+}
+
+TEST_F(TimeLimitsTest, CarrierLostWhileWaitingIsHandledOnce) {
+  StartRemoteCall();
+  ReadSampleDoorSys();
+  PutBytes("DOOR.SYS", "stale");
+  const int32_t start = SecondsSinceMidnight();
+  OnEverySecond(start, [](int32_t elapsed) {
+    if (elapsed == 20) Line.Carrier = false;
+  });
+  EXPECT_TRUE(Ends([] { AskInput(0, 180, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+  EXPECT_EQ(SecondsSinceMidnight() - start, 20);
+  // The notice's own screen clearing met the dead line and raised the event.
+  EXPECT_EQ(Line.EventsRaised, 1);
+  EXPECT_EQ(System.Ends, 1);
+  EXPECT_EQ(ScreenRow(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");
+  EXPECT_NE(Contents("DOOR.SYS"), "stale");  // handed back
+  EXPECT_EQ(Line.Sent.find("Thank you"), std::string::npos);
+}
+
+TEST_F(TimeLimitsTest, CarrierLostWhileSendingIsHandledOnce) {
+  StartRemoteCall();
+  ReadSampleDoorSys();
+  PutBytes("DOOR.SYS", "stale");
+  Line.Carrier = false;
+  EXPECT_TRUE(Ends([] { PrintText("Hello", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0); }));
+  EXPECT_EQ(Line.EventsRaised, 1);
+  EXPECT_EQ(System.Ends, 1);
+  EXPECT_EQ(ScreenRow(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");
+  EXPECT_NE(Contents("DOOR.SYS"), "stale");
+  EXPECT_FALSE(Line.Open);
+}
+
+TEST_F(TimeLimitsTest, CarrierLostDuringTheFarewellLetsTheEndRunOn) {
+  StartRemoteCall();
+  ReadSampleDoorSys();
+  PutBytes("DOOR.SYS", "stale");
+  Line.Carrier = false;
+  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_EQ(Line.EventsRaised, 1);
+  EXPECT_EQ(ScreenText().find("Carrier lost"), std::string::npos);
+  EXPECT_NE(Contents("DOOR.SYS"), "stale");
+  EXPECT_FALSE(Line.Open);
+}
+
+TEST_F(TimeLimitsTest, CarrierLostWithDisplayOffShowsNothing) {
+  StartRemoteCall();
+  Caller.DisplayOn = 0;
+  const std::string before = ScreenText();
+  Line.Carrier = false;
+  EXPECT_TRUE(Ends([] { HandleCarrierLoss(); }));
+  EXPECT_EQ(ScreenText(), before);
+}
+
+}  // namespace
