@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,6 +89,18 @@ class TextDropFileTest : public ::testing::Test {
 
   /// A sample file of testdata/, as lines.
   static std::vector<std::string> SampleLines(const std::string& name) { return CrLfLines(Sample(name)); }
+
+  /// Writes sample `sample` as drop file `file` with some lines replaced
+  /// (numbered from 1), cut to `keep` lines when that is not 0, and points
+  /// the caller record at it.
+  void PutSample(const std::string& file, const std::string& sample,
+                 const std::map<size_t, std::string>& changes, size_t keep = 0) {
+    std::vector<std::string> lines = SampleLines(sample);
+    if (keep > 0) lines.resize(keep);
+    for (const auto& [number, text] : changes) lines.at(number - 1) = text;
+    PutLines(file, lines);
+    Caller.DropFilePath = At(file);
+  }
 
   /// The failure `step` raised; error 0 when it raised none.
   static RunTimeFailure FailureOf(const std::function<void()>& step) {

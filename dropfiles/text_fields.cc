@@ -55,7 +55,7 @@ int64_t NumericValue(const std::string& text) {
   if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
   int64_t whole = 0;
   for (; i < text.size() && IsDigit(text[i]); i++)
-    whole = std::min(kNumberLimit, whole * 10 + (text[i] - '0'));
+    whole = whole >= kNumberLimit / 10 ? kNumberLimit : whole * 10 + (text[i] - '0');
   // The fraction only decides the rounding.
   if (i < text.size() && text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])) {
     char first = text[++i];

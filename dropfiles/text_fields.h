@@ -30,7 +30,7 @@ std::string UpperCase(const std::string& text);
 
 /// The leading decimal number of `text`: blanks skipped, an optional sign,
 /// digits, an optional fraction; rounded to the nearest whole number
-/// (halves to even), 0 when there is none. Values beyond +-10^18 stay there.
+/// (halves to even), 0 when there is none. Huge values are held at +-10^18.
 int64_t NumericValue(const std::string& text);
 
 /// The number of `text` in a field of 16 or 32 bits; Overflow (error 6,

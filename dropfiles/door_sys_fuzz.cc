@@ -1,0 +1,8 @@
+// Arbitrary files as DOOR.SYS.
+#include "dropfiles/readers.h"
+#include "dropfiles/text_drop_file_fuzzing.h"
+#include "dropfiles/writers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzing::FuzzTextDropFile(data, size, "DOOR.SYS", ReadDoorSys, 30, WriteDoorSys, 9919);
+}

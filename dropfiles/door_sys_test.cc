@@ -1,0 +1,201 @@
+#include <map>
+
+#include "dropfiles/readers.h"
+#include "dropfiles/text_drop_file_testing.h"
+#include "dropfiles/writers.h"
+#include "platform/clock.h"
+
+namespace {
+
+class DoorSysTest : public TextDropFileTest {
+ protected:
+  void PutDoorSys(const std::map<size_t, std::string>& changes, size_t keep = 0) {
+    PutSample("DOOR.SYS", "door_sys_full.txt", changes, keep);
+  }
+};
+
+TEST_F(DoorSysTest, ReadConvertsLines) {
+  struct Row {
+    const char* name;
+    std::map<size_t, std::string> lines;
+    std::function<std::string()> field;
+    std::string expected;
+  } rows[] = {
+      {"port COM2:", {{1, "COM2:"}}, [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; }, "238400"},
+      {"port COM0: is local", {{1, "COM0:"}},
+       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(Caller.LocalMode); },
+       "0LOCAL1"},
+      {"port local in any case", {{1, "Local"}},
+       [] { return Caller.ComPortName + std::to_string(Caller.ComPort) + Caller.BaudRate; }, "COM0:0LOCAL"},
+      {"port 16 is no port", {{1, "COM16:"}}, [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; },
+       "0LOCAL"},
+      {"huge port is no port, no overflow", {{1, "COM99999:"}},
+       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; }, "0LOCAL"},
+      {"rate as read", {{2, "14400"}}, [] { return Caller.BaudRate + "/" + Caller.DoorSysBaudText; },
+       "14400/14400"},
+      {"date with slashes", {{17, "12/21/94"}}, [] { return Caller.LastCallDate; }, "12-21-94"},
+      {"date with four-digit year", {{17, "12/21/1994"}}, [] { return Caller.LastCallDate; }, "12-21-94"},
+      {"date of another length kept", {{17, "1/2/95"}}, [] { return Caller.LastCallDate; }, "1/2/95"},
+      {"graphics RIP", {{20, "RIP"}}, [] { return std::to_string(Caller.ColorOn); }, "-1"},
+      {"graphics gr upper-cased", {{20, "gr"}}, [] { return Caller.GraphicsText + std::to_string(Caller.ColorOn); },
+       "GR-1"},
+      {"graphics NG", {{20, "NG"}}, [] { return std::to_string(Caller.ColorOn); }, "0"},
+      {"flag only Y", {{6, "y"}, {7, "Y"}},
+       [] { return std::to_string(Caller.DisplayOn) + std::to_string(Caller.PrinterOn); }, "0-1"},
+      {"number with blanks and text", {{4, "  7 (node)"}}, [] { return std::to_string(Caller.NodeNumber); }, "7"},
+      {"number rounded", {{16, "41.5"}, {21, "22.5"}},
+       [] { return std::to_string(Caller.TimesOn) + "," + std::to_string(Caller.PageLength); }, "42,22"},
+      {"no number is 0", {{26, "none"}}, [] { return std::to_string(Caller.UserRecord); }, "0"},
+      {"negative minutes", {{19, "-3"}}, [] { return std::to_string(Caller.MinutesLeft); }, "-3"},
+      {"logon minute", {{44, "23:59"}}, [] { return std::to_string(Caller.LogonMinute); }, "1439"},
+      {"empty logon time is now", {{44, ""}}, [] { return Caller.LogonTime + std::to_string(Caller.LogonMinute); },
+       "12:00720"},
+      {"unlimited daily limit kept at the bound", {{31, "4294967295"}},
+       [] { return std::to_string(Caller.MaxDailyDownloadK); }, "2147483647"},
+      {"blanks trimmed", {{10, "  JOHN  "}}, [] { return "[" + Caller.UserName + "]"; }, "[JOHN]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutDoorSys(row.lines);
+    ReadDoorSys();
+    EXPECT_EQ(Caller.DropFileType, 3);
+    EXPECT_EQ(row.field(), row.expected);
+  }
+}
+
+TEST_F(DoorSysTest, NumberTooBigForItsFieldIsOverflow) {
+  struct Row {
+    const char* name;
+    size_t line;
+    std::string text;
+  } rows[] = {
+      {"node", 4, "32768"},
+      {"minutes", 19, "-32769"},
+      {"record", 26, "99999999999999999999999"},
+      {"security is changed by the sysop, not only carried", 15, "4294967295"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PutDoorSys({{row.line, row.text}});
+    RunTimeFailure failure = FailureOf(ReadDoorSys);
+    EXPECT_EQ(failure.error, 6);
+    EXPECT_EQ(failure.location, 30);
+  }
+}
+
+TEST_F(DoorSysTest, RoundTripChangesOnlyTheMinutesLeft) {
+  PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
+  Caller.DropFilePath = At("DOOR.SYS");
+  ReadDoorSys();
+  Caller.MinutesLeftNow = 0;
+  WriteDoorSys();
+
+  std::vector<std::string> expected = SampleLines("door_sys_full.txt");
+  expected[18] = "0";
+  EXPECT_EQ(WrittenLines("DOOR.SYS"), expected);
+}
+
+TEST_F(DoorSysTest, WritesOverTheFileFoundIgnoringCase) {
+  PutBytes("door.sys", Sample("door_sys_full.txt"));
+  std::string upper = At("DOOR.SYS");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Caller.DropFilePath = upper;
+  ReadDoorSys();
+  EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
+  Caller.MinutesLeftNow = 12;
+  WriteDoorSys();
+
+  EXPECT_EQ(WrittenLines("door.sys")[18], "12");
+  EXPECT_FALSE(std::filesystem::exists(At("DOOR.SYS")) &&
+               !std::filesystem::equivalent(At("DOOR.SYS"), At("door.sys")));
+}
+
+TEST_F(DoorSysTest, ReadsBareLineFeedsAndWritesCrLf) {
+  std::vector<std::string> lines = SampleLines("door_sys_full.txt");
+  PutBytes("DOOR.SYS", Joined(lines, "\n"));
+  Caller.DropFilePath = At("DOOR.SYS");
+  ReadDoorSys();
+  EXPECT_EQ(Caller.ComPortName, "COM2:");
+  EXPECT_EQ(Caller.MessagesLeft, 5);
+  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  WriteDoorSys();
+  EXPECT_EQ(Contents("DOOR.SYS"), Joined(lines));
+}
+
+TEST_F(DoorSysTest, DirectoryLinesDecideHowManyLinesGoBack) {
+  struct Row {
+    const char* name;
+    std::map<size_t, std::string> lines;
+    size_t keep;
+    size_t written;
+  } rows[] = {
+      {"31 lines come back as 32", {}, 31, 32},
+      {"no directory paths: 32 lines", {{33, ""}, {34, ""}}, 52, 32},
+      {"main directory only: 33 lines", {{34, ""}}, 52, 33},
+      {"both directories: 52 lines", {}, 52, 52},
+      {"lines after the last keep their places", {{33, ""}, {34, ""}}, 0, 54},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutDoorSys(row.lines, row.keep);
+    ReadDoorSys();
+    WriteDoorSys();
+    std::vector<std::string> written = WrittenLines("DOOR.SYS");
+    EXPECT_EQ(written.size(), row.written);
+    if (row.written == 54) {
+      EXPECT_EQ(written[52], "EXTRA LINE OF A NEWER BBS");
+    }
+  }
+}
+
+TEST_F(DoorSysTest, UnlimitedCountersGoBackAsWritten) {
+  PutDoorSys({{28, "4294967295"}, {30, "-9999999999"}, {46, "4294967295"}, {52, "2147483647"}});
+  ReadDoorSys();
+  WriteDoorSys();
+  std::vector<std::string> written = WrittenLines("DOOR.SYS");
+  EXPECT_EQ(written[27], "4294967295");
+  EXPECT_EQ(written[29], "-9999999999");
+  EXPECT_EQ(written[30], "4294967295");
+  EXPECT_EQ(written[45], "4294967295");
+  EXPECT_EQ(written[51], "2147483647");
+}
+
+TEST_F(DoorSysTest, WriterTakesTheSwitchesAndTimeOfTheCall) {
+  PutDoorSys({});
+  ReadDoorSys();
+  Caller.MinutesLeftNow = 0;
+  Caller.DisplayOn = 0;
+  Caller.PrinterOn = -1;
+  Caller.SecurityLevel = 111;
+  WriteDoorSys();
+  std::vector<std::string> written = WrittenLines("DOOR.SYS");
+  EXPECT_EQ(written[5], "N");
+  EXPECT_EQ(written[6], "Y");
+  EXPECT_EQ(written[14], "111");
+  EXPECT_EQ(written[17], "2700");  // seconds left are not updated
+  EXPECT_EQ(written[18], "0");
+}
+
+TEST_F(DoorSysTest, FailedWriteKeepsTheOldFileAndReportsTheWriter) {
+  PutDoorSys({});
+  std::string before = Contents("DOOR.SYS");
+  ReadDoorSys();
+  Caller.MinutesLeftNow = 1;
+  if (!MakeDirectoryUnwritable()) GTEST_SKIP() << "cannot make a directory unwritable here";
+  RunTimeFailure failure = FailureOf(WriteDoorSys);
+  MakeDirectoryWritable();
+  EXPECT_NE(failure.error, 0);
+  EXPECT_EQ(failure.location, 9919);
+  EXPECT_EQ(Contents("DOOR.SYS"), before);
+}
+
+TEST_F(DoorSysTest, WriteIntoMissingDirectoryReportsTheWriter) {
+  Caller.DropFilePath = At("GONE/DOOR.SYS");
+  RunTimeFailure failure = FailureOf(WriteDoorSys);
+  EXPECT_EQ(failure.error, 76);
+  EXPECT_EQ(failure.location, 9919);
+}
+
+}  // namespace

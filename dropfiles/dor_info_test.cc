@@ -1,0 +1,100 @@
+#include "dropfiles/readers.h"
+#include "dropfiles/text_drop_file_testing.h"
+#include "dropfiles/writers.h"
+
+namespace {
+
+using DorInfoTest = TextDropFileTest;
+
+TEST_F(DorInfoTest, ReadConvertsLines) {
+  struct Row {
+    const char* name;
+    std::string file;
+    std::map<size_t, std::string> lines;
+    std::function<std::string()> field;
+    std::string expected;
+  } rows[] = {
+      {"rate before the blank", "DORINFO1.DEF", {}, [] { return Caller.BaudRate + "/" + Caller.PortSpeed; },
+       "2400/2400"},
+      {"rate line without a blank", "DORINFO1.DEF", {{5, "2400"}}, [] { return "[" + Caller.BaudRate + "]"; },
+       "[]"},
+      {"COM0 is local", "DORINFO1.DEF", {{4, "COM0"}},
+       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(Caller.LocalMode); },
+       "0LOCAL1"},
+      {"no port stays local whatever the rate line", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}},
+       [] { return Caller.BaudRate; }, "LOCAL"},
+      {"node from the name", "DORINFO7.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "7"},
+      {"name without a node digit", "DORINFO.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
+      {"node letter", "DORINFOA.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
+      {"names joined", "DORINFO1.DEF", {}, [] { return Caller.UserName; }, "JOHN PUBLIC"},
+      {"colour unless 0", "DORINFO1.DEF", {{10, "2"}}, [] { return std::to_string(Caller.ColorOn); }, "-1"},
+      {"no colour for 0", "DORINFO1.DEF", {{10, "0"}}, [] { return std::to_string(Caller.ColorOn); }, "0"},
+      {"fixed values", "DORINFO1.DEF", {},
+       [] { return Caller.LastCallDate + " " + std::to_string(Caller.TimesOn) + " " + Caller.LogonTime; },
+       "01-01-80 1 12:00"},
+      {"security and minutes", "DORINFO1.DEF", {},
+       [] { return std::to_string(Caller.SecurityLevel) + "," + std::to_string(Caller.MinutesLeft); }, "110,45"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutSample(row.file, "dor_info_full.txt", row.lines);
+    ReadDorInfo();
+    EXPECT_EQ(Caller.DropFileType, 6);
+    EXPECT_EQ(row.field(), row.expected);
+  }
+}
+
+TEST_F(DorInfoTest, RoundTripChangesOnlyTheMinutesLeft) {
+  PutBytes("DORINFO1.DEF", Sample("dor_info_full.txt"));
+  Caller.DropFilePath = At("DORINFO1.DEF");
+  ReadDorInfo();
+  Caller.MinutesLeftNow = 9;
+  WriteDorInfo();
+  std::vector<std::string> expected = SampleLines("dor_info_full.txt");
+  expected[11] = " 9";
+  EXPECT_EQ(WrittenLines("DORINFO1.DEF"), expected);
+}
+
+TEST_F(DorInfoTest, WriterFormsOfThePortNumbersAndFossilLine) {
+  struct Row {
+    const char* name;
+    std::map<size_t, std::string> lines;
+    size_t keep;
+    int16_t minutesLeftNow;
+    std::vector<std::pair<size_t, std::string>> written;
+    size_t count;
+  } rows[] = {
+      {"local call writes COM0", {{4, "COM9"}, {5, "LOCAL BAUD"}}, 13, 5, {{4, "COM0"}}, 13},
+      {"negative numbers without the blank", {{11, "-1"}}, 13, -2, {{11, "-1"}, {12, "-2"}}, 13},
+      {"zero keeps its blank", {}, 13, 0, {{12, " 0"}}, 13},
+      {"empty fossil line not written", {{13, ""}}, 13, 0, {}, 12},
+      {"fossil line written when lines follow", {{13, ""}}, 0, 0, {{13, ""}, {14, "EXTRA"}}, 14},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutSample("DORINFO1.DEF", "dor_info_full.txt", row.lines, row.keep);
+    ReadDorInfo();
+    Caller.LocalMode = Caller.BaudRate == "LOCAL" ? 1 : 0;
+    Caller.MinutesLeftNow = row.minutesLeftNow;
+    WriteDorInfo();
+    std::vector<std::string> written = WrittenLines("DORINFO1.DEF");
+    ASSERT_EQ(written.size(), row.count);
+    for (const auto& [number, text] : row.written) EXPECT_EQ(written[number - 1], text) << "line " << number;
+  }
+}
+
+TEST_F(DorInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
+  PutSample("DORINFO1.DEF", "dor_info_full.txt", {{12, "99999"}});
+  RunTimeFailure failure = FailureOf(ReadDorInfo);
+  EXPECT_EQ(failure.error, 6);
+  EXPECT_EQ(failure.location, 40);
+
+  Caller.DropFilePath = At("NOWHERE/DORINFO1.DEF");
+  failure = FailureOf(WriteDorInfo);
+  EXPECT_EQ(failure.error, 76);
+  EXPECT_EQ(failure.location, 9920);
+}
+
+}  // namespace

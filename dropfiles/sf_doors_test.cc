@@ -1,0 +1,81 @@
+#include "dropfiles/readers.h"
+#include "dropfiles/text_drop_file_testing.h"
+#include "dropfiles/writers.h"
+
+namespace {
+
+class SfDoorsTest : public TextDropFileTest {
+ protected:
+  void PutSfDoors(const std::map<size_t, std::string>& changes, size_t keep = 0) {
+    PutSample("SFDOORS.DAT", "sf_doors_full.txt", changes, keep);
+  }
+};
+
+TEST_F(SfDoorsTest, ReadConvertsLines) {
+  struct Row {
+    const char* name;
+    std::map<size_t, std::string> lines;
+    std::function<std::string()> field;
+    std::string expected;
+  } rows[] = {
+      {"rate as read", {}, [] { return Caller.BaudRate; }, "2400"},
+      {"rate 0 is local", {{5, "0"}}, [] { return Caller.BaudRate; }, "LOCAL"},
+      {"empty rate is local", {{5, ""}}, [] { return Caller.BaudRate; }, "LOCAL"},
+      {"port without range test", {{6, "0"}}, [] { return std::to_string(Caller.ComPort); }, "0"},
+      {"ansi true in any case", {{10, "true"}},
+       [] { return std::to_string(Caller.AnsiOn) + std::to_string(Caller.ColorOn); }, "-1-1"},
+      {"ansi false", {{10, "FALSE"}}, [] { return std::to_string(Caller.AnsiOn) + std::to_string(Caller.ColorOn); },
+       "00"},
+      {"logon seconds 9 h 5 min", {{15, "32700"}}, [] { return Caller.LogonTime; }, "9:5"},
+      {"logon minute from the clock", {{15, "32700"}}, [] { return std::to_string(Caller.LogonMinute); }, "720"},
+      {"error correction", {{21, "True"}}, [] { return std::to_string(Caller.ErrorCorrected); }, "-1"},
+      {"today as last call", {}, [] { return Caller.LastCallDate; }, "01-02-95"},
+      {"fixed values", {}, [] { return std::to_string(Caller.TimesOn) + std::to_string(Caller.DisplayOn); }, "1-1"},
+      {"unlimited daily limit", {{27, "4294967295"}}, [] { return std::to_string(Caller.MaxDailyDownloadK); },
+       "2147483647"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutSfDoors(row.lines);
+    ReadSfDoors();
+    EXPECT_EQ(Caller.DropFileType, 7);
+    EXPECT_EQ(row.field(), row.expected);
+  }
+}
+
+TEST_F(SfDoorsTest, RoundTripChangesOnlyTheMinutesLeft) {
+  PutBytes("SFDOORS.DAT", Sample("sf_doors_full.txt"));
+  Caller.DropFilePath = At("SFDOORS.DAT");
+  ReadSfDoors();
+  Caller.MinutesLeftNow = 44;
+  WriteSfDoors();
+  std::vector<std::string> expected = SampleLines("sf_doors_full.txt");
+  expected[6] = "44";
+  EXPECT_EQ(WrittenLines("SFDOORS.DAT"), expected);
+}
+
+TEST_F(SfDoorsTest, WriterFormsOfRateFlagsAndFossilLine) {
+  PutSfDoors({{5, "0"}, {21, "false"}, {33, ""}}, 33);
+  ReadSfDoors();
+  WriteSfDoors();
+  std::vector<std::string> written = WrittenLines("SFDOORS.DAT");
+  ASSERT_EQ(written.size(), 32u);
+  EXPECT_EQ(written[4], "0");
+  EXPECT_EQ(written[9], "TRUE");  // as read
+  EXPECT_EQ(written[20], "FALSE");
+}
+
+TEST_F(SfDoorsTest, OverflowAndWriteFailureCarryTheirLocations) {
+  PutSfDoors({{24, "32768"}});
+  RunTimeFailure failure = FailureOf(ReadSfDoors);
+  EXPECT_EQ(failure.error, 6);
+  EXPECT_EQ(failure.location, 120);
+
+  Caller.DropFilePath = At("NOWHERE/SFDOORS.DAT");
+  failure = FailureOf(WriteSfDoors);
+  EXPECT_EQ(failure.error, 76);
+  EXPECT_EQ(failure.location, 9922);
+}
+
+}  // namespace

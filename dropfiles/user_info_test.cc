@@ -1,0 +1,71 @@
+#include "dropfiles/readers.h"
+#include "dropfiles/text_drop_file_testing.h"
+#include "dropfiles/writers.h"
+
+namespace {
+
+class UserInfoTest : public TextDropFileTest {
+ protected:
+  // As start-up does it: the DOOR.SYS beside the file first.
+  void ReadBoth(const std::map<size_t, std::string>& doorSys, const std::map<size_t, std::string>& userInfo) {
+    PutSample("DOOR.SYS", "door_sys_full.txt", doorSys);
+    ReadDoorSys();
+    PutSample("USERINFO.DAT", "user_info_full.txt", userInfo);
+    ReadUserInfo();
+  }
+};
+
+TEST_F(UserInfoTest, OverridesWhatDoorSysGave) {
+  ReadBoth({}, {});
+  EXPECT_EQ(Caller.DropFileType, 8);
+  EXPECT_EQ(Caller.UserName, "JOHN PUBLIC");
+  EXPECT_EQ(Caller.BaudRate, "2400");
+  EXPECT_EQ(Caller.LogonTime, "11:45");
+  EXPECT_EQ(Caller.LogonMinute, 705);
+  EXPECT_EQ(Caller.MinutesLeft, 45);
+  EXPECT_EQ(Caller.LastConference, 3);
+  EXPECT_EQ(Caller.UserInfoLine17, 2147483647);
+  EXPECT_EQ(Caller.UserInfoLine18, -5);
+  EXPECT_EQ(Caller.ErrorCorrected, -1);
+  // What only DOOR.SYS carries stays.
+  EXPECT_EQ(Caller.ComPort, 2);
+  EXPECT_EQ(Caller.City, "M\x9A" "NCHEN");
+}
+
+TEST_F(UserInfoTest, LocalRateMakesTheCallLocal) {
+  ReadBoth({}, {{2, "LOCAL"}});
+  EXPECT_EQ(Caller.BaudRate, "LOCAL");
+}
+
+TEST_F(UserInfoTest, NoPortInDoorSysKeepsTheCallLocal) {
+  ReadBoth({{1, "COM0:"}}, {{2, "2400"}});
+  EXPECT_EQ(Caller.ComPort, 0);
+  EXPECT_EQ(Caller.BaudRate, "LOCAL");
+  Caller.MinutesLeftNow = 45;
+  WriteUserInfo();
+  EXPECT_EQ(WrittenLines("USERINFO.DAT")[1], "2400");
+}
+
+TEST_F(UserInfoTest, RoundTripChangesOnlyTheMinutesLeftAndLeavesDoorSys) {
+  ReadBoth({}, {});
+  Caller.MinutesLeftNow = 3;
+  WriteUserInfo();
+  std::vector<std::string> expected = SampleLines("user_info_full.txt");
+  expected[7] = "3";
+  EXPECT_EQ(WrittenLines("USERINFO.DAT"), expected);
+  EXPECT_EQ(Contents("DOOR.SYS"), Sample("door_sys_full.txt"));
+}
+
+TEST_F(UserInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
+  PutSample("USERINFO.DAT", "user_info_full.txt", {{11, "40000"}});
+  RunTimeFailure failure = FailureOf(ReadUserInfo);
+  EXPECT_EQ(failure.error, 6);
+  EXPECT_EQ(failure.location, 75);
+
+  Caller.DropFilePath = At("NOWHERE/USERINFO.DAT");
+  failure = FailureOf(WriteUserInfo);
+  EXPECT_EQ(failure.error, 76);
+  EXPECT_EQ(failure.location, 9923);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "screen/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/local_screen.h"
+#include "screen/screen_test_support.h"
+
+namespace {
+
+// A PCBoard caller, node 3, on since 11:50, door started at 11:55, now 12:00.
+void StartStatusTest() {
+  StartScreenTest();
+  Caller.NodeNumber = 3;
+  Caller.BaudRate = "2400";
+  Caller.ErrorCorrected = 1;
+  Caller.UserName = "John Smith";
+  Caller.DoorName = "Klinkum";
+  Door.DoorVersion = " V 2.0";
+  Caller.LogonTime = "11:50";
+  Caller.LogonMinute = 710;
+  Caller.DoorStartMinute = 715;
+  Caller.MinutesLeft = 60;
+  Caller.DropFileType = 1;
+  Caller.SysopNextFlag = "N";
+  Caller.LastCallDate = "01-01-95";
+  Caller.SecurityLevel = 20;
+  Caller.TimesOn = 5;
+  Caller.Uploads = 3;
+  Caller.Downloads = 4;
+  Door.CursorRow = 7;
+  Door.CursorCol = 9;
+  SetFakeDateTime(1995, 1, 2, 12, 0, 0);
+}
+
+// An 80-column row with `text` put in at 1-based `column`.
+struct RowText {
+  std::string text = std::string(80, ' ');
+  RowText& At(int column, const std::string& s) {
+    text.replace(column - 1, s.size(), s);
+    return *this;
+  }
+};
+
+uint8_t AttributeAt(int16_t row, int16_t col) { return ConsoleCell(row, col) >> 8; }
+
+TEST(UpdateStatusLine, KeepsTheTimeCounters) {
+  struct Row {
+    const char* name;
+    int16_t doorStart, logon, left, adjust;
+    int hour, minute, second;
+    int16_t nowMinute, doorMinutes, used, leftNow;
+  } rows[] = {
+      {"door started before midnight", 1430, 1420, 60, 0, 0, 10, 0, 1450, 20, 30, 40},
+      {"logon before midnight, door after", 5, 1435, 60, 0, 0, 15, 0, 15, 10, 20, 50},
+      {"sysop gave five minutes", 720, 700, 30, -5, 12, 12, 0, 732, 12, 32, 23},
+      {"seconds are ignored", 720, 700, 30, -5, 12, 12, 59, 732, 12, 32, 23},
+      {"time used up stays at 0", 720, 700, 30, -5, 12, 40, 0, 760, 40, 60, 0},
+      {"sysop took more than was left", 720, 700, 30, 45, 12, 1, 0, 721, 1, 21, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int16_t display : {-1, 0}) {
+      StartStatusTest();
+      Caller.DisplayOn = display;
+      Caller.DoorStartMinute = row.doorStart;
+      Caller.LogonMinute = row.logon;
+      Caller.MinutesLeft = row.left;
+      Caller.TimeAdjust = row.adjust;
+      SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
+      UpdateStatusLine();
+      EXPECT_EQ(Door.NowMinute, row.nowMinute);
+      EXPECT_EQ(Door.DoorMinutes, row.doorMinutes);
+      EXPECT_EQ(Caller.MinutesUsed, row.used);
+      EXPECT_EQ(Caller.MinutesLeftNow, row.leftNow);
+    }
+  }
+}
+
+TEST(UpdateStatusLine, DrawsBothRows) {
+  StartStatusTest();
+  UpdateStatusLine();
+  EXPECT_EQ(LocalScreenRowText(24), RowText()
+                                        .At(1, "3 (2400E) John Smith")
+                                        .At(33, "Klinkum V 2.0")
+                                        .At(71, " 10")
+                                        .At(74, "N11:50")
+                                        .text);
+  EXPECT_EQ(LocalScreenRowText(25), RowText()
+                                        .At(1, "G (01-01-95)")
+                                        .At(15, "Sec(0)=20")
+                                        .At(27, "Times On= 5   Up:Dn=3:4")
+                                        .At(60, "HOME=Help")
+                                        .At(71, " 55")
+                                        .At(75, "12:00")
+                                        .text);
+  EXPECT_EQ(AttributeAt(24, 1), 0x4E);  // node: yellow on red
+  EXPECT_EQ(AttributeAt(24, 2), 0x4E);
+  EXPECT_EQ(AttributeAt(24, 3), 0x70);
+  EXPECT_EQ(AttributeAt(24, 74), 0xF0);  // blinking black on grey
+  EXPECT_EQ(AttributeAt(24, 80), 0x70);
+  EXPECT_EQ(AttributeAt(25, 1), 0x70);
+  EXPECT_EQ(AttributeAt(25, 80), 0x70);
+  EXPECT_EQ(Door.HelpBarShown, 0);
+  // Back to the caller's part of the screen.
+  EXPECT_EQ(ConsoleCursorRow(), 7);
+  EXPECT_EQ(ConsoleCursorCol(), 9);
+  EXPECT_TRUE(LocalScreen.CursorVisible);
+  EXPECT_EQ(LocalScreen.WindowTop, 1);
+  EXPECT_EQ(LocalScreen.WindowBottom, 23);
+  EXPECT_EQ(LocalScreen.Attribute, 0x0F);
+  EXPECT_TRUE(Line.Sent.empty());
+}
+
+TEST(UpdateStatusLine, FieldsByCall) {
+  struct Row {
+    const char* name;
+    void (*setup)();
+    int16_t row, column;
+    std::string expected;
+  } rows[] = {
+      {"local mode shows no E",
+       [] {
+         Caller.LocalMode = 1;
+         Caller.BaudRate = "LOCAL";
+       },
+       24, 1, "3 (LOCAL) John Smith "},
+      {"no E without error correction", [] { Caller.ErrorCorrected = 0; }, 24, 1, "3 (2400) John"},
+      {"two-digit node has no blank", [] { Caller.NodeNumber = 12; }, 24, 1, "12(2400E) John"},
+      {"a long name pushes the title",
+       [] { Caller.UserName = "Bartholomew Maximilian Fitzgerald-Smythe"; }, 24, 11,
+       "Bartholomew Maximilian Fitzgerald-Smythe  Klinkum V 2.0"},
+      {"no next flag outside PCBoard",
+       [] {
+         Caller.DropFileType = 3;
+         Caller.SysopNextFlag = "X";
+       },
+       24, 71, " 10 11:50"},
+      {"times on 1234", [] { Caller.TimesOn = 1234; }, 25, 27, "Times On=1,234  Up:Dn=3:4 "},
+      {"times on 12345", [] { Caller.TimesOn = 12345; }, 25, 27, "Times On=12,345  Up:Dn"},
+      {"times on 150", [] { Caller.TimesOn = 150; }, 25, 27, "Times On=150  Up:Dn"},
+      {"times on 42", [] { Caller.TimesOn = 42; }, 25, 27, "Times On=42  Up:Dn"},
+      {"times on -3", [] { Caller.TimesOn = -3; }, 25, 27, "Times On=-3   Up:Dn"},
+      {"plain terminal", [] { Caller.AnsiOn = 0; }, 25, 1, "A "},
+      {"minutes left above 999 start at column 70", [] { Caller.MinutesLeft = 1205; }, 25, 69,
+       " 1200 12:00"},
+      {"minutes used above 999 start at column 70", [] { Caller.LogonMinute = 1000; }, 24, 69,
+       " 1160N11:50"},
+      {"security level", [] { Caller.SecurityLevel = 32000; }, 25, 15, "Sec(0)=32000Times"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StartStatusTest();
+    row.setup();
+    UpdateStatusLine();
+    EXPECT_EQ(LocalScreenRowText(row.row).substr(row.column - 1, row.expected.size()), row.expected);
+  }
+}
+
+TEST(UpdateStatusLine, DrawsNothingWhenOff) {
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "display off" : "status line off");
+    StartStatusTest();
+    if (pass == 0) Caller.DisplayOn = 0;
+    if (pass == 1) Door.StatusLineOff = 1;
+    ConsoleSetCursor(5, 6);
+    UpdateStatusLine();
+    EXPECT_EQ(Caller.MinutesLeftNow, 55);
+    EXPECT_EQ(LocalScreenRowText(24), std::string(80, ' '));
+    EXPECT_EQ(LocalScreenRowText(25), std::string(80, ' '));
+    EXPECT_EQ(ConsoleCursorRow(), 5);
+    EXPECT_EQ(ConsoleCursorCol(), 6);
+  }
+}
+
+const std::string kKeysRow =
+    "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
+
+TEST(ToggleHelpBar, HomeTwiceShowsHelpThenStatus) {
+  StartStatusTest();
+  UpdateStatusLine();
+  const std::string status24 = LocalScreenRowText(24);
+  const std::string status25 = LocalScreenRowText(25);
+
+  ToggleHelpBar();
+  EXPECT_EQ(Door.HelpBarShown, 1);
+  EXPECT_EQ(LocalScreenRowText(25), RowText().At(1, kKeysRow).At(12, "N").At(24, "N").At(47, "N").text);
+  EXPECT_EQ(ConsoleCursorRow(), 7);
+  EXPECT_EQ(LocalScreen.WindowBottom, 23);
+
+  ToggleHelpBar();
+  EXPECT_EQ(Door.HelpBarShown, 0);
+  EXPECT_EQ(LocalScreenRowText(24), status24);
+  EXPECT_EQ(LocalScreenRowText(25), status25);
+  EXPECT_TRUE(Line.Sent.empty());
+}
+
+TEST(ToggleHelpBar, LegendsByDropFile) {
+  struct Row {
+    const char* name;
+    int16_t dropFileType, node;
+    std::string row24;
+  } rows[] = {
+      {"PCBoard", 1, 3,
+       "3 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level- "},
+      {"USERS.SYS", 2, 12,
+       "12ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level- "},
+      {"DOOR.SYS", 3, 3,
+       "3  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract Level  "},
+      {"local", 0, 12,
+       "12 \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract Level  "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StartStatusTest();
+    Caller.DropFileType = row.dropFileType;
+    Caller.NodeNumber = row.node;
+    ToggleHelpBar();
+    EXPECT_EQ(LocalScreenRowText(24), row.row24);
+    EXPECT_EQ(AttributeAt(24, 1), 0x4E);
+    EXPECT_EQ(AttributeAt(24, 2), 0x4E);
+    EXPECT_EQ(AttributeAt(24, 3), 0x70);
+  }
+}
+
+TEST(ToggleHelpBar, MarksTheToggles) {
+  StartStatusTest();
+  Caller.PrinterOn = -1;
+  Caller.PageBell = 0;
+  Caller.CallerAlarm = -1;
+  ToggleHelpBar();
+  const std::string row25 = LocalScreenRowText(25);
+  EXPECT_EQ(row25[11], 'Y');
+  EXPECT_EQ(row25[23], 'N');
+  EXPECT_EQ(row25[46], 'Y');
+  EXPECT_EQ(AttributeAt(25, 12), 0x70);
+}
+
+TEST(ToggleHelpBar, TogglesWithoutDrawingWhenTheDisplayIsOff) {
+  StartStatusTest();
+  Caller.DisplayOn = 0;
+  ToggleHelpBar();
+  EXPECT_EQ(Door.HelpBarShown, 1);
+  ToggleHelpBar();
+  EXPECT_EQ(Door.HelpBarShown, 0);
+  EXPECT_EQ(LocalScreenRowText(24), std::string(80, ' '));
+}
+
+}  // namespace
