@@ -11,6 +11,13 @@
 
 class ShowTopTenTest : public GameTest {
  protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartRemoteCaller();
+    Caller.AnsiOn = -1;
+    Caller.ColorOn = -1;
+  }
+
   static int16_t Foreground(int16_t row, int16_t column) {
     return LocalScreen.Cells[row - 1][column - 1] >> 8 & 0x0F;
   }
@@ -23,7 +30,7 @@ class ShowTopTenTest : public GameTest {
 TEST_F(ShowTopTenTest, ShowsTheFourteenLinesInTheirColours) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
-  Keyboard.Keys = {"\r"};
+  CallerTypes("\r");
   ShowTopTen("N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
   EXPECT_EQ(Trimmed(4), std::string(10, ' ') + " 1. Ada Lovelace" + std::string(30, ' ') +
@@ -37,7 +44,7 @@ TEST_F(ShowTopTenTest, ShowsTheFourteenLinesInTheirColours) {
     SCOPED_TRACE(row.row);
     EXPECT_EQ(Foreground(row.row, 40), row.colour);
   }
-  EXPECT_TRUE(Keyboard.Keys.empty());  // waited for Enter
+  EXPECT_TRUE(Line.Incoming.empty());  // waited for Enter
 }
 
 TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
@@ -46,7 +53,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
   moved.replace(moved.find("Ada"), 3, "Eve");
   Spit("bbs/blt/Klinkum.BLT", moved);
   Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
-  Keyboard.Keys = {"\r"};
+  CallerTypes("\r");
   Spit("Klinkum.BUL", "bbs\\blt\\KLINKUM.BLT\r\n" + Slurp(TestData("small.BUL")).substr(13));
   ShowTopTen("N");
   EXPECT_EQ(Door.BulletinPath, "bbs\\blt\\KLINKUM.BLT");
@@ -55,16 +62,17 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
 
 TEST_F(ShowTopTenTest, DeletesADamagedScoreFileAndSaysSorry) {
   Spit("Klinkum.BUL", "123456789");
-  Keyboard.Keys = {"\r"};
+  CallerTypes("\r");
   ShowTopTen("N");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
   EXPECT_EQ(Trimmed(3), std::string(20, ' ') + "Sorry, couldn't find the Top Ten List!");
+  EXPECT_EQ(TimesSent("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"), 1);
 }
 
 TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   Spit("Other.BLT", Slurp(TestData("small.BLT")));
   Door.BulletinPath = "Other.BLT";
-  Keyboard.Keys = {"\r"};
+  CallerTypes("\r");
   ShowTopTen("N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
 }

@@ -39,6 +39,18 @@ class GameTest : public ::testing::Test {
     Caller.DisplayOn = -1;
     Caller.AnsiOn = -1;
     Caller.ColorOn = -1;
+    Caller.BaudRate = "LOCAL";
+    Caller.UserName = "SysOp";
+    Caller.FirstName = "SysOp";
+    // An hour left, and no drop file to hand back (GTUSER.BBS).
+    Caller.DropFileType = 9;
+    SetFakeClockToToday(12, 0);
+    Caller.MinutesLeft = 60;
+    Caller.MinutesLeftNow = 60;
+    int32_t now = SecondsSinceMidnight();
+    Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
+    Caller.LogonMinute = Caller.DoorStartMinute;
+    Door.LastKeyTime = now;
     std::random_device random;
     Dir = std::filesystem::temp_directory_path() /
           ("klinkum_game_" + std::to_string(random()) + std::to_string(random()));
@@ -52,26 +64,18 @@ class GameTest : public ::testing::Test {
     std::filesystem::remove_all(Dir);
   }
 
-  // A remote caller on COM1 without ANSI, an hour left, as start-up leaves
-  // the call; GTUSER.BBS, so nothing is handed back at the end.
+  // A remote caller on COM1 without ANSI, as start-up leaves the call.
   void StartRemoteCaller() {
     Caller.UserName = "JOHN DOE";
     Caller.FirstName = "JOHN";
     Caller.City = "SPRINGFIELD, IL";
     Caller.BbsName = "Test Board";
     Caller.SysopName = "Sam Sysop";
-    Caller.DropFileType = 9;
-    Caller.MinutesLeft = 60;
-    Caller.MinutesLeftNow = 60;
     Caller.BaudRate = "38400";
     Caller.LocalMode = 0;
     Caller.AnsiOn = 0;
     Caller.ColorOn = 0;
     Caller.ComPort = 1;
-    int32_t now = SecondsSinceMidnight();
-    Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
-    Caller.LogonMinute = Caller.DoorStartMinute;
-    Door.LastKeyTime = now;
     int16_t irq = 0;
     OpenPort(1, irq, 0, 0, 0, 3, 0);
     SetNoCarrierHandler(CarrierEventHandler);
