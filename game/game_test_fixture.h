@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "door/door_globals.h"
+#include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/serial.h"
 
 class GameTest : public ::testing::Test {
  protected:
@@ -35,6 +39,18 @@ class GameTest : public ::testing::Test {
     Caller.DisplayOn = -1;
     Caller.AnsiOn = -1;
     Caller.ColorOn = -1;
+    Caller.BaudRate = "LOCAL";
+    Caller.UserName = "SysOp";
+    Caller.FirstName = "SysOp";
+    // An hour left, and no drop file to hand back (GTUSER.BBS).
+    Caller.DropFileType = 9;
+    SetFakeClockToToday(12, 0);
+    Caller.MinutesLeft = 60;
+    Caller.MinutesLeftNow = 60;
+    int32_t now = SecondsSinceMidnight();
+    Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
+    Caller.LogonMinute = Caller.DoorStartMinute;
+    Door.LastKeyTime = now;
     std::random_device random;
     Dir = std::filesystem::temp_directory_path() /
           ("klinkum_game_" + std::to_string(random()) + std::to_string(random()));
@@ -46,6 +62,56 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(OldDir);
     std::filesystem::remove_all(Dir);
+  }
+
+  // A remote caller on COM1 without ANSI, as start-up leaves the call.
+  void StartRemoteCaller() {
+    Caller.UserName = "JOHN DOE";
+    Caller.FirstName = "JOHN";
+    Caller.City = "SPRINGFIELD, IL";
+    Caller.BbsName = "Test Board";
+    Caller.SysopName = "Sam Sysop";
+    Caller.BaudRate = "38400";
+    Caller.LocalMode = 0;
+    Caller.AnsiOn = 0;
+    Caller.ColorOn = 0;
+    Caller.ComPort = 1;
+    int16_t irq = 0;
+    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    SetNoCarrierHandler(CarrierEventHandler);
+    EnableNoCarrierEvent(true);
+  }
+
+  // The fake clock on the real date, so that files written now belong to
+  // the fake clock's month.
+  static void SetFakeClockToToday(int hour, int minute) {
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);
+    SetFakeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, hour, minute, 0);
+  }
+
+  // The caller's keys, waiting on the line.
+  static void CallerTypes(const std::string& keys) {
+    Line.Incoming.insert(Line.Incoming.end(), keys.begin(), keys.end());
+  }
+
+  // How often `text` went to the caller.
+  static int TimesSent(const std::string& text) {
+    int count = 0;
+    for (size_t at = Line.Sent.find(text); at != std::string::npos;
+         at = Line.Sent.find(text, at + 1))
+      count++;
+    return count;
+  }
+
+  // True when `step` ends the program.
+  static bool Ends(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
   }
 
   static std::string Slurp(const std::filesystem::path& path) {

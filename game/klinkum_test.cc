@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/game_state.h"
+#include "game/game_test_fixture.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
 TEST(TitleLogo, SixHalfBlockLinesOf59) {
   std::vector<std::string> logo = TitleLogo();
   ASSERT_EQ(logo.size(), 6u);
@@ -26,4 +32,127 @@ TEST(InstructionsBox, TwentyLinesThatStartInOneColumn) {
                         std::string(7, ' ') + "\xBA");
   EXPECT_EQ(box[17].substr(0, 51), "\xBA  Month.  Good Luck And Enjoy The Game Of Klinkum!");
   EXPECT_EQ(box[18], "\xBA" + std::string(72, ' ') + "\xBA");
+}
+
+class PlayGameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartRemoteCaller();
+  }
+};
+
+TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
+  Caller.AnsiOn = -1;
+  Caller.ColorOn = -1;
+  CallerTypes("\rNq\r\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("You Need Color On"), 0);
+  EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
+  EXPECT_EQ(TimesSent("Test Board Presents The Klinkum Game"), 1);
+  EXPECT_EQ(TimesSent("Your Sysop Is Sam Sysop"), 1);
+  EXPECT_EQ(TimesSent("Klinkum V 2.0 - A Washer Toss For Your BBS"), 1);
+}
+
+TEST_F(PlayGameTest, ColourPromptTakesLowerCaseYesAndAsksAgainAfterEnter) {
+  CallerTypes("\r\ry\rNq\r\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("JOHN, You Need Color On To Operate This Door!"), 2);
+  EXPECT_EQ(TimesSent("Turn Color On < Y/n >? "), 2);
+  EXPECT_EQ(TimesSent("JOHN, That Is An Invalid Input!\x07"), 1);
+  EXPECT_EQ(Caller.AnsiOn, -1);
+  EXPECT_EQ(Caller.ColorOn, -1);
+  EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
+}
+
+TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
+  CallerTypes("N\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Welcome To The Game"), 0);
+  EXPECT_EQ(TimesSent("Quick Instructions"), 0);
+  EXPECT_EQ(TimesSent("Player's Name"), 0);
+  EXPECT_EQ(TimesSent("JOHN, Closing The Klinkum Game.  We Hope You Enjoyed It!"), 1);
+  EXPECT_EQ(TimesSent("Please Stand By, Compiling Scores And Making Bulletins!"), 1);
+  EXPECT_EQ(TimesSent("Klinkum Top Ten Scores"), 1);
+  EXPECT_EQ(TimesSent("Thank You For Playing Klinkum!"), 1);
+  EXPECT_EQ(TimesSent("Loading Test Board, Please Stand By!"), 1);
+  EXPECT_EQ(ReadTextLines("Klinkum.BLT")[1].rfind(
+                std::string(22, ' ') + "Last updated on " + DateText() + " at 12:0", 0),
+            0u);
+  EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], " 0 ,NO NAME");
+}
+
+TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
+  Caller.AnsiOn = -1;
+  CallerTypes("\rx7Y\rq\r\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Do You Want To Read The Quick Instructions For Klinkum?  Y/n "), 3);
+  EXPECT_EQ(TimesSent("Invalid"), 0);
+  EXPECT_EQ(TimesSent("===(  New Player Instructions For Klinkum )==="), 1);
+}
+
+TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
+  Caller.AnsiOn = -1;
+  Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ,Ada\r\n 40 ,John Doe\r\n");
+  CallerTypes("\rNQ\r\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(Game.GameScore, 0);
+  EXPECT_EQ(Game.MonthScore, 40);
+  EXPECT_EQ(TimesSent("John Doe, Calling From SPRINGFIELD, IL"), 1);
+  EXPECT_FALSE(Game.AllThrowsUsed);
+  EXPECT_EQ(TimesSent("JOHN, Closing The Klinkum Game."), 1);
+  std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
+  EXPECT_EQ(lines[1], " 50 ,Ada");
+  EXPECT_EQ(lines[2], " 40 ,John Doe");
+}
+
+TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
+  Caller.AnsiOn = -1;
+  CallerTypes("\rNabc\r19\r51\r100000\r\rq\r\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Invalid Input!" + std::string(65, ' ')), 5);
+  EXPECT_EQ(TimesSent("Pick A Number Between <20 - 50> To Determine The Force Of This Throw: "), 6);
+  EXPECT_EQ(TimesSent("Throwing"), 0);
+}
+
+TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
+  Caller.AnsiOn = -1;
+  std::string keys = "\rN";
+  for (int i = 0; i < 25; i++) keys += "40\r";
+  CallerTypes(keys + "\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Game.AllThrowsUsed);
+  EXPECT_EQ(TimesSent("Throwing"), 25);
+  EXPECT_EQ(TimesSent("Pick A Number"), 25);
+  EXPECT_EQ(Game.PlaysLeft, 0);
+  EXPECT_EQ(Game.MonthScore, Game.GameScore);
+  EXPECT_EQ(TimesSent("JOHN, The Klinkum Game Is Over.  We Hope You Enjoyed It!"), 1);
+  // 40 + 2 + 2 + 1 is the least a throw can total, 40 + 24 the most.
+  EXPECT_LE(Game.GameScore, 25 * 4);
+  std::string expected = Game.GameScore > 0 ? " " + std::to_string(Game.GameScore) + " ,John Doe"
+                                            : " 0 ,NO NAME";
+  EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], expected);
+}
+
+TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
+  Caller.AnsiOn = -1;
+  CallerTypes("\rN-1\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Compiling Scores"), 0);
+  EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
+}
+
+TEST_F(PlayGameTest, ForcePromptTimeOutEndsTheCallWithoutSaving) {
+  Caller.AnsiOn = -1;
+  CallerTypes("\rN");
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Compiling Scores"), 0);
+  EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
+  EXPECT_GE(Clock.WaitedMillis, 180000);
+}
+
+TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Turn Color On"), 1);
+  EXPECT_EQ(TimesSent("Compiling Scores"), 0);
 }

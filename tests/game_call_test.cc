@@ -1,0 +1,168 @@
+// Whole calls through the real program: a remote caller on a pseudo-terminal
+// line with a DOOR.SYS, and the sysop playing locally. Games run on a
+// faster clock (libfaketime) so that the animation's seconds pass quickly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/door_files.h"
+#include "tests/support/door_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kLongWait{30000};
+
+// The clock runs `speed` times as fast from the real now on. A sanitizer
+// runtime must not refuse the preloaded clock library.
+std::vector<std::pair<std::string, std::string>> FastClock(int speed) {
+  auto environment = FakeTimeEnvironment("+0 x" + std::to_string(speed));
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  environment.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                             (asan && *asan ? ":" : "") +
+                                             "verify_asan_link_order=0"});
+  return environment;
+}
+
+// Waits until `row` shows `text` from `column` on (the caller's screen, or
+// the local one).
+bool WaitForField(DoorProcess& door, int row, int column, const std::string& text, bool local,
+                  milliseconds wait = kLongWait) {
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string shown = local ? door.LocalRow(row) : door.Row(row);
+    shown.resize(std::max(shown.size(), static_cast<size_t>(column - 1 + text.size())), ' ');
+    if (shown.compare(column - 1, text.size(), text) == 0) return true;
+    // Only to take the program's output in while we wait.
+    if (local) {
+      door.WaitForLocalText("\x01", milliseconds(20));
+    } else {
+      door.WaitForText("\x01", milliseconds(20));
+    }
+  }
+  return false;
+}
+
+std::string Signed(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+
+void StartRemoteCall(DoorProcess& door, int speed) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"},
+              .environment = FastClock(speed)});
+}
+
+TEST(GameCall, RemoteCallerPlaysAWholeGame) {
+  DoorProcess door;
+  StartRemoteCall(door, 10);
+  ASSERT_TRUE(door.WaitForText("JOHN, You Need Color On To Operate This Door!")) << door.Screen();
+  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? "));
+  door.Type("y");
+
+  ASSERT_TRUE(door.WaitForText("JOHN, Welcome To The Game Of Klinkum!")) << door.Screen();
+  EXPECT_TRUE(door.WaitForText("Test Board Presents The Klinkum Game"));
+  EXPECT_TRUE(door.WaitForText("Your Sysop Is Sam Sysop"));
+  ASSERT_TRUE(door.WaitForText("ENTER"));
+  door.Type("\r");
+
+  ASSERT_TRUE(door.WaitForText("Do You Want To Read The Quick Instructions For Klinkum?  Y/n "))
+      << door.Screen();
+  door.Type("Y");
+  ASSERT_TRUE(door.WaitForText("===(  New Player Instructions For Klinkum )===")) << door.Screen();
+  ASSERT_TRUE(door.WaitForText("ENTER"));
+  door.Type("\r");
+
+  ASSERT_TRUE(door.WaitForText("JOHN DOE, Calling From SPRINGFIELD, IL")) << door.Screen();
+  for (int left = 25; left >= 1; left--) {
+    ASSERT_TRUE(WaitForField(door, 9, 75, Signed(left), false)) << door.Screen();
+    ASSERT_TRUE(door.WaitForText("To Determine The Force Of This Throw: "));
+    door.Type("43\r");
+  }
+  ASSERT_TRUE(WaitForField(door, 9, 75, " 0 ", false)) << door.Screen();
+  std::string scoreShown = door.Row(9).substr(59, 5);
+  int score = std::atoi(scoreShown.c_str());
+  std::string minutesShown = door.Row(4).substr(60, 3);
+  EXPECT_EQ(door.Row(7).substr(59, 5), scoreShown);  // the month's score began at 0
+
+  ASSERT_TRUE(door.WaitForText("JOHN, The Klinkum Game Is Over.  We Hope You Enjoyed It!", kLongWait))
+      << door.Screen();
+  ASSERT_TRUE(door.WaitForText("Klinkum Top Ten Scores", kLongWait)) << door.Screen();
+  if (score > 0) {
+    EXPECT_EQ(door.Row(4).substr(10, 14), " 1. John Doe  ");
+    EXPECT_EQ(std::atoi(door.Row(4).substr(56).c_str()), score);
+  }
+  ASSERT_TRUE(door.WaitForText("ENTER"));
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText("Thank You For Playing Klinkum!")) << door.Screen();
+  EXPECT_TRUE(door.WaitForText("Loading Test Board, Please Stand By!"));
+  ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.ErrorOutput();
+
+  std::vector<std::string> records = SplitLines(door.ReadFile("Klinkum.BUL"));
+  ASSERT_EQ(records.size(), 11u);
+  EXPECT_EQ(records[0], "Klinkum.BLT");
+  EXPECT_EQ(records[1], score > 0 ? Signed(score) + " ,John Doe" : " 0 ,NO NAME");
+  EXPECT_TRUE(door.FileExists("KlinkumG.BLT"));
+  // The drop file goes back with the minutes the caller has left.
+  std::vector<std::string> dropFile = SplitLines(door.ReadFile("DOOR.SYS"));
+  ASSERT_GE(dropFile.size(), 19u);
+  int minutesLeft = std::atoi(dropFile[18].c_str());
+  int lastShown = std::atoi(minutesShown.c_str());
+  EXPECT_TRUE(minutesLeft == lastShown || minutesLeft == lastShown - 1)
+      << dropFile[18] << " after " << minutesShown;
+  EXPECT_LT(minutesLeft, 60);
+}
+
+TEST(GameCall, ForcePromptThatTimesOutEndsTheCallWithoutSaving) {
+  DoorProcess door;
+  StartRemoteCall(door, 60);
+  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
+  door.Type("Y");
+  ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
+  door.Type("N");
+  ASSERT_TRUE(door.WaitForText("To Determine The Force Of This Throw: ")) << door.Screen();
+  // Nobody answers for 180 seconds of the fast clock.
+  ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.Screen() << door.ErrorOutput();
+  EXPECT_EQ(door.Received().find("Compiling Scores"), std::string::npos);
+  EXPECT_FALSE(door.FileExists("Klinkum.BUL"));
+  EXPECT_FALSE(door.FileExists("Klinkum.BLT"));
+  std::vector<std::string> dropFile = SplitLines(door.ReadFile("DOOR.SYS"));
+  ASSERT_GE(dropFile.size(), 19u);
+  EXPECT_LE(std::atoi(dropFile[18].c_str()), 57);  // 3 minutes and more went by
+}
+
+TEST(GameCall, SysopPlaysLocallyAndQuitsWithQ) {
+  DoorProcess door;
+  door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}, .localTerminal = true});
+  ASSERT_TRUE(door.WaitForLocalText("SysOp, Welcome To The Game Of Klinkum!")) << door.LocalScreen();
+  EXPECT_TRUE(door.WaitForLocalText("Local Presents The Klinkum Game"));
+  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
+  door.TypeLocal("\r");
+  ASSERT_TRUE(door.WaitForLocalText("Quick Instructions For Klinkum?")) << door.LocalScreen();
+  door.TypeLocal("n");
+  ASSERT_TRUE(door.WaitForLocalText("[ Klinkum Player's Name ]")) << door.LocalScreen();
+  ASSERT_TRUE(WaitForField(door, 9, 75, " 25", true)) << door.LocalScreen();
+  EXPECT_EQ(door.LocalRow(4).substr(3, 20), "SysOp, Calling From ");
+  door.TypeLocal("q\r");
+  ASSERT_TRUE(door.WaitForLocalText("SysOp, Closing The Klinkum Game.  We Hope You Enjoyed It!"))
+      << door.LocalScreen();
+  ASSERT_TRUE(door.WaitForLocalText("Klinkum Top Ten Scores")) << door.LocalScreen();
+  std::string firstPlace = std::string(10, ' ') + " 1. NO NAME";
+  firstPlace.resize(56, ' ');
+  EXPECT_EQ(door.LocalRow(4), firstPlace + "         0");
+  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
+  door.TypeLocal("\r");
+  ASSERT_TRUE(door.WaitForLocalText("Thank You For Playing Klinkum!")) << door.LocalScreen();
+  ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_TRUE(door.FileExists("Klinkum.BUL"));
+  EXPECT_TRUE(door.FileExists("Klinkum.BLT"));
+  EXPECT_TRUE(door.FileExists("KlinkumG.BLT"));
+}
+
+}  // namespace
