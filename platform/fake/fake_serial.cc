@@ -1,0 +1,55 @@
+// The scripted line: bytes the caller "types" wait in Line.Incoming, bytes
+// the door sends collect in Line.Sent while carrier is up. With carrier
+// down nothing goes out and the no-carrier event fires once per loss, the
+// way the real line reports a hang-up found while sending.
+#include "platform/fake/fake_platform.h"
+#include "platform/serial.h"
+
+void OpenPort(int16_t port, int16_t& status, int16_t, int16_t, int32_t, int16_t, int16_t fossil) {
+  if (port == 0) return;
+  Line.Open = true;
+  Line.Port = port;
+  Line.Fossil = fossil;
+  Line.Opens++;
+  if (fossil != 0) status = Line.FossilAnswer;
+}
+
+void ClosePort() {
+  if (!Line.Open) return;
+  Line.Open = false;
+  Line.Closes++;
+}
+
+void SendString(const std::string& bytes) {
+  if (!Line.Open) return;
+  if (Line.Carrier) {
+    Line.RaisedForThisLoss = false;
+    Line.Sent += bytes;
+    return;
+  }
+  if (!Line.EventEnabled || Line.Handler == nullptr || Line.RaisedForThisLoss) return;
+  // Marked before the call: the handler's own output goes to the dead line.
+  Line.RaisedForThisLoss = true;
+  Line.EventsRaised++;
+  Line.Handler();
+}
+
+int16_t ReadChar() {
+  if (!Line.Open || Line.Incoming.empty()) return 0;
+  uint8_t byte = Line.Incoming.front();
+  Line.Incoming.pop_front();
+  return byte;
+}
+
+int16_t CarrierLost() {
+  if (!Line.Open) return 0;
+  if (Line.Carrier) {
+    Line.RaisedForThisLoss = false;
+    return 0;
+  }
+  return -1;
+}
+
+void SetNoCarrierHandler(void (*handler)()) { Line.Handler = handler; }
+
+void EnableNoCarrierEvent(bool enabled) { Line.EventEnabled = enabled; }

@@ -1,0 +1,39 @@
+// The fake operating system: a settable version, a private environment, a
+// shell that only counts and runs the test's action, and a program end
+// that throws ProgramEnded for the test to catch.
+#include "platform/fake/fake_platform.h"
+#include "platform/files.h"
+#include "platform/local_screen.h"
+#include "platform/serial.h"
+#include "platform/system.h"
+
+void GetDosVersion(int16_t& major, int16_t& minor) {
+  major = System.DosMajor;
+  minor = System.DosMinor;
+}
+
+std::string GetEnv(const std::string& name) {
+  auto found = System.Environment.find(name);
+  return found == System.Environment.end() ? "" : found->second;
+}
+
+void RunShell() {
+  System.ShellRuns++;
+  if (System.ShellAction) System.ShellAction();
+}
+
+void EndProgram() {
+  // As the real end: the port goes back before the program leaves.
+  ClosePort();
+  System.Ends++;
+  throw ProgramEnded{};
+}
+
+void ResetFakePlatform() {
+  Line = FakeLine{};
+  Clock = FakeClock{};
+  Keyboard = FakeKeyboard{};
+  System = FakeSystem{};
+  ResetLocalScreen();
+  ResetFoundFileRecord();
+}

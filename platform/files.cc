@@ -1,0 +1,413 @@
+// DOS files on the POSIX file system.
+//
+// Every name first goes through ResolvePath: cut where DOS would cut it,
+// backslashes turned round, the drive dropped, and each component that
+// exists found ignoring ASCII case, so "KLINKUM.BLT" deletes the
+// "Klinkum.BLT" an earlier run created. Whole-file rewrites go through a
+// temporary file and a rename, so another node never reads half a file.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/failure.h"
+
+namespace {
+
+struct {
+  uint16_t FoundDate = 0;  // DOS date word of the last file found
+} Files;
+
+constexpr size_t kDosNameLimit = 79;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Entry names of a directory in a fixed order ("." and ".." left out).
+std::vector<std::string> DirectoryEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* handle = opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return names;
+  while (dirent* entry = readdir(handle)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(handle);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string LastComponent(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A missing directory on the way is "path not found", not "file not found".
+[[noreturn]] void RaiseFileFailure(const std::string& path, int err) {
+  if (err == ENOENT && !IsDirectory(DirectoryOf(path))) RaiseFailure(76);
+  RaiseFailure(ErrorNumberForErrno(err));
+}
+
+int OpenOrRaise(const std::string& path, int flags, mode_t mode = 0666) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) RaiseFileFailure(path, errno);
+  return fd;
+}
+
+void CloseOrRaise(const std::string& path, int fd) {
+  if (close(fd) != 0 && errno != EINTR) RaiseFileFailure(path, errno);
+}
+
+void WriteAllOrRaise(const std::string& path, int fd, const std::string& bytes, int64_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = offset < 0 ? write(fd, bytes.data() + done, bytes.size() - done)
+                           : pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      close(fd);
+      RaiseFileFailure(path, err);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string ReadAllOrRaise(const std::string& path, int fd, int64_t offset, int64_t count) {
+  std::string bytes;
+  char buffer[65536];
+  while (count < 0 || static_cast<int64_t>(bytes.size()) < count) {
+    size_t want = sizeof buffer;
+    if (count >= 0) want = std::min<int64_t>(want, count - static_cast<int64_t>(bytes.size()));
+    ssize_t n = offset < 0 ? read(fd, buffer, want)
+                           : pread(fd, buffer, want, static_cast<off_t>(offset + bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      close(fd);
+      RaiseFileFailure(path, err);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+// DOS wildcards: "*" any run, "?" one character, case ignored. "*.*" and
+// "NAME.*" also take names without an extension, as DOS does.
+bool MatchesWildcard(const char* pattern, const char* name) {
+  for (; *pattern != '\0'; pattern++, name++) {
+    if (*pattern == '*') {
+      for (const char* rest = name;; rest++) {
+        if (MatchesWildcard(pattern + 1, rest)) return true;
+        if (*rest == '\0') return false;
+      }
+    }
+    if (*name == '\0') return false;
+    if (*pattern != '?' && LowerAscii(*pattern) != LowerAscii(*name)) return false;
+  }
+  return *name == '\0';
+}
+
+bool MatchesDosPattern(const std::string& pattern, const std::string& name) {
+  if (MatchesWildcard(pattern.c_str(), name.c_str())) return true;
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos)
+    return MatchesWildcard(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+  return false;
+}
+
+uint16_t DosDateOf(time_t when) {
+  struct tm local;
+  if (localtime_r(&when, &local) == nullptr) return 0;
+  int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+  if (year != local.tm_year + 1900) return static_cast<uint16_t>((year - 1980) * 512 + 32 + 1);
+  return static_cast<uint16_t>((year - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
+}
+
+// DOS status codes for a failed delete (write-protect is a critical error).
+int16_t DosStatusForErrno(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: return IsDirectory(DirectoryOf(path)) ? 2 : 3;
+    case ENOTDIR: return 3;
+    case EROFS: return 19;
+    case EIO: return 31;
+    default: return 5;
+  }
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& dosPath) {
+  std::string name = dosPath.substr(0, std::min(dosPath.find('\0'), kDosNameLimit));
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name.erase(0, 2);
+
+  std::string path = (!name.empty() && name[0] == '/') ? "/" : "";
+  bool resolving = true;  // below a missing component nothing can match
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    bool last = end == name.size();
+    start = end + 1;
+    if (part.empty()) {
+      if (last && !path.empty() && path.back() != '/') path += '/';
+      if (last) break;
+      continue;
+    }
+    std::string exact = JoinPath(path, part);
+    if (resolving && !Exists(exact) && part != "." && part != "..") {
+      std::string found;
+      for (const std::string& entry : DirectoryEntries(path))
+        if (SameIgnoringCase(entry, part)) {
+          found = entry;
+          break;
+        }
+      if (found.empty()) {
+        resolving = false;
+      } else {
+        part = found;
+      }
+    }
+    path = JoinPath(path, part);
+    if (last) break;
+  }
+  return path;
+}
+
+int16_t FileExists(const std::string& name) {
+  if (name.empty() || name[0] == '\0') return 0;
+  std::string path = ResolvePath(name);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat info;
+  bool isFile = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  close(fd);
+  return isFile ? -1 : 0;
+}
+
+void DeleteFile(const std::string& name, int16_t& status) {
+  if (name.empty() || name[0] == '\0') {
+    status = 2;
+    return;
+  }
+  std::string path = ResolvePath(name);
+  if (IsDirectory(path)) {
+    status = 5;
+    return;
+  }
+  status = unlink(path.c_str()) == 0 ? 0 : DosStatusForErrno(errno, path);
+}
+
+void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& status) {
+  if (pattern.empty() || pattern[0] == '\0') {
+    status = 2;
+    return;
+  }
+  std::string path = ResolvePath(pattern);
+  std::string dir = DirectoryOf(path);
+  std::string wanted = LastComponent(path);
+  if (!IsDirectory(dir)) {
+    status = 3;
+    return;
+  }
+  bool wildcards = wanted.find_first_of("*?") != std::string::npos;
+  for (const std::string& entry : DirectoryEntries(dir)) {
+    if (!MatchesDosPattern(wanted, entry)) continue;
+    // Dot files are what a Linux sysop calls hidden.
+    if (entry[0] == '.' && (attribute & 2) == 0) continue;
+    struct stat info;
+    if (stat(JoinPath(dir, entry).c_str(), &info) != 0) continue;
+    bool wantedKind = S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && (attribute & 16) != 0);
+    if (!wantedKind) continue;
+    Files.FoundDate = DosDateOf(info.st_mtime);
+    status = 0;
+    return;
+  }
+  status = wildcards ? 18 : 2;
+}
+
+void FoundFileDate(int16_t& month, int16_t& day, int16_t& year) {
+  day = Files.FoundDate & 31;
+  month = (Files.FoundDate >> 5) & 15;
+  year = static_cast<int16_t>(1980 + (Files.FoundDate >> 9));
+}
+
+void ResetFoundFileRecord() { Files.FoundDate = 0; }
+
+std::vector<std::string> ReadTextLines(const std::string& name) {
+  std::string bytes = ReadWholeFile(name);
+  // A DOS end-of-file mark closes the text.
+  if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string ReadWholeFile(const std::string& name) {
+  std::string path = ResolvePath(name);
+  int fd = OpenOrRaise(path, O_RDONLY);
+  std::string bytes = ReadAllOrRaise(path, fd, -1, -1);
+  close(fd);
+  return bytes;
+}
+
+int64_t FileLength(const std::string& name) {
+  std::string path = ResolvePath(name);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) RaiseFileFailure(path, errno);
+  return info.st_size;
+}
+
+void ReplaceFile(const std::string& name, const std::string& contents) {
+  std::string path = ResolvePath(name);
+  // Through a link the file it names is replaced, not the link.
+  struct stat info;
+  bool existed = false;
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  if (stat(path.c_str(), &info) == 0) existed = true;
+
+  std::string dir = DirectoryOf(path);
+  std::string temp = JoinPath(dir, "." + LastComponent(path) + ".XXXXXX");
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) RaiseFileFailure(path, errno);
+  mode_t mode;
+  if (existed) {
+    mode = info.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  auto fail = [&](int err) {
+    close(fd);
+    unlink(temp.c_str());
+    RaiseFileFailure(path, err);
+  };
+  if (fchmod(fd, mode) != 0) fail(errno);
+  size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0) fail(errno);
+  if (close(fd) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    RaiseFileFailure(path, err);
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    RaiseFileFailure(path, err);
+  }
+  // The new name must survive a crash as well as the contents.
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+}
+
+void AppendToFile(const std::string& name, const std::string& contents) {
+  std::string path = ResolvePath(name);
+  int fd = OpenOrRaise(path, O_WRONLY | O_APPEND | O_CREAT);
+  WriteAllOrRaise(path, fd, contents, -1);
+  CloseOrRaise(path, fd);
+}
+
+std::string ReadFileBytes(const std::string& name, int64_t offset, int64_t count) {
+  std::string path = ResolvePath(name);
+  if (offset < 0 || count <= 0) return "";
+  int fd = OpenOrRaise(path, O_RDONLY);
+  std::string bytes = ReadAllOrRaise(path, fd, offset, count);
+  close(fd);
+  return bytes;
+}
+
+void WriteFileBytes(const std::string& name, int64_t offset, const std::string& bytes) {
+  std::string path = ResolvePath(name);
+  if (offset < 0) RaiseFailure(63);  // Bad record number
+  int fd = OpenOrRaise(path, O_WRONLY);
+  WriteAllOrRaise(path, fd, bytes, offset);
+  CloseOrRaise(path, fd);
+}
+
+int LockFile(const std::string& name) {
+  std::string path = ResolvePath(name);
+  int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    close(fd);
+    RaiseFileFailure(path, err);
+  }
+  return fd;
+}
+
+void UnlockFile(int handle) {
+  if (handle < 0) return;
+  flock(handle, LOCK_UN);
+  close(handle);
+}

@@ -1,0 +1,291 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+
+#include "platform/failure.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFoundFileRecord();
+    char pattern[] = "/tmp/klinkum-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
+
+  std::string At(const std::string& name) const { return Dir + "/" + name; }
+
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(At(name), std::ios::binary) << bytes;
+  }
+
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(At(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  int16_t ErrorOf(const std::function<void()>& step) const {
+    try {
+      step();
+    } catch (const RunTimeFailure& failure) {
+      EXPECT_EQ(failure.location, kNoLocation);
+      return failure.error;
+    }
+    return 0;
+  }
+
+  std::string Dir;
+};
+
+TEST_F(FilesTest, ResolvePathMatchesExistingComponentsIgnoringCase) {
+  mkdir(At("Pcb").c_str(), 0755);
+  Put("Pcb/Klinkum.BLT", "x");
+  Put("exact.txt", "x");
+  Put("EXACT.TXT", "y");
+  struct Row {
+    const char* name;
+    std::string dos;
+    std::string expected;
+  } rows[] = {
+      {"differently cased file", Dir + "/PCB/KLINKUM.BLT", At("Pcb/Klinkum.BLT")},
+      {"backslashes and drive", "C:" + Dir + "\\pcb\\klinkum.blt", At("Pcb/Klinkum.BLT")},
+      {"new file keeps its name", Dir + "/PCB/New.Txt", At("Pcb/New.Txt")},
+      {"below a missing directory", Dir + "/Gone/Sub/A.B", At("Gone/Sub/A.B")},
+      {"exact name wins", Dir + "/EXACT.TXT", At("EXACT.TXT")},
+      {"cut at a zero byte", Dir + "/Pcb" + std::string(1, '\0') + "/x", At("Pcb")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ResolvePath(row.dos), row.expected);
+  }
+  std::string longName = Dir + "/" + std::string(100, 'a');
+  EXPECT_EQ(ResolvePath(longName), longName.substr(0, 79));
+}
+
+TEST_F(FilesTest, NewFileGoesIntoDifferentlyCasedDirectory) {
+  mkdir(At("Door").c_str(), 0755);
+  AppendToFile(Dir + "\\DOOR\\PHAND.ERR", "line\r\n");
+  AppendToFile(Dir + "\\door\\phand.err", "more\r\n");
+  EXPECT_EQ(Contents("Door/PHAND.ERR"), "line\r\nmore\r\n");
+}
+
+TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {
+  Put("Score.Bul", "x");
+  Put("ReadOnly.Txt", "x");
+  chmod(At("ReadOnly.Txt").c_str(), 0444);
+  mkdir(At("Sub").c_str(), 0755);
+  EXPECT_EQ(FileExists(Dir + "/SCORE.BUL"), -1);
+  EXPECT_EQ(FileExists(At("ReadOnly.Txt")), -1);
+  EXPECT_EQ(FileExists(At("Sub")), 0);
+  EXPECT_EQ(FileExists(At("missing")), 0);
+  EXPECT_EQ(FileExists(""), 0);
+}
+
+TEST_F(FilesTest, DeleteFileReportsDosStatus) {
+  Put("Klinkum.BLT", "x");
+  int16_t status = -1;
+  DeleteFile(Dir + "/KLINKUM.BLT", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(access(At("Klinkum.BLT").c_str(), F_OK), -1);
+
+  Put("Other", "x");
+  DeleteFile(At("Klinkum.BLT"), status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(Contents("Other"), "x");
+  DeleteFile("", status);
+  EXPECT_EQ(status, 2);
+  DeleteFile(At("NoDir/File"), status);
+  EXPECT_EQ(status, 3);
+}
+
+TEST_F(FilesTest, FindFirstFileGivesLocalModificationDate) {
+  Put("Klinkum.Bul", "x");
+  struct tm local = {};
+  local.tm_year = 95;
+  local.tm_mon = 2;
+  local.tm_mday = 7;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  struct utimbuf times = {mktime(&local), mktime(&local)};
+  ASSERT_EQ(utime(At("Klinkum.Bul").c_str(), &times), 0);
+
+  int16_t month = -1, day = -1, year = -1, status = -1;
+  FindFirstFile(Dir + "/KLINKUM.BUL", 0, status);
+  EXPECT_EQ(status, 0);
+  FoundFileDate(month, day, year);
+  EXPECT_EQ(month, 3);
+  EXPECT_EQ(day, 7);
+  EXPECT_EQ(year, 1995);
+
+  // A failed search leaves the record as it was.
+  FindFirstFile(Dir + "/NONE.BUL", 0, status);
+  EXPECT_EQ(status, 2);
+  FoundFileDate(month, day, year);
+  EXPECT_EQ(year, 1995);
+}
+
+TEST_F(FilesTest, FoundFileDateIsZeroBeforeAnySuccess) {
+  int16_t month = -1, day = -1, year = -1, status = -1;
+  FindFirstFile(At("missing.bul"), 0, status);
+  FoundFileDate(month, day, year);
+  EXPECT_EQ(month, 0);
+  EXPECT_EQ(day, 0);
+  EXPECT_EQ(year, 1980);
+}
+
+TEST_F(FilesTest, FindFirstFileMatchesWildcardsAndAttributes) {
+  Put("Klinkum.Bul", "x");
+  Put("README", "x");
+  Put(".hidden", "x");
+  mkdir(At("Subdir.Bul").c_str(), 0755);
+  struct Row {
+    const char* name;
+    std::string pattern;
+    int16_t attribute;
+    int16_t status;
+  } rows[] = {
+      {"star extension", Dir + "/*.BUL", 0, 0},
+      {"question marks", Dir + "/K??NKUM.b?l", 0, 0},
+      {"no match", Dir + "/*.TXT", 0, 18},
+      {"star dot star takes names without dot", Dir + "/READ*.*", 0, 0},
+      {"directories only with attribute 16", Dir + "/SUBDIR.*", 0, 18},
+      {"directory found with 16", Dir + "/SUBDIR.*", 16, 0},
+      {"dot file is hidden", Dir + "/.HID*", 0, 18},
+      {"dot file with attribute 2", Dir + "/.HID*", 2, 0},
+      {"missing directory", Dir + "/nodir/*.*", 0, 3},
+      {"empty pattern", "", 0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int16_t status = -1;
+    FindFirstFile(row.pattern, row.attribute, status);
+    EXPECT_EQ(status, row.status);
+  }
+}
+
+TEST_F(FilesTest, ReadTextLinesSplitsDosAndUnixLines) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"bare LF", "one\ntwo\n", {"one", "two"}},
+      {"last line without end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"end-of-file mark", "one\r\n\x1A", {"one"}},
+      {"CR inside a line stays", "a\rb\r\n", {"a\rb"}},
+      {"empty file", "", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Put("text", row.bytes);
+    EXPECT_EQ(ReadTextLines(At("text")), row.lines);
+  }
+}
+
+TEST_F(FilesTest, FailuresCarryErrorTrapNumbers) {
+  Put("file", "x");
+  EXPECT_EQ(ErrorOf([&] { ReadTextLines(At("missing")); }), 53);
+  EXPECT_EQ(ErrorOf([&] { ReadWholeFile(At("nodir/missing")); }), 76);
+  EXPECT_EQ(ErrorOf([&] { FileLength(At("missing")); }), 53);
+  EXPECT_EQ(ErrorOf([&] { WriteFileBytes(At("missing"), 0, "x"); }), 53);
+  EXPECT_EQ(ErrorOf([&] { ReplaceFile(At("nodir/new"), "x"); }), 76);
+  EXPECT_EQ(ErrorOf([&] { AppendToFile(At("file/below"), "x"); }), 76);
+}
+
+TEST_F(FilesTest, ReplaceFileSwapsWholeFileAndKeepsPermissions) {
+  Put("Klinkum.Bul", "old contents");
+  chmod(At("Klinkum.Bul").c_str(), 0640);
+  struct stat before;
+  stat(At("Klinkum.Bul").c_str(), &before);
+
+  ReplaceFile(Dir + "/KLINKUM.BUL", "new");
+  EXPECT_EQ(Contents("Klinkum.Bul"), "new");
+  struct stat after;
+  stat(At("Klinkum.Bul").c_str(), &after);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  // A new inode: a reader holding the old file keeps reading the old bytes.
+  EXPECT_NE(after.st_ino, before.st_ino);
+
+  ReplaceFile(At("Fresh.Blt"), "made");
+  EXPECT_EQ(Contents("Fresh.Blt"), "made");
+  // Nothing is left behind in the directory.
+  int16_t status = -1;
+  FindFirstFile(Dir + "/.*", 2, status);
+  EXPECT_EQ(status, 18);
+}
+
+TEST_F(FilesTest, ReplaceFileKeepsOldFileWhenItCannotWrite) {
+  Put("Score", "old");
+  pid_t child = fork();
+  if (child == 0) {
+    // A file-size limit makes the write fail half-way, for root as well.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      ReplaceFile(Dir + "/SCORE", std::string(100, 'n'));
+    } catch (const RunTimeFailure&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  int result = -1;
+  waitpid(child, &result, 0);
+  EXPECT_EQ(WEXITSTATUS(result), 0);
+  EXPECT_EQ(Contents("Score"), "old");
+  int16_t status = -1;
+  FindFirstFile(Dir + "/.*", 2, status);
+  EXPECT_EQ(status, 18) << "temporary file left behind";
+}
+
+TEST_F(FilesTest, RecordsAreReadAndWrittenInPlace) {
+  Put("Users", "AAAABBBBCCCC");
+  struct stat before;
+  stat(At("Users").c_str(), &before);
+  WriteFileBytes(Dir + "/USERS", 4, "bbbb");
+  EXPECT_EQ(Contents("Users"), "AAAAbbbbCCCC");
+  struct stat after;
+  stat(At("Users").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileBytes(At("Users"), 8, 4), "CCCC");
+  EXPECT_EQ(ReadFileBytes(At("Users"), 10, 4), "CC");
+  EXPECT_EQ(ReadFileBytes(At("Users"), 20, 4), "");
+  EXPECT_EQ(FileLength(At("users")), 12);
+}
+
+TEST_F(FilesTest, LockFileExcludesOtherHolders) {
+  int handle = LockFile(At("Klinkum.Lck"));
+  pid_t child = fork();
+  if (child == 0) {
+    // A second holder must not get the lock while the first has it.
+    int fd = open(At("Klinkum.Lck").c_str(), O_RDWR);
+    _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
+  }
+  int result = -1;
+  waitpid(child, &result, 0);
+  EXPECT_EQ(WEXITSTATUS(result), 0);
+  UnlockFile(handle);
+  int fd = open(At("Klinkum.Lck").c_str(), O_RDWR);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+}  // namespace
