@@ -147,6 +147,9 @@ struct CallerRecord {
   int32_t UserInfoLine18 = 0;
   std::string TriLine15;
 
+  // Added for the text drop files.
+  std::string UserInfoRateText;  // USERINFO.DAT line 2 as read, carried back
+
   // Binary drop files, kept whole so that every byte the door does not
   // name goes back exactly as read.
   std::vector<uint8_t> PcboardSysBytes;  // PCBOARD.SYS, any length

@@ -15,6 +15,12 @@
 #include <cstdint>
 #include <string>
 
+/// Chooses the sysop's terminal: with true, the program's own terminal when
+/// standard input and output are one; with false (the caller is on standard
+/// input and output) none. Without a terminal the screen is kept, drawn
+/// nowhere, and no local key ever comes.
+void AttachLocalTerminal(bool useProgramTerminal);
+
 /// Teletype output with ANSI interpretation at the cursor, in the window.
 void ConsoleWrite(const std::string& bytes);
 

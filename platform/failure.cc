@@ -8,7 +8,7 @@ int16_t ErrorNumberForErrno(int err) {
   switch (err) {
     case ENOENT: return 53;        // File not found
     case ENOTDIR: return 76;       // Path not found
-    case ENOSPC: case EDQUOT: return 61;  // Disk Full
+    case ENOSPC: case EDQUOT: case EFBIG: return 61;  // Disk Full
     case EACCES: case EPERM: case EROFS: return 70;  // Permission denied
     case EEXIST: return 58;        // File Already Exists
     case ENAMETOOLONG: case EINVAL: return 64;  // Bad file name

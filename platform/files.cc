@@ -344,6 +344,11 @@ void ReplaceFile(const std::string& name, const std::string& contents) {
     RaiseFileFailure(path, err);
   };
   if (fchmod(fd, mode) != 0) fail(errno);
+  if (existed) {
+    // Keeps the owner where we may (a door run as root for a BBS user).
+    int ignored = fchown(fd, info.st_uid, info.st_gid);
+    (void)ignored;
+  }
   size_t done = 0;
   while (done < contents.size()) {
     ssize_t n = write(fd, contents.data() + done, contents.size() - done);

@@ -15,6 +15,7 @@ struct LocalScreenState {
   int16_t WindowBottom = 23;
   uint8_t Attribute = 0x0F;   // current colour: bright white on black
   std::string Pending;        // an escape sequence not yet complete
+  bool WrapPending = false;   // column 80 written: the next character wraps first
 };
 
 extern LocalScreenState LocalScreen;

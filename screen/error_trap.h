@@ -8,9 +8,9 @@
 /// The error table's text for `error` ("Undefined error" when it has none).
 std::string ErrorText(int16_t error);
 
-/// The error banner on the local screen only: beep and clear (or clear and
-/// beep when `beepFirst`), big blinking "ERROR!" of "#" at row 8, column 20,
-/// and `message` at row 20, column 20.
+/// The error banner on the local screen only: clear and beep (beep, then
+/// clear when `beepFirst`), big blinking "ERROR!" of "#" at row 8, column
+/// 20, and `message` at row 20, column 20 in blinking light red.
 void ShowErrorBanner(const std::string& message, bool beepFirst);
 
 /// Shows the ERROR! screen, appends the log line to "PHAND.ERR" and ends

@@ -49,6 +49,9 @@ struct FakeKeyboard {
 };
 extern FakeKeyboard Keyboard;
 
+/// No keys queued, no beeps counted.
+void ResetFakeKeyboard();
+
 struct FakeSystem {
   int16_t DosMajor = 5;
   int16_t DosMinor = 0;

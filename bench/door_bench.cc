@@ -1,0 +1,306 @@
+// What a waiting door costs and how fast it answers, measured on a
+// pseudo-terminal line next to the floor (poll_echo: poll() and echo).
+//
+// Both programs are started as a BBS starts a door in direct mode: COM1
+// names the pty slave, a configuration file and a DOOR.SYS lie in the
+// working directory, there is no local terminal. Figures:
+//   - start to first byte: fork to the first byte on the line (median);
+//   - CPU while waiting at the prompt, per minute of waiting, with the
+//     wake-ups per second (both programs wait side by side);
+//   - key to echo: a key written to the master until its echo comes back,
+//     median and 99th percentile, key by key in turn with the floor (an
+//     unmeasured backspace after each key keeps the answer short);
+//   - peak memory: VmHWM of the child just before the caller hangs up.
+//
+//   door_bench [--door PATH] [--prompt TEXT] [--floor PATH] [--wait SECONDS]
+//              [--keys N] [--starts N]
+// --prompt is the end of what the door sends before it waits for a key.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/door_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "door_bench: %s (%s)\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+struct Program {
+  std::string name;
+  std::string path;
+  std::vector<std::string> arguments;
+  std::string prompt;  // the end of what it sends before waiting for a key
+};
+
+// One started program and the master end of its line.
+struct Run {
+  pid_t pid = -1;
+  int master = -1;
+  int slave = -1;  // held so that the line stays up until the hang-up
+  Clock::time_point started;
+  std::string received;
+};
+
+Run StartOnLine(const Program& program, const std::string& dir) {
+  Run run;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&run.master, &run.slave, nullptr, nullptr, &size) != 0) Fail("openpty");
+  fcntl(run.master, F_SETFD, FD_CLOEXEC);
+  fcntl(run.slave, F_SETFD, FD_CLOEXEC);
+  std::string com1 = std::string("COM1=") + ttyname(run.slave);
+  std::vector<std::string> argText = {program.path};
+  argText.insert(argText.end(), program.arguments.begin(), program.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  run.started = Clock::now();
+  run.pid = fork();
+  if (run.pid < 0) Fail("fork");
+  if (run.pid == 0) {
+    setsid();
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    putenv(com1.data());
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return run;
+}
+
+// Reads what is there, waiting up to `waitMs` for the first byte.
+bool ReadSome(Run& run, int waitMs) {
+  pollfd p{run.master, POLLIN, 0};
+  if (poll(&p, 1, waitMs) <= 0) return false;
+  char buffer[4096];
+  ssize_t n = read(run.master, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  run.received.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+void WaitForText(Run& run, const std::string& text, size_t from = 0) {
+  auto start = Clock::now();
+  while (run.received.find(text, from) == std::string::npos) {
+    if (MillisecondsSince(start) > 10000) Fail("no \"" + text + "\" from the program");
+    ReadSome(run, 100);
+  }
+}
+
+long StatusField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+double CpuSeconds(pid_t pid) {
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) Fail("cpu clock");
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+long WakeUps(pid_t pid) {
+  return StatusField(pid, "voluntary_ctxt_switches") +
+         StatusField(pid, "nonvoluntary_ctxt_switches");
+}
+
+// The caller hangs up; the program ends on its own (the door writes its
+// drop file back first).
+void HangUp(Run& run) {
+  close(run.master);
+  close(run.slave);
+  int status = 0;
+  auto start = Clock::now();
+  while (waitpid(run.pid, &status, WNOHANG) == 0) {
+    if (MillisecondsSince(start) > 10000) {
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &status, 0);
+      std::fprintf(stderr, "door_bench: pid %d did not end after the hang-up\n", run.pid);
+      return;
+    }
+    usleep(1000);
+  }
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+  return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+struct Figures {
+  double firstByteMs = 0;
+  double cpuPerMinute = 0;
+  double wakeUpsPerSecond = 0;
+  double echoMedianMs = 0;
+  double echoP99Ms = 0;
+  double peakMemoryMb = 0;
+};
+
+double MedianFirstByte(const Program& program, const std::string& dir, int starts) {
+  std::vector<double> times;
+  for (int i = 0; i < starts; ++i) {
+    Run run = StartOnLine(program, dir);
+    while (!ReadSome(run, 10000)) {
+      if (MillisecondsSince(run.started) > 10000) Fail(program.name + " sent nothing");
+    }
+    times.push_back(MillisecondsSince(run.started));
+    WaitForText(run, program.prompt);
+    HangUp(run);
+  }
+  return Percentile(times, 0.5);
+}
+
+double EchoTime(Run& run) {
+  size_t from = run.received.size();
+  auto start = Clock::now();
+  if (write(run.master, "x", 1) != 1) Fail("write");
+  WaitForText(run, "x", from);
+  double ms = MillisecondsSince(start);
+  // Erase it again, unmeasured; its echo ends with a backspace.
+  from = run.received.size();
+  if (write(run.master, "\b", 1) != 1) Fail("write");
+  WaitForText(run, "\b", from);
+  return ms;
+}
+
+void WriteFixtures(const std::string& dir) {
+  std::ofstream(dir + "/DOOR.CFG", std::ios::binary)
+      << CrLfText(ConfigLines(dir + "/DOOR.SYS"));
+  std::ofstream(dir + "/DOOR.SYS", std::ios::binary) << CrLfText(DoorSysLines());
+}
+
+// `met`: 1 target met, 0 missed, -1 no target.
+void PrintRow(const char* what, double door, double floor, int decimals, const char* target,
+              int met) {
+  char ratio[16] = "";
+  if (floor > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", door / floor);
+  std::printf("%-38s %10.*f %10.*f %8s   %-22s %s\n", what, decimals, door, decimals, floor,
+              ratio, target, met < 0 ? "" : met ? "ok" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Program door{"door", DOOR_PROBE_BINARY, {"DOOR.CFG"}, "name? "};
+  Program floor{"floor", POLL_ECHO_BINARY, {}, "> "};
+  int waitSeconds = 60, keys = 500, starts = 20;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string option = argv[i];
+    if (option == "--door") door.path = argv[i + 1];
+    else if (option == "--prompt") door.prompt = argv[i + 1];
+    else if (option == "--floor") floor.path = argv[i + 1];
+    else if (option == "--wait") waitSeconds = std::atoi(argv[i + 1]);
+    else if (option == "--keys") keys = std::atoi(argv[i + 1]);
+    else if (option == "--starts") starts = std::atoi(argv[i + 1]);
+    else Fail("unknown option " + option);
+  }
+  if (door.path.empty()) Fail("no door program; give --door");
+  // The programs start in the working directory.
+  door.path = std::filesystem::absolute(door.path).string();
+  floor.path = std::filesystem::absolute(floor.path).string();
+  signal(SIGPIPE, SIG_IGN);
+
+  char dirTemplate[] = "/tmp/door-bench-XXXXXX";
+  if (!mkdtemp(dirTemplate)) Fail("mkdtemp");
+  const std::string dir = dirTemplate;
+  // The door finds the upper-cased drop-file path again ignoring case.
+  WriteFixtures(dir);
+
+  Figures fig[2];
+  Program* programs[2] = {&door, &floor};
+  std::printf("door:  %s\nfloor: %s\n", door.path.c_str(), floor.path.c_str());
+  std::printf("starting each %d times ...\n", starts);
+  std::fflush(stdout);
+  for (int p = 0; p < 2; ++p) fig[p].firstByteMs = MedianFirstByte(*programs[p], dir, starts);
+
+  std::printf("both waiting at their prompts for %d s ...\n", waitSeconds);
+  std::fflush(stdout);
+  Run runs[2];
+  for (int p = 0; p < 2; ++p) {
+    runs[p] = StartOnLine(*programs[p], dir);
+    WaitForText(runs[p], programs[p]->prompt);
+  }
+  double cpu0[2], wake0[2];
+  for (int p = 0; p < 2; ++p) {
+    cpu0[p] = CpuSeconds(runs[p].pid);
+    wake0[p] = static_cast<double>(WakeUps(runs[p].pid));
+  }
+  auto waitStart = Clock::now();
+  while (MillisecondsSince(waitStart) < waitSeconds * 1000.0) {
+    for (Run& run : runs) ReadSome(run, 0);  // keep the lines drained
+    usleep(100000);
+  }
+  double waited = MillisecondsSince(waitStart) / 1000.0;
+  for (int p = 0; p < 2; ++p) {
+    fig[p].cpuPerMinute = (CpuSeconds(runs[p].pid) - cpu0[p]) * 60.0 / waited;
+    fig[p].wakeUpsPerSecond = (static_cast<double>(WakeUps(runs[p].pid)) - wake0[p]) / waited;
+  }
+
+  std::printf("typing %d keys at each ...\n", keys);
+  std::fflush(stdout);
+  // Key by key in turn, so that both see the same machine.
+  std::vector<double> times[2];
+  for (int i = 0; i < keys; ++i) {
+    for (int p = 0; p < 2; ++p) times[p].push_back(EchoTime(runs[p]));
+  }
+  for (int p = 0; p < 2; ++p) {
+    fig[p].echoMedianMs = Percentile(times[p], 0.5);
+    fig[p].echoP99Ms = Percentile(times[p], 0.99);
+    fig[p].peakMemoryMb = static_cast<double>(StatusField(runs[p].pid, "VmHWM")) / 1024.0;
+    HangUp(runs[p]);
+  }
+  std::filesystem::remove_all(dir);
+
+  const Figures& d = fig[0];
+  const Figures& f = fig[1];
+  std::printf("\n%-38s %10s %10s %8s   %-22s\n", "", "door", "floor", "ratio", "target");
+  PrintRow("start to first byte, median (ms)", d.firstByteMs, f.firstByteMs, 2, "< 10 ms",
+           d.firstByteMs < 10);
+  PrintRow("CPU while waiting (s per minute)", d.cpuPerMinute, f.cpuPerMinute, 4, "< 0.02 s",
+           d.cpuPerMinute < 0.02);
+  PrintRow("wake-ups while waiting (per s)", d.wakeUpsPerSecond, f.wakeUpsPerSecond, 2, "about 1",
+           -1);
+  PrintRow("key to echo, median (ms)", d.echoMedianMs, f.echoMedianMs, 3, "", -1);
+  PrintRow("key to echo, 99th percentile (ms)", d.echoP99Ms, f.echoP99Ms, 3,
+           "< 2 ms, < 1.5x floor", d.echoP99Ms < 2 && d.echoP99Ms < 1.5 * f.echoP99Ms);
+  PrintRow("peak memory, VmHWM (MB)", d.peakMemoryMb, f.peakMemoryMb, 2, "< 6 MB",
+           d.peakMemoryMb < 6);
+  std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
+  return 0;
+}

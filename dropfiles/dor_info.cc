@@ -1,0 +1,91 @@
+// DORINFOx.DEF: 13 lines; the x in the name is the node. The format has no
+// logon time, call count or previous call, so those come from the clock and
+// fixed values.
+#include "dropfiles/caller_record.h"
+#include "dropfiles/readers.h"
+#include "dropfiles/text_fields.h"
+#include "dropfiles/writers.h"
+#include "platform/failure.h"
+
+namespace {
+
+constexpr int16_t kReadLocation = 40;
+constexpr int16_t kWriteLocation = 9920;
+constexpr size_t kLineCount = 13;
+
+// Lines 11 and 12 keep the leading blank of a non-negative number.
+std::string BlankSignedText(int64_t value) {
+  return value < 0 ? DecimalText(value) : " " + DecimalText(value);
+}
+
+// The x of "DORINFOx.DEF": the 8th of the path's last 12 characters.
+int16_t NodeOfPath(const std::string& path) {
+  std::string tail = path.size() > 12 ? path.substr(path.size() - 12) : path;
+  int64_t node = tail.size() >= 8 ? NumericValue(tail.substr(7, 1)) : 0;
+  return node < 1 ? 1 : static_cast<int16_t>(node);
+}
+
+}  // namespace
+
+void ReadDorInfo() {
+  Caller.DropFileType = 6;
+  CheckDropFile(Caller.DropFilePath, kReadLocation);
+  AtLocation(kReadLocation, [] {
+    std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
+    CallerRecord& c = Caller;
+
+    c.BoardName = line(1);
+    c.SysopFirstText = line(2);
+    c.SysopLastText = line(3);
+    c.ComPortName = line(4);
+    c.ComPort = PortNumber(line(4));
+    c.BaudLine = line(5);
+    size_t blank = line(5).find(' ');
+    if (blank != std::string::npos) c.BaudRate = line(5).substr(0, blank);
+    // Without a port the call is local whatever rate line 5 gives.
+    if (c.ComPort == 0) {
+      c.BaudRate = "LOCAL";
+      c.LocalMode = 1;
+    }
+    c.LockingText = line(6);
+    c.FirstName = line(7);
+    c.LastName = line(8);
+    c.City = line(9);
+    c.GraphicsText = line(10);
+    c.ColorOn = c.GraphicsText != "0" ? -1 : 0;
+    c.SecurityLevel = Int32Number(line(11));
+    c.MinutesLeft = Int16Number(line(12));
+    c.FossilLine = line(13);
+
+    c.UserName = c.FirstName + " " + c.LastName;
+    c.NodeNumber = NodeOfPath(c.DropFilePath);
+    c.DisplayOn = -1;
+    c.PortSpeed = c.BaudRate;
+    SetLogonTimeToNow();
+    c.TimesOn = 1;
+    c.LastCallDate = "01-01-80";
+  });
+}
+
+void WriteDorInfo() {
+  AtLocation(kWriteLocation, [] {
+    const CallerRecord& c = Caller;
+    std::vector<std::string> lines = {
+        TrimBlanks(c.BoardName),
+        c.SysopFirstText,
+        c.SysopLastText,
+        c.LocalMode != 0 ? "COM0" : c.ComPortName,
+        c.BaudLine,
+        c.LockingText,
+        c.FirstName,
+        c.LastName,
+        c.City,
+        c.GraphicsText,
+        BlankSignedText(c.SecurityLevel),
+        BlankSignedText(c.MinutesLeftNow),
+    };
+    if (!c.FossilLine.empty() || LinesFollowFormat(kLineCount)) lines.push_back(c.FossilLine);
+    ReplaceDropFile(lines, kLineCount);
+  });
+}

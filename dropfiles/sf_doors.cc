@@ -1,0 +1,113 @@
+// SFDOORS.DAT: 33 lines. A rate of 0 means a local logon; the logon time is
+// given in seconds since midnight.
+#include "dropfiles/caller_record.h"
+#include "dropfiles/readers.h"
+#include "dropfiles/text_fields.h"
+#include "dropfiles/writers.h"
+#include "platform/clock.h"
+#include "platform/failure.h"
+
+namespace {
+
+constexpr int16_t kReadLocation = 120;
+constexpr int16_t kWriteLocation = 9922;
+constexpr size_t kLineCount = 33;
+
+}  // namespace
+
+void ReadSfDoors() {
+  Caller.DropFileType = 7;
+  CheckDropFile(Caller.DropFilePath, kReadLocation);
+  AtLocation(kReadLocation, [] {
+    CallerRecord& c = Caller;
+    c.DisplayOn = -1;
+    std::string today = DateText();
+    c.LastCallDate = today.substr(0, 6) + today.substr(today.size() - 2);
+    SetLogonTimeToNow();
+    c.TimesOn = 1;
+
+    std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
+    c.UserRecord = Int16Number(line(1));
+    c.UserName = line(2);
+    c.Password = line(3);
+    c.FirstName = line(4);
+    c.BaudRate = NumericValue(line(5)) != 0 ? line(5) : "LOCAL";
+    c.ComPort = Int16Number(line(6));
+    c.MinutesLeft = Int16Number(line(7));
+    c.SfLine8 = CarriedNumber(line(8));
+    c.SfLine9 = line(9);
+    c.SfAnsiText = line(10);
+    if (UpperCase(line(10)) == "TRUE") {
+      c.AnsiOn = -1;
+      c.ColorOn = -1;
+    }
+    c.SecurityLevel = Int32Number(line(11));
+    c.Uploads = CarriedNumber(line(12));
+    c.Downloads = CarriedNumber(line(13));
+    c.TimeAllowed = Int16Number(line(14));
+    c.SfLogonSeconds = CarriedNumber(line(15));
+    c.LogonTime = DecimalText(c.SfLogonSeconds / 3600) + ":" +
+                  DecimalText(c.SfLogonSeconds % 3600 / 60);
+    c.SfLine16 = CarriedNumber(line(16));
+    c.SfLine17 = line(17);
+    c.SfLine18 = line(18);
+    c.SfLine19 = line(19);
+    c.SfLine20 = line(20);
+    c.ErrorCorrected = UpperCase(line(21)) == "TRUE" ? -1 : 0;
+    c.SfLine22 = line(22);
+    c.SfLine23 = line(23);
+    c.NodeNumber = Int16Number(line(24));
+    c.SfLine25 = CarriedNumber(line(25));
+    c.DownloadsToday = CarriedNumber(line(26));
+    c.MaxDailyDownloadK = CarriedNumber(line(27));
+    c.DailyDownloadK = CarriedNumber(line(28));
+    c.UploadK = CarriedNumber(line(29));
+    c.DownloadK = CarriedNumber(line(30));
+    c.HomePhone = line(31);
+    c.City = line(32);
+    if (!line(33).empty()) c.FossilLine = line(33);
+  });
+}
+
+void WriteSfDoors() {
+  AtLocation(kWriteLocation, [] {
+    const CallerRecord& c = Caller;
+    std::vector<std::string> lines = {
+        DecimalText(c.UserRecord),
+        c.UserName,
+        c.Password,
+        c.FirstName,
+        c.BaudRate == "LOCAL" ? "0" : c.BaudRate,
+        DecimalText(c.ComPort),
+        DecimalText(c.MinutesLeftNow),
+        CarriedNumberText(c.SfLine8, 8),
+        c.SfLine9,
+        c.SfAnsiText,
+        DecimalText(c.SecurityLevel),
+        CarriedNumberText(c.Uploads, 12),
+        CarriedNumberText(c.Downloads, 13),
+        DecimalText(c.TimeAllowed),
+        CarriedNumberText(c.SfLogonSeconds, 15),
+        CarriedNumberText(c.SfLine16, 16),
+        c.SfLine17,
+        c.SfLine18,
+        c.SfLine19,
+        c.SfLine20,
+        c.ErrorCorrected != 0 ? "TRUE" : "FALSE",
+        c.SfLine22,
+        c.SfLine23,
+        DecimalText(c.NodeNumber),
+        CarriedNumberText(c.SfLine25, 25),
+        CarriedNumberText(c.DownloadsToday, 26),
+        CarriedNumberText(c.MaxDailyDownloadK, 27),
+        CarriedNumberText(c.DailyDownloadK, 28),
+        CarriedNumberText(c.UploadK, 29),
+        CarriedNumberText(c.DownloadK, 30),
+        c.HomePhone,
+        c.City,
+    };
+    if (!c.FossilLine.empty() || LinesFollowFormat(kLineCount)) lines.push_back(c.FossilLine);
+    ReplaceDropFile(lines, kLineCount);
+  });
+}

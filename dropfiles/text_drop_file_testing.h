@@ -1,0 +1,136 @@
+// What the tests of the text drop files share: a fresh caller record, door
+// globals and in-memory platform for each test, a temporary directory as
+// working directory, and small file helpers. Test code only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_record.h"
+#include "platform/failure.h"
+#include "platform/fake/fake_platform.h"
+
+class TextDropFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    std::random_device random;
+    // Short: DOS paths stop at 79 characters.
+    Dir = std::filesystem::temp_directory_path() / ("kdf" + std::to_string(random() % 100000000));
+    std::filesystem::create_directories(Dir);
+    Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+  }
+
+  void TearDown() override {
+    MakeDirectoryWritable();
+    std::filesystem::current_path(Previous);
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+  }
+
+  std::string At(const std::string& name) const { return (Dir / name).string(); }
+
+  static std::string Joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+  }
+
+  void PutBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream(At(name), std::ios::binary) << bytes;
+  }
+
+  void PutLines(const std::string& name, const std::vector<std::string>& lines) const {
+    PutBytes(name, Joined(lines));
+  }
+
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(At(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// Lines split at CR LF (a line end without CR shows as "?LF").
+  static std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      else if (end < text.size()) line += "?LF";
+      lines.push_back(line);
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  std::vector<std::string> WrittenLines(const std::string& name) const { return CrLfLines(Contents(name)); }
+
+  /// A sample file of testdata/, as bytes.
+  static std::string Sample(const std::string& name) {
+    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// A sample file of testdata/, as lines.
+  static std::vector<std::string> SampleLines(const std::string& name) { return CrLfLines(Sample(name)); }
+
+  /// The failure `step` raised; error 0 when it raised none.
+  static RunTimeFailure FailureOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RunTimeFailure& failure) {
+      return failure;
+    }
+    return RunTimeFailure{0, 0};
+  }
+
+  /// Makes the test directory refuse new files (read-only, or immutable
+  /// for a superuser); false when this machine cannot.
+  bool MakeDirectoryUnwritable() {
+    namespace fs = std::filesystem;
+    fs::permissions(Dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (!CanCreateFile()) return true;
+    if (std::system(("chattr +i '" + Dir.string() + "' 2>/dev/null").c_str()) == 0) {
+      Immutable = true;
+      if (!CanCreateFile()) return true;
+    }
+    MakeDirectoryWritable();
+    return false;
+  }
+
+  void MakeDirectoryWritable() {
+    if (Immutable && std::system(("chattr -i '" + Dir.string() + "'").c_str()) == 0) Immutable = false;
+    std::filesystem::permissions(Dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+  }
+
+  std::filesystem::path Dir;
+
+ private:
+  bool CanCreateFile() {
+    std::string probe = At("probe");
+    bool created = std::ofstream(probe).good();
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return created;
+  }
+
+  std::filesystem::path Previous;
+  bool Immutable = false;
+};

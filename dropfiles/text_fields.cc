@@ -1,0 +1,129 @@
+#include "dropfiles/text_fields.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "dropfiles/caller_record.h"
+#include "platform/clock.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace {
+
+// Far beyond every field, small enough that nothing overflows on the way.
+constexpr int64_t kNumberLimit = 1000000000000000000LL;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+template <class Int>
+Int InField(int64_t value) {
+  if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
+    RaiseFailure(kOverflowError);
+  return static_cast<Int>(value);
+}
+
+bool IsBeyondInt32(int64_t value) {
+  return value < std::numeric_limits<int32_t>::min() ||
+         value > std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+std::string TrimLeadingBlanks(const std::string& text) {
+  size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+std::string TrimTrailingBlanks(const std::string& text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string TrimBlanks(const std::string& text) { return TrimLeadingBlanks(TrimTrailingBlanks(text)); }
+
+std::string UpperCase(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+int64_t NumericValue(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  int64_t whole = 0;
+  for (; i < text.size() && IsDigit(text[i]); i++)
+    whole = std::min(kNumberLimit, whole * 10 + (text[i] - '0'));
+  // The fraction only decides the rounding.
+  if (i < text.size() && text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])) {
+    char first = text[++i];
+    bool restNonZero = false;
+    for (i++; i < text.size() && IsDigit(text[i]); i++) restNonZero |= text[i] != '0';
+    bool up = first > '5' || (first == '5' && (restNonZero || whole % 2 == 1));
+    if (up) whole = std::min(kNumberLimit, whole + 1);
+  }
+  return negative ? -whole : whole;
+}
+
+int16_t Int16Number(const std::string& text) { return InField<int16_t>(NumericValue(text)); }
+
+int32_t Int32Number(const std::string& text) { return InField<int32_t>(NumericValue(text)); }
+
+int16_t CheckedInt16(int64_t value) { return InField<int16_t>(value); }
+
+int32_t CarriedNumber(const std::string& text) {
+  int64_t value = NumericValue(text);
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+int16_t PortNumber(const std::string& portLine) {
+  // Checked before it is narrowed: "COM99999" is no port, not an overflow.
+  int64_t port = NumericValue(portLine.size() > 3 ? portLine.substr(3) : std::string());
+  return port >= 1 && port <= 15 ? static_cast<int16_t>(port) : 0;
+}
+
+int16_t MinuteOfDay(const std::string& hhmm) {
+  std::string hours = hhmm.substr(0, 2);
+  std::string minutes = hhmm.size() > 2 ? hhmm.substr(hhmm.size() - 2) : hhmm;
+  return static_cast<int16_t>(NumericValue(hours) * 60 + NumericValue(minutes));
+}
+
+void SetLogonTimeToNow() {
+  Caller.LogonTime = TimeText().substr(0, 5);
+  Caller.LogonMinute = MinuteOfDay(Caller.LogonTime);
+}
+
+int16_t FlagOf(const std::string& line) { return line == "Y" ? -1 : 0; }
+
+std::string YesNo(int16_t flag) { return flag != 0 ? "Y" : "N"; }
+
+std::string DecimalText(int64_t value) { return std::to_string(value); }
+
+std::vector<std::string> ReadFormatLines(size_t count, bool trim) {
+  Caller.DropFileLines = ReadTextLines(Caller.DropFilePath);
+  std::vector<std::string> lines(count);
+  for (size_t i = 0; i < count && i < Caller.DropFileLines.size(); i++)
+    lines[i] = trim ? TrimBlanks(Caller.DropFileLines[i]) : Caller.DropFileLines[i];
+  return lines;
+}
+
+bool LinesFollowFormat(size_t count) { return Caller.DropFileLines.size() > count; }
+
+std::string CarriedNumberText(int32_t value, size_t lineNumber) {
+  if (lineNumber >= 1 && lineNumber <= Caller.DropFileLines.size()) {
+    std::string asRead = TrimBlanks(Caller.DropFileLines[lineNumber - 1]);
+    if (IsBeyondInt32(NumericValue(asRead)) && value == CarriedNumber(asRead)) return asRead;
+  }
+  return DecimalText(value);
+}
+
+void ReplaceDropFile(std::vector<std::string> lines, size_t count) {
+  for (size_t i = count; i < Caller.DropFileLines.size(); i++)
+    lines.push_back(Caller.DropFileLines[i]);
+  std::string contents;
+  for (const std::string& line : lines) contents += line + "\r\n";
+  ReplaceFile(Caller.DropFilePath, contents);
+}

@@ -1,0 +1,83 @@
+// Fields of the text drop files: one value per line.
+//
+// A reader takes the file's lines once (ReadFormatLines keeps every line as
+// read in Caller.DropFileLines and hands back the format's lines, missing
+// ones empty) and converts each line with the helpers below; a writer builds
+// the format's lines again and hands them to ReplaceDropFile, which adds the
+// lines that followed the format's last one and replaces the file in one
+// step. Numbers follow the BBS convention: the leading decimal number of
+// the line, 0 when there is none. A number too big for a 16- or 32-bit field
+// is error 6 ("Overflow"), except for the 32-bit counters the door only
+// carries: BBS software writes 4294967295 there for "no limit", so such a
+// line is kept as read and written back unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int16_t kOverflowError = 6;
+constexpr int16_t kIllegalFunctionCallError = 5;
+
+/// Blanks (spaces) off both ends, off the front, off the back.
+std::string TrimBlanks(const std::string& text);
+std::string TrimLeadingBlanks(const std::string& text);
+std::string TrimTrailingBlanks(const std::string& text);
+
+/// ASCII letters upper-cased; other bytes as they are.
+std::string UpperCase(const std::string& text);
+
+/// The leading decimal number of `text`: blanks skipped, an optional sign,
+/// digits, an optional fraction; rounded to the nearest whole number
+/// (halves to even), 0 when there is none. Values beyond +-10^18 stay there.
+int64_t NumericValue(const std::string& text);
+
+/// The number of `text` in a field of 16 or 32 bits; Overflow (error 6,
+/// raised without a location) when it does not fit.
+int16_t Int16Number(const std::string& text);
+int32_t Int32Number(const std::string& text);
+
+/// `value` as a 16-bit field; Overflow when it does not fit.
+int16_t CheckedInt16(int64_t value);
+
+/// A carried 32-bit counter: the number, held at the nearest 32-bit bound
+/// when it is beyond; CarriedNumberText writes such a line back as read.
+int32_t CarriedNumber(const std::string& text);
+
+/// The port rule: the number after the first three characters of the port
+/// line ("COM2:" gives 2); 0 when outside 1..15.
+int16_t PortNumber(const std::string& portLine);
+
+/// Hours x 60 + minutes of a "HH:MM" text (its first and last two characters).
+int16_t MinuteOfDay(const std::string& hhmm);
+
+/// LogonTime and LogonMinute from the clock (a format without a logon time).
+void SetLogonTimeToNow();
+
+/// -1 for a flag line that is exactly "Y", else 0; and back to "Y"/"N".
+int16_t FlagOf(const std::string& line);
+std::string YesNo(int16_t flag);
+
+/// Decimal text without a leading blank.
+std::string DecimalText(int64_t value);
+
+/// Reads the file at Caller.DropFilePath into Caller.DropFileLines and
+/// returns its first `count` lines (blanks trimmed when `trim`), missing
+/// lines empty.
+std::vector<std::string> ReadFormatLines(size_t count, bool trim);
+
+/// True when the file as read had lines after the format's `count`; the
+/// writer then writes every line of the format, conditional ones too, so
+/// that those lines keep their places.
+bool LinesFollowFormat(size_t count);
+
+/// A carried 32-bit counter from line `lineNumber` (1-based) for writing:
+/// the line as read (trimmed) when its number was beyond 32 bits and the
+/// field still holds what the reader made of it, else the field's decimal.
+std::string CarriedNumberText(int32_t value, size_t lineNumber);
+
+/// Writes `lines` and then the lines of the file as read after the
+/// format's `count`, each ended by CR LF, replacing Caller.DropFilePath in
+/// one step: a failure leaves the old file as it was.
+void ReplaceDropFile(std::vector<std::string> lines, size_t count);

@@ -1,0 +1,81 @@
+// TRIBBS.SYS: 18 lines, taken as written: only the lines named below lose
+// their blanks. A rate of "0" stands for a local logon.
+#include "dropfiles/caller_record.h"
+#include "dropfiles/readers.h"
+#include "dropfiles/text_fields.h"
+#include "dropfiles/writers.h"
+#include "platform/failure.h"
+
+namespace {
+
+constexpr int16_t kReadLocation = 73;
+constexpr int16_t kWriteLocation = 9950;
+constexpr size_t kLineCount = 18;
+
+std::string RateText(const std::string& rate) { return rate == "LOCAL" ? "0" : rate; }
+
+}  // namespace
+
+void ReadTriBbs() {
+  Caller.DropFileType = 10;
+  CheckDropFile(Caller.DropFilePath, kReadLocation);
+  AtLocation(kReadLocation, [] {
+    std::vector<std::string> lines = ReadFormatLines(kLineCount, false);
+    auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
+    CallerRecord& c = Caller;
+
+    c.UserRecord = Int16Number(line(1));
+    c.UserName = line(2);
+    size_t blank = line(2).find(' ');
+    if (blank != std::string::npos) c.FirstName = line(2).substr(0, blank);
+    c.Password = line(3);
+    c.SecurityLevel = Int32Number(line(4));
+    c.ExpertMode = TrimBlanks(line(5));
+    c.AnsiOn = FlagOf(TrimBlanks(line(6)));
+    c.MinutesLeft = Int16Number(line(7));
+    c.HomePhone = line(8);
+    c.City = line(9);
+    c.BirthDate = line(10);
+    c.NodeNumber = Int16Number(line(11));
+    c.ComPort = Int16Number(line(12));
+    c.BaudRate = line(13) == "0" ? "LOCAL" : line(13);
+    c.PortSpeed = line(14) == "0" ? c.BaudRate : line(14);
+    c.TriLine15 = line(15);
+    c.ErrorCorrected = FlagOf(TrimBlanks(line(16)));
+    c.BoardName = line(17);
+    c.SysopName = TrimBlanks(line(18));
+
+    c.DisplayOn = -1;
+    SetLogonTimeToNow();
+    c.TimesOn = 1;
+    c.LastCallDate = "01-01-80";
+  });
+}
+
+void WriteTriBbs() {
+  AtLocation(kWriteLocation, [] {
+    const CallerRecord& c = Caller;
+    ReplaceDropFile(
+        {
+            DecimalText(c.UserRecord),
+            c.UserName,
+            c.Password,
+            DecimalText(c.SecurityLevel),
+            c.ExpertMode,
+            YesNo(c.AnsiOn),
+            DecimalText(c.MinutesLeftNow),
+            c.HomePhone,
+            c.City,
+            c.BirthDate,
+            DecimalText(c.NodeNumber),
+            DecimalText(c.ComPort),
+            RateText(c.BaudRate),
+            RateText(c.PortSpeed),
+            c.TriLine15,
+            YesNo(c.ErrorCorrected),
+            c.BoardName,
+            c.SysopName,
+        },
+        kLineCount);
+  });
+}

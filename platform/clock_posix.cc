@@ -1,0 +1,101 @@
+// The clock and the waits on a POSIX system.
+//
+// Waits sleep on the monotonic clock, so a clock change by the sysop or by
+// NTP cannot stretch them; the input wait ends with the next whole second
+// of the wall clock, when every check of the input loop may change. A
+// hang-up or termination signal cuts every wait short: the BBS kills the
+// door a few seconds after it, and the drop file must be written first.
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/clock.h"
+#include "platform/serial.h"
+#include "platform/serial_posix.h"
+#include "platform/system.h"
+
+int LocalKeyboardFd();
+
+// Placeholder until the console lands: no local keyboard.
+__attribute__((weak)) int LocalKeyboardFd() { return -1; }
+
+namespace {
+
+constexpr int64_t kNanosPerSecond = 1000000000LL;
+
+timespec Now(clockid_t clock) {
+  timespec now;
+  clock_gettime(clock, &now);
+  return now;
+}
+
+timespec Plus(timespec base, int64_t nanos) {
+  int64_t total = base.tv_nsec + nanos;
+  base.tv_sec += total / kNanosPerSecond;
+  base.tv_nsec = total % kNanosPerSecond;
+  return base;
+}
+
+void SleepUntil(const timespec& deadline) {
+  while (!HangupSignalled() &&
+         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+std::string LocalTimeText(const char* format) {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  char text[32];
+  strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+}  // namespace
+
+std::string DateText() { return LocalTimeText("%m-%d-%Y"); }
+
+std::string TimeText() { return LocalTimeText("%H:%M:%S"); }
+
+void WaitSeconds(int16_t n) {
+  if (n <= 0) return;
+  // 18 ticks of the PC timer, 1/18.2065 s each.
+  int64_t nanos = n * 18 * kNanosPerSecond * 10000 / 182065;
+  SleepUntil(Plus(Now(CLOCK_MONOTONIC), nanos));
+}
+
+void PauseMilliseconds(int milliseconds) {
+  if (milliseconds <= 0) return;
+  SleepUntil(Plus(Now(CLOCK_MONOTONIC), milliseconds * 1000000LL));
+}
+
+void WaitForInputOrNextSecond() {
+  // Block the hang-up signals while looking, so one that comes between the
+  // look and the poll still wakes the poll.
+  sigset_t hangups, previous;
+  sigemptyset(&hangups);
+  sigaddset(&hangups, SIGHUP);
+  sigaddset(&hangups, SIGTERM);
+  sigprocmask(SIG_BLOCK, &hangups, &previous);
+  if (HangupSignalled() || LineInputWaiting()) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    // Without a line nobody else will act on the signal.
+    if (HangupSignalled() && CarrierLost() == 0) EndProgram();
+    return;
+  }
+  pollfd watched[2];
+  nfds_t count = 0;
+  for (int fd : {LineFd(), LocalKeyboardFd()})
+    if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+  timespec wall = Now(CLOCK_REALTIME);
+  timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};
+  if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
+  sigset_t waking = previous;
+  sigdelset(&waking, SIGHUP);
+  sigdelset(&waking, SIGTERM);
+  ppoll(watched, count, &timeout, &waking);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (HangupSignalled() && CarrierLost() == 0) EndProgram();
+}

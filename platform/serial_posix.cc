@@ -1,0 +1,326 @@
+// The caller's line on a POSIX system.
+//
+// Direct mode opens the serial device named by COMn (else /dev/ttyS(n-1))
+// and drives it raw, non-blocking, with the settings and modem lines kept
+// to be put back at ClosePort. FOSSIL mode uses the line the BBS connected
+// to our standard input and output; those descriptors are shared with the
+// BBS, so they stay blocking and every read or write is preceded by poll().
+//
+// Carrier is DCD where the device reports it. A pty or socket has no DCD:
+// its line is there until the other side hangs up, which shows as end of
+// file, POLLHUP, EIO, EPIPE or ECONNRESET. SIGHUP and SIGTERM from the BBS
+// mean the same. Once seen, a loss stays until the port is opened again.
+#include "platform/serial_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/failure.h"
+#include "platform/serial.h"
+
+namespace {
+
+struct SavedTerminal {
+  bool Saved = false;
+  termios Settings{};
+};
+
+struct {
+  bool Open = false;
+  bool Fossil = false;
+  int InFd = -1;
+  int OutFd = -1;
+  int FossilIn = 0;
+  int FossilOut = 1;
+  SavedTerminal Terminal;          // what ClosePort puts back
+  bool ModemSaved = false;
+  int ModemLines = 0;              // DTR and RTS as found
+  bool Gone = false;               // the other side hung up
+  void (*Handler)() = nullptr;
+  bool EventEnabled = false;
+  bool RaisedForThisLoss = false;
+  unsigned char Buffer[256];
+  size_t Next = 0;
+  size_t End = 0;
+  bool GuardsInstalled = false;
+  std::terminate_handler PreviousTerminate = nullptr;
+} Port;
+
+volatile sig_atomic_t HangupSeen = 0;
+
+void NoteHangup(int) { HangupSeen = 1; }
+
+speed_t SpeedConstant(int32_t speed) {
+  switch (speed) {
+    case 300: return B300;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+  }
+}
+
+// Raw bytes both ways. Character size, parity and speed stay as the BBS
+// left them unless asked for; flow control is set as asked.
+void MakeRaw(termios& settings, int16_t dataBits, int16_t parity, int32_t speed,
+             int16_t flowControl) {
+  settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                        IXOFF | IXANY);
+  settings.c_oflag &= ~OPOST;
+  settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cflag |= CREAD;
+  settings.c_cflag &= ~HUPCL;  // closing must not drop DTR and with it the call
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  if (dataBits >= 5 && dataBits <= 8) {
+    static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | kSizes[dataBits - 5];
+  }
+  switch (parity) {
+    case 'N': case 'n': settings.c_cflag &= ~PARENB; break;
+    case 'E': case 'e': settings.c_cflag = (settings.c_cflag | PARENB) & ~PARODD; break;
+    case 'O': case 'o': settings.c_cflag |= PARENB | PARODD; break;
+    default: break;
+  }
+  if (speed != 0 && SpeedConstant(speed) != B0) {
+    cfsetispeed(&settings, SpeedConstant(speed));
+    cfsetospeed(&settings, SpeedConstant(speed));
+  }
+  if (flowControl & 1) settings.c_iflag |= IXON | IXOFF;
+  if (flowControl & 2) {
+    settings.c_cflag |= CRTSCTS;
+  } else {
+    settings.c_cflag &= ~CRTSCTS;
+  }
+}
+
+void ApplyRaw(int fd, int16_t dataBits, int16_t parity, int32_t speed, int16_t flowControl) {
+  Port.Terminal.Saved = tcgetattr(fd, &Port.Terminal.Settings) == 0;
+  if (!Port.Terminal.Saved) return;  // not a terminal: a socket or a pipe
+  termios raw = Port.Terminal.Settings;
+  MakeRaw(raw, dataBits, parity, speed, flowControl);
+  tcsetattr(fd, TCSANOW, &raw);
+}
+
+void RestoreTerminal(int fd) {
+  if (Port.Terminal.Saved) tcsetattr(fd, TCSANOW, &Port.Terminal.Settings);
+  Port.Terminal.Saved = false;
+}
+
+// DCD where the device has modem lines; -1 where it has none (pty, socket).
+int DcdState(int fd) {
+  int lines = 0;
+  if (ioctl(fd, TIOCMGET, &lines) != 0) return -1;
+  return (lines & TIOCM_CAR) != 0 ? 1 : 0;
+}
+
+bool LineLost() {
+  if (!Port.Open) return false;
+  if (HangupSeen || Port.Gone) return true;
+  if (DcdState(Port.InFd) == 0) return true;
+  pollfd probe = {Port.InFd, POLLIN, 0};
+  if (poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    Port.Gone = true;
+  return Port.Gone;
+}
+
+void RaiseNoCarrier() {
+  if (!Port.EventEnabled || Port.Handler == nullptr || Port.RaisedForThisLoss) return;
+  // Marked first: the handler's own output meets the dead line again.
+  Port.RaisedForThisLoss = true;
+  Port.Handler();
+}
+
+void GiveBackAtExit() { ClosePort(); }
+
+void GiveBackOnTerminate() {
+  ClosePort();
+  if (Port.PreviousTerminate != nullptr) Port.PreviousTerminate();
+  std::abort();
+}
+
+[[noreturn]] void RaiseOpenFailure(int err) {
+  RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : 68);
+}
+
+void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
+                int16_t flowControl) {
+  std::string device;
+  std::string variable = "COM" + std::to_string(port);
+  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
+    device = named;
+  } else {
+    device = "/dev/ttyS" + std::to_string(port - 1);
+  }
+  int fd;
+  do {
+    fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) RaiseOpenFailure(errno);
+  ApplyRaw(fd, dataBits, parity, speed, flowControl);
+  Port.ModemSaved = ioctl(fd, TIOCMGET, &Port.ModemLines) == 0;
+  int raise = TIOCM_DTR | TIOCM_RTS;
+  ioctl(fd, TIOCMBIS, &raise);
+  Port.InFd = Port.OutFd = fd;
+}
+
+void OpenFossil(int16_t& status) {
+  bool bothOpen = fcntl(Port.FossilIn, F_GETFD) != -1 && fcntl(Port.FossilOut, F_GETFD) != -1;
+  status = bothOpen ? 0x1954 : 0;
+  if (!bothOpen) return;
+  Port.InFd = Port.FossilIn;
+  Port.OutFd = Port.FossilOut;
+  // A pty the BBS hands over starts cooked and echoing.
+  if (isatty(Port.InFd)) ApplyRaw(Port.InFd, 0, 0, 0, 0);
+}
+
+// Waits until `fd` takes output; false when the line went or a second
+// passed or a signal came, so that the caller looks at the line again.
+bool WaitForRoom(int fd) {
+  pollfd wait = {fd, POLLOUT, 0};
+  int ready = poll(&wait, 1, 1000);
+  if (ready < 0 && errno != EINTR) Port.Gone = true;
+  if (ready <= 0) return false;
+  if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    Port.Gone = true;
+    return false;
+  }
+  return true;
+}
+
+// Signals and the exit hook are in place before anything else runs, so
+// that even a local session ends cleanly on SIGTERM.
+const bool kGuardsAtStart = (InstallLineGuards(), true);
+
+}  // namespace
+
+int LineFd() {
+  if (!Port.Open || Port.Gone) return -1;
+  return Port.InFd;
+}
+
+bool LineInputWaiting() { return Port.Open && Port.Next < Port.End; }
+
+bool HangupSignalled() { return HangupSeen != 0; }
+
+void InstallLineGuards() {
+  if (Port.GuardsInstalled) return;
+  Port.GuardsInstalled = true;
+  struct sigaction action = {};
+  action.sa_handler = NoteHangup;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait in poll or write must wake up
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  std::atexit(GiveBackAtExit);
+  Port.PreviousTerminate = std::set_terminate(GiveBackOnTerminate);
+}
+
+void UseFossilFds(int input, int output) {
+  Port.FossilIn = input;
+  Port.FossilOut = output;
+}
+
+void OpenPort(int16_t port, int16_t& status, int16_t dataBits, int16_t parity, int32_t speed,
+              int16_t flowControl, int16_t fossil) {
+  if (port == 0) return;
+  InstallLineGuards();
+  if (Port.Open) ClosePort();
+  Port.Fossil = fossil != 0;
+  Port.Gone = false;
+  Port.RaisedForThisLoss = false;
+  Port.Next = Port.End = 0;
+  Port.ModemSaved = false;
+  if (Port.Fossil) {
+    OpenFossil(status);
+    if (status != 0x1954) return;
+  } else {
+    OpenDirect(port, dataBits, parity, speed, flowControl);
+  }
+  Port.Open = true;
+}
+
+void ClosePort() {
+  if (!Port.Open) return;
+  Port.Open = false;
+  RestoreTerminal(Port.InFd);
+  if (Port.Fossil) {
+    Port.InFd = Port.OutFd = -1;
+    return;
+  }
+  // DTR and RTS as found: the BBS keeps the call up across our close. With
+  // HUPCL put back as found, only the BBS's own last close can hang up.
+  if (Port.ModemSaved) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    int up = Port.ModemLines & lines;
+    int down = lines & ~Port.ModemLines;
+    if (up != 0) ioctl(Port.InFd, TIOCMBIS, &up);
+    if (down != 0) ioctl(Port.InFd, TIOCMBIC, &down);
+  }
+  close(Port.InFd);
+  Port.InFd = Port.OutFd = -1;
+}
+
+void SendString(const std::string& bytes) {
+  if (!Port.Open) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (LineLost()) {
+      RaiseNoCarrier();
+      return;
+    }
+    if (!WaitForRoom(Port.OutFd)) continue;
+    ssize_t n = write(Port.OutFd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      Port.Gone = true;
+    }
+    // EAGAIN and EINTR: round again, the loss test comes first.
+  }
+  if (!LineLost()) Port.RaisedForThisLoss = false;
+}
+
+int16_t ReadChar() {
+  if (!Port.Open) return 0;
+  if (Port.Next == Port.End && !Port.Gone) {
+    pollfd probe = {Port.InFd, POLLIN, 0};
+    if (poll(&probe, 1, 0) == 1 && probe.revents != 0) {
+      ssize_t n = read(Port.InFd, Port.Buffer, sizeof Port.Buffer);
+      if (n > 0) {
+        Port.Next = 0;
+        Port.End = static_cast<size_t>(n);
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        Port.Gone = true;  // end of file is the other side gone, never "no key"
+      }
+    }
+  }
+  if (Port.Next == Port.End) return 0;
+  return Port.Buffer[Port.Next++];
+}
+
+int16_t CarrierLost() {
+  if (!Port.Open) return 0;
+  if (LineLost()) return -1;
+  Port.RaisedForThisLoss = false;
+  return 0;
+}
+
+void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }
+
+void EnableNoCarrierEvent(bool enabled) { Port.EventEnabled = enabled; }

@@ -1,0 +1,22 @@
+// What the clock's input wait and the program end need from the line:
+// the descriptor to poll, whether bytes already wait in the line's buffer,
+// and whether SIGHUP or SIGTERM arrived (both mean the caller is gone).
+#pragma once
+
+/// The descriptor the caller's bytes arrive on; -1 when no port is open or
+/// the line is known to be gone.
+int LineFd();
+
+/// True when ReadChar has buffered bytes to hand out without reading.
+bool LineInputWaiting();
+
+/// True once SIGHUP or SIGTERM arrived.
+bool HangupSignalled();
+
+/// Installs the SIGHUP/SIGTERM flag, ignores SIGPIPE and arranges that
+/// any end of the program gives the line back. Idempotent.
+void InstallLineGuards();
+
+/// The descriptors FOSSIL mode uses (standard input and output unless a
+/// test hands it others).
+void UseFossilFds(int input, int output);

@@ -1,0 +1,37 @@
+// Colour-code markup, expanded as pure text.
+//
+// A code is a marker character ("@" "^" "|" "{" "}" "~" and the grave
+// accent), optionally after a "*" (dark colour) and/or "%" (blinking)
+// prefix, then the coloured stretch, then the same marker again. The
+// expansion scans left to right for a marker that has a later partner,
+// replaces the pair with ANSI colour sequences (the stretch in the marker's
+// colour, the rest in the base colour again) and goes on after the
+// opening, so codes inside a stretch or after it are found next. A marker
+// without a later partner is ordinary text.
+//
+// The plain form is exactly what stays visible of the coloured form: the
+// text less the prefixes and markers that a complete code consumed. It is
+// what a caller without colour sees and what the cursor advances by.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The two halves of the ANSI colour sequence for fg on bg, from the colour
+/// table alone (fg outside 0..15 is bright white, bg outside 0..7 black).
+void AnsiColorParts(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart);
+
+/// The colour sequence for fg on bg, made blinking when `blink` is nonzero:
+/// a bright colour keeps its sequence and adds a copy whose "1" became "5"
+/// (so the bold survives), a dark one has its "0" replaced by "5".
+std::string AnsiColorSequence(int16_t fg, int16_t bg, int16_t blink);
+
+struct TextForms {
+  std::string Coloured;  // base colour sequence, text, expanded codes
+  std::string Plain;     // the visible characters of Coloured
+};
+
+/// Both forms of `text` in base colour fg on bg. Codes are expanded only
+/// when `codes` is nonzero and `literal` is zero.
+TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, int16_t blink,
+                           int16_t codes, int16_t literal);

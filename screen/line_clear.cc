@@ -1,0 +1,46 @@
+#include "screen/line_clear.h"
+
+#include <string>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_record.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "screen/display.h"
+
+namespace {
+
+// Both routines: draw `erase` locally from `localColumn`, position the
+// caller's cursor at (row, callerColumn) and send it there, then put both
+// cursors where the door's record says. A caller without ANSI gets nothing:
+// the sequences would show as text and the positioning is not there to undo
+// the blanks' cursor movement.
+void EraseOnBothScreens(int16_t row, int16_t column, int16_t bg, const std::string& erase,
+                        int16_t localColumn, int16_t callerColumn) {
+  if (row < 1 || row > 23 || column < 1 || column > 80) return;
+  std::string fgPart, bgPart;
+  BuildAnsiColor(15, bg, fgPart, bgPart);
+  const std::string text = fgPart + bgPart + erase;
+
+  if (Caller.DisplayOn == -1) {
+    // No line break after it: on row 23 one would scroll the local window.
+    ConsoleSetCursor(row, localColumn);
+    ConsoleWrite(text);
+  }
+  if (Caller.LocalMode == 0 && Caller.AnsiOn == -1) {
+    PrintText(std::string(), 0, 0, 0, 0, row, callerColumn, 0, 0, 0, 0);
+    SendString(text);
+  }
+  PrintText(std::string(), 0, 0, 0, 0, Door.CursorRow, Door.CursorCol, 0, 0, 0, 0);
+  ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+}
+
+}  // namespace
+
+void ClearLineStart(int16_t row, int16_t column, int16_t bg) {
+  EraseOnBothScreens(row, column, bg, std::string(column > 0 ? column : 0, ' '), 1, 1);
+}
+
+void ClearToEol(int16_t row, int16_t column, int16_t bg) {
+  EraseOnBothScreens(row, column, bg, "\x1b[0K", column, column);
+}

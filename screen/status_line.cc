@@ -1,0 +1,177 @@
+#include "screen/status_line.h"
+
+#include <string>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_record.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace {
+
+// Rows 24 and 25 are drawn cell by cell: the help bar's arrow glyphs
+// include character 27, which teletype output would take for an escape.
+int16_t Attribute(int16_t fg, int16_t bg) {
+  int16_t attribute = 0;
+  MakeAttribute(fg, bg, attribute);
+  return attribute;
+}
+
+int16_t BarColor() { return Attribute(0, 7); }
+
+// Writes `text` from `column` on, cut at column 80; returns the column after it.
+int PutText(int16_t row, int column, const std::string& text, int16_t attribute) {
+  for (char c : text) {
+    if (column >= 1 && column <= 80) {
+      ConsolePutCell(row, static_cast<int16_t>(column), static_cast<uint8_t>(c),
+                     static_cast<uint8_t>(attribute));
+    }
+    ++column;
+  }
+  return column;
+}
+
+std::string RightAligned(int value, size_t width) {
+  std::string digits = std::to_string(value);
+  return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
+}
+
+std::string WithThousands(int value) {
+  std::string digits = std::to_string(value);
+  if (value > 999) digits.insert(digits.size() - 3, ",");
+  return digits;
+}
+
+std::string TimesOnText(int16_t timesOn) {
+  if (timesOn > 999) return WithThousands(timesOn);
+  if (timesOn > 9) return std::to_string(timesOn);
+  return (timesOn >= 0 ? " " : "") + std::to_string(timesOn) + " ";
+}
+
+// Minutes above 999 take one column more to the left.
+void PutMinutes(int16_t row, int16_t minutes) {
+  if (minutes > 999) {
+    PutText(row, 70, RightAligned(minutes, 4), BarColor());
+  } else {
+    PutText(row, 71, RightAligned(minutes, 3), BarColor());
+  }
+}
+
+void BeginBottomRows() {
+  ConsoleShowCursor(false);
+  ConsoleSetWindow(1, 25);
+  for (int16_t row = 24; row <= 25; ++row) PutText(row, 1, std::string(80, ' '), BarColor());
+}
+
+// A one-digit node gets a red blank beside it so the field is two columns.
+int PutNodeNumber() {
+  std::string node = std::to_string(Caller.NodeNumber);
+  if (Caller.NodeNumber < 10) node += ' ';
+  return PutText(24, 1, node, Attribute(14, 4));
+}
+
+void EndBottomRows() {
+  ConsoleSetWindow(1, 23);
+  ConsoleSetColor(15, 0);
+  ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+  ConsoleShowCursor(true);
+}
+
+int MinuteOfDay(const std::string& time) {
+  auto digit = [&](size_t i) { return i < time.size() && time[i] >= '0' && time[i] <= '9' ? time[i] - '0' : 0; };
+  return (digit(0) * 10 + digit(1)) * 60 + digit(3) * 10 + digit(4);
+}
+
+int16_t ToInt16(int value) {
+  if (value > 32767) return 32767;
+  if (value < -32768) return -32768;
+  return static_cast<int16_t>(value);
+}
+
+void UpdateTimeCounters(const std::string& now) {
+  int nowMinute = MinuteOfDay(now);
+  if (nowMinute < Caller.DoorStartMinute) nowMinute += 1440;
+  Door.NowMinute = ToInt16(nowMinute);
+  Door.DoorMinutes = ToInt16(nowMinute - Caller.DoorStartMinute);
+  int used = nowMinute - Caller.LogonMinute;
+  if (used < 0) used += 1440;
+  Caller.MinutesUsed = ToInt16(used);
+  const int left = Caller.MinutesLeft - Caller.TimeAdjust - Door.DoorMinutes;
+  Caller.MinutesLeftNow = ToInt16(left < 1 ? 0 : left);
+}
+
+void DrawStatusLine(const std::string& now) {
+  BeginBottomRows();
+  Door.HelpBarShown = 0;
+  const int16_t bar = BarColor();
+
+  int column = PutNodeNumber();
+  const bool corrected = Caller.LocalMode == 0 && Caller.ErrorCorrected != 0;
+  column = PutText(24, column, "(" + Caller.BaudRate + (corrected ? "E" : "") + ") " + Caller.UserName, bar);
+
+  const std::string title = Caller.DoorName + Door.DoorVersion;
+  int titleColumn = (79 - static_cast<int>(title.size())) / 2;
+  if (titleColumn < 1) titleColumn = 1;
+  if (column > titleColumn) titleColumn = column + 2;
+  PutText(24, titleColumn, title, bar);
+
+  PutMinutes(24, Caller.MinutesUsed);
+  if (Caller.DropFileType == 1 || Caller.DropFileType == 2) {
+    const std::string flag = Caller.SysopNextFlag.empty() ? " " : Caller.SysopNextFlag.substr(0, 1);
+    PutText(24, 74, flag, Attribute(16, 7));
+  }
+  PutText(24, 75, Caller.LogonTime, bar);
+
+  PutText(25, 1, Caller.AnsiOn == -1 ? "G" : "A", bar);
+  PutText(25, 3, "(" + Caller.LastCallDate + ")  ", bar);
+  // The field between the parentheses has room for one character beside a
+  // five-digit level; it has always read 0 and sysops know it so.
+  PutText(25, 15, "Sec(0)=" + std::to_string(Caller.SecurityLevel), bar);
+  PutText(25, 27,
+          "Times On=" + TimesOnText(Caller.TimesOn) + "  Up:Dn=" + std::to_string(Caller.Uploads) +
+              ":" + std::to_string(Caller.Downloads),
+          bar);
+  PutText(25, 60, "HOME=Help", bar);
+  PutMinutes(25, Caller.MinutesLeftNow);
+  PutText(25, 75, now.substr(0, 5), bar);
+  EndBottomRows();
+}
+
+void DrawHelpBar() {
+  BeginBottomRows();
+  const int16_t bar = BarColor();
+  const int column = PutNodeNumber();
+  if (Caller.DropFileType == 1 || Caller.DropFileType == 2) {
+    PutText(24, column,
+            "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level-",
+            bar);
+  } else {
+    PutText(24, column,
+            " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract Level ",
+            bar);
+  }
+  PutText(25, 1, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat", bar);
+  PutText(25, 12, Caller.PrinterOn == -1 ? "Y" : "N", bar);
+  PutText(25, 24, Caller.PageBell == -1 ? "Y" : "N", bar);
+  PutText(25, 47, Caller.CallerAlarm == -1 ? "Y" : "N", bar);
+  EndBottomRows();
+}
+
+}  // namespace
+
+void UpdateStatusLine() {
+  const std::string now = TimeText();
+  UpdateTimeCounters(now);
+  if (Caller.DisplayOn == -1 && Door.StatusLineOff == 0) DrawStatusLine(now);
+}
+
+void ToggleHelpBar() {
+  if (Door.HelpBarShown == 0) {
+    Door.HelpBarShown = 1;
+    if (Caller.DisplayOn == -1 && Door.StatusLineOff == 0) DrawHelpBar();
+  } else {
+    Door.HelpBarShown = 0;
+    if (Caller.DisplayOn == -1) UpdateStatusLine();
+  }
+}

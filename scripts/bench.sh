@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds a Release tree and runs the door benchmark: the probe door on a
+# pseudo-terminal line next to a program that only polls and echoes.
+# Extra arguments go to door_bench (e.g. --wait 20 --keys 200).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release -j "$(nproc)" --target door_bench door_probe poll_echo
+exec build-release/bench/door_bench --door build-release/tests/door_probe \
+  --floor build-release/bench/poll_echo "$@"

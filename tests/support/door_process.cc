@@ -1,0 +1,463 @@
+#include "tests/support/door_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/cp437_glyphs.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void SystemFailure(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// One side's terminal: the master end of a pty, an end of the slave kept
+// open by the harness, and the emulator fed from the master.
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+  bool cp437 = false;  // the caller's side: every byte is a CP437 glyph
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  std::string received;
+  std::string recent;  // the last few bytes fed, for sequences split across reads
+
+  ~Terminal() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+    if (vt) vterm_free(vt);
+  }
+};
+
+// Answers the emulator gives (cursor reports and the like) go back on the line.
+void SendReply(const char* bytes, size_t len, void* user) {
+  auto* term = static_cast<Terminal*>(user);
+  if (term->master < 0) return;
+  while (len > 0) {
+    ssize_t n = write(term->master, bytes, len);
+    if (n <= 0) return;
+    bytes += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+void OpenTerminal(Terminal& term, bool cp437) {
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kCols;
+  if (openpty(&term.master, &term.slave, nullptr, nullptr, &size) != 0) SystemFailure("openpty");
+  fcntl(term.master, F_SETFL, fcntl(term.master, F_GETFL) | O_NONBLOCK);
+  fcntl(term.master, F_SETFD, FD_CLOEXEC);
+  fcntl(term.slave, F_SETFD, FD_CLOEXEC);
+  term.cp437 = cp437;
+  term.vt = vterm_new(kRows, kCols);
+  vterm_set_utf8(term.vt, 1);
+  vterm_output_set_callback(term.vt, SendReply, &term);
+  term.screen = vterm_obtain_screen(term.vt);
+  vterm_screen_enable_altscreen(term.screen, 1);
+  vterm_screen_reset(term.screen, 1);
+}
+
+// A BBS terminal shows every byte from 128 up as its CP437 glyph (no C1
+// controls), takes form feed as "clear the screen" and homes the cursor
+// on ESC [2J, as ANSI.SYS does.
+void Feed(Terminal& term, const char* bytes, size_t len) {
+  term.received.append(bytes, len);
+  if (!term.cp437) {
+    vterm_input_write(term.vt, bytes, len);
+    return;
+  }
+  std::string out;
+  for (size_t i = 0; i < len; ++i) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (b >= 0x80) {
+      out += Utf8Of(Cp437Glyph(b));
+    } else if (b == '\f') {
+      out += "\x1b[2J\x1b[H";
+    } else {
+      out += static_cast<char>(b);
+    }
+    term.recent += static_cast<char>(b);
+    if (term.recent.size() > 4) term.recent.erase(0, 1);
+    if (term.recent == "\x1b[2J") out += "\x1b[H";
+  }
+  vterm_input_write(term.vt, out.data(), out.size());
+}
+
+std::string RowText(Terminal& term, int row) {
+  std::string text;
+  if (!term.vt || row < 1 || row > kRows) return text;
+  for (int col = 0; col < kCols; ++col) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(term.screen, VTermPos{row - 1, col}, &cell);
+    if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide glyph
+    text += Cp437ByteOf(cell.chars[0]);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string ScreenText(Terminal& term) {
+  std::string text;
+  for (int row = 1; row <= kRows; ++row) text += RowText(term, row) + (row < kRows ? "\n" : "");
+  return text;
+}
+
+bool ShowsText(Terminal& term, const std::string& wanted) {
+  for (int row = 1; row <= kRows; ++row) {
+    if (RowText(term, row).find(wanted) != std::string::npos) return true;
+  }
+  return false;
+}
+
+LineSettings SettingsOf(const termios& tio) {
+  LineSettings s;
+  s.inputFlags = tio.c_iflag;
+  s.outputFlags = tio.c_oflag;
+  s.controlFlags = tio.c_cflag;
+  s.localFlags = tio.c_lflag;
+  s.inputSpeed = cfgetispeed(&tio);
+  s.outputSpeed = cfgetospeed(&tio);
+  s.controlChars.assign(tio.c_cc, tio.c_cc + NCCS);
+  return s;
+}
+
+std::atomic<int> DirCounter{0};
+
+}  // namespace
+
+void PrintTo(const LineSettings& s, std::ostream* out) {
+  *out << std::hex << "{iflag 0x" << s.inputFlags << ", oflag 0x" << s.outputFlags
+       << ", cflag 0x" << s.controlFlags << ", lflag 0x" << s.localFlags << ", speed 0x"
+       << s.inputSpeed << "/0x" << s.outputSpeed << ", cc";
+  for (uint8_t c : s.controlChars) *out << ' ' << static_cast<int>(c);
+  *out << std::dec << '}';
+}
+
+struct DoorProcess::State {
+  std::filesystem::path root;  // holds the working directory and the error output
+  std::filesystem::path work;
+  Terminal line;
+  Terminal local;
+  LineSettings lineAtStart;
+  pid_t pid = -1;
+  int pidFd = -1;  // readable when the child has ended
+  std::optional<int> exitCode;
+
+  void Reap() {
+    if (pid < 0 || exitCode) return;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) return;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Takes what both ptys hold, waiting up to `wait` for the first byte or
+  // the child's end. True when anything was read.
+  bool Pump(std::chrono::milliseconds wait) {
+    pollfd fds[3];
+    Terminal* terms[3] = {};
+    int n = 0;
+    for (Terminal* term : {&line, &local}) {
+      if (term->master < 0) continue;
+      fds[n] = {term->master, POLLIN, 0};
+      terms[n++] = term;
+    }
+    if (pidFd >= 0 && !exitCode) fds[n++] = {pidFd, POLLIN, 0};
+    if (poll(fds, n, static_cast<int>(wait.count())) <= 0) return false;
+    bool got = false;
+    for (int i = 0; i < n; ++i) {
+      if (!terms[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      for (;;) {
+        ssize_t got_now = read(terms[i]->master, buffer, sizeof buffer);
+        if (got_now > 0) {
+          Feed(*terms[i], buffer, static_cast<size_t>(got_now));
+          got = true;
+          continue;
+        }
+        if (got_now < 0 && errno == EINTR) continue;
+        break;
+      }
+    }
+    Reap();
+    return got;
+  }
+
+  void Drain() {
+    while (Pump(std::chrono::milliseconds(0))) {
+    }
+  }
+
+  bool WaitFor(Terminal& term, const std::string& text, std::chrono::milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+      if (ShowsText(term, text)) return true;
+      if (exitCode || pid < 0) {
+        Drain();
+        return ShowsText(term, text);
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      Pump(std::min(left, std::chrono::milliseconds(50)));
+    }
+  }
+
+  void Send(Terminal& term, const std::string& bytes) {
+    const auto deadline = Clock::now() + kDefaultWait;
+    size_t done = 0;
+    while (done < bytes.size() && term.master >= 0 && Clock::now() < deadline) {
+      ssize_t n = write(term.master, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        break;
+      } else {
+        Pump(std::chrono::milliseconds(5));
+      }
+    }
+  }
+};
+
+DoorProcess::DoorProcess() : state_(std::make_unique<State>()) {
+  for (;;) {
+    std::string name = "klinkum-test-" + std::to_string(getpid()) + "-" +
+                       std::to_string(DirCounter++);
+    state_->root = std::filesystem::temp_directory_path() / name;
+    if (mkdir(state_->root.c_str(), 0700) == 0) break;
+    if (errno != EEXIST) SystemFailure("mkdir " + state_->root.string());
+  }
+  // Lower-case names only: the door upper-cases the drop-file path and
+  // finds each component again ignoring case.
+  state_->work = state_->root / "node";
+  std::filesystem::create_directory(state_->work);
+}
+
+DoorProcess::~DoorProcess() {
+  if (state_->pid > 0 && !state_->exitCode) {
+    kill(-state_->pid, SIGKILL);  // the child leads its own session and group
+    kill(state_->pid, SIGKILL);
+    int status = 0;
+    waitpid(state_->pid, &status, 0);
+  }
+  if (state_->pidFd >= 0) close(state_->pidFd);
+  std::error_code ignored;
+  std::filesystem::remove_all(state_->root, ignored);
+}
+
+std::string DoorProcess::WorkDir() const { return state_->work.string(); }
+
+std::string DoorProcess::Path(const std::string& name) const {
+  return (state_->work / name).string();
+}
+
+void DoorProcess::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + Path(name));
+}
+
+bool DoorProcess::FileExists(const std::string& name) const {
+  return std::filesystem::exists(state_->work / name);
+}
+
+std::string DoorProcess::ReadFile(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void DoorProcess::Start(const DoorLaunch& launch) {
+  State& s = *state_;
+  if (s.pid > 0) throw std::logic_error("DoorProcess started twice");
+  if (launch.line == LineKind::kStandardIo && launch.localTerminal) {
+    throw std::logic_error("with the line on standard input and output there is no local terminal");
+  }
+  OpenTerminal(s.line, true);
+  if (launch.localTerminal) OpenTerminal(s.local, false);
+  termios tio{};
+  if (tcgetattr(s.line.slave, &tio) != 0) SystemFailure("tcgetattr");
+  s.lineAtStart = SettingsOf(tio);
+
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  if (launch.localTerminal) env["TERM"] = "xterm-256color";
+  if (launch.line == LineKind::kComPort) env["COM1"] = ttyname(s.line.slave);
+  for (const auto& [name, value] : launch.environment) env[name] = value;
+  if (env.count("LD_PRELOAD")) {
+    // A preloaded library comes before the sanitizer runtime; let it.
+    std::string& asan = env["ASAN_OPTIONS"];
+    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+  }
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argText = {launch.program};
+  argText.insert(argText.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const std::string errPath = (s.root / "stderr.txt").string();
+  int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (errFd < 0 || nullFd < 0) SystemFailure("open");
+
+  pid_t pid = fork();
+  if (pid < 0) SystemFailure("fork");
+  if (pid == 0) {
+    setsid();
+    if (chdir(s.work.c_str()) != 0) _exit(127);
+    int terminal = launch.line == LineKind::kStandardIo ? s.line.slave
+                   : launch.localTerminal             ? s.local.slave
+                                                      : -1;
+    dup2(terminal >= 0 ? terminal : nullFd, 0);
+    dup2(terminal >= 0 ? terminal : nullFd, 1);
+    dup2(errFd, 2);
+    if (terminal >= 0) ioctl(0, TIOCSCTTY, 0);
+    for (int sig : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGCHLD}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(errFd);
+  close(nullFd);
+  s.pid = pid;
+  s.pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+int DoorProcess::Pid() const { return state_->pid; }
+
+void DoorProcess::Type(const std::string& bytes) { state_->Send(state_->line, bytes); }
+
+bool DoorProcess::WaitForText(const std::string& text, std::chrono::milliseconds wait) {
+  return state_->WaitFor(state_->line, text, wait);
+}
+
+std::string DoorProcess::Row(int row) {
+  state_->Drain();
+  return RowText(state_->line, row);
+}
+
+std::string DoorProcess::Screen() {
+  state_->Drain();
+  return ScreenText(state_->line);
+}
+
+std::pair<int, int> DoorProcess::Cursor() {
+  state_->Drain();
+  VTermPos pos{0, 0};
+  if (state_->line.vt) vterm_state_get_cursorpos(vterm_obtain_state(state_->line.vt), &pos);
+  return {pos.row + 1, pos.col + 1};
+}
+
+const std::string& DoorProcess::Received() {
+  state_->Drain();
+  return state_->line.received;
+}
+
+void DoorProcess::HangUp() {
+  Terminal& line = state_->line;
+  state_->Drain();
+  if (line.master >= 0) close(line.master);
+  if (line.slave >= 0) close(line.slave);
+  line.master = line.slave = -1;
+}
+
+void DoorProcess::TypeLocal(const std::string& bytes) { state_->Send(state_->local, bytes); }
+
+bool DoorProcess::WaitForLocalText(const std::string& text, std::chrono::milliseconds wait) {
+  return state_->WaitFor(state_->local, text, wait);
+}
+
+std::string DoorProcess::LocalRow(int row) {
+  state_->Drain();
+  return RowText(state_->local, row);
+}
+
+std::string DoorProcess::LocalScreen() {
+  state_->Drain();
+  return ScreenText(state_->local);
+}
+
+std::optional<int> DoorProcess::WaitForExit(std::chrono::milliseconds wait) {
+  State& s = *state_;
+  if (s.pid < 0) return std::nullopt;
+  const auto deadline = Clock::now() + wait;
+  for (;;) {
+    s.Reap();
+    if (s.exitCode) {
+      s.Drain();
+      return s.exitCode;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    s.Pump(std::min(left, std::chrono::milliseconds(s.pidFd >= 0 ? 200 : 10)));
+  }
+}
+
+LineSettings DoorProcess::CurrentLineSettings() const {
+  termios tio{};
+  if (state_->line.slave < 0 || tcgetattr(state_->line.slave, &tio) != 0) return {};
+  return SettingsOf(tio);
+}
+
+LineSettings DoorProcess::LineSettingsAtStart() const { return state_->lineAtStart; }
+
+std::string DoorProcess::ErrorOutput() const {
+  std::ifstream in(state_->root / "stderr.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string KlinkumBinary() { return KLINKUM_BINARY; }
+
+std::string DoorProbeBinary() { return DOOR_PROBE_BINARY; }
+
+std::string FakeTimeLibrary() {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& spec) {
+  return {{"LD_PRELOAD", FakeTimeLibrary()}, {"FAKETIME", spec}, {"FAKETIME_NO_CACHE", "1"}};
+}

@@ -1,0 +1,126 @@
+// The real program started as a BBS starts it, for whole-program tests.
+//
+// A DoorProcess owns a temporary working directory and one child process.
+// The caller's line is a pseudo-terminal: either named by COM1 in the
+// child's environment (direct mode) or handed over as the child's standard
+// input and output (its controlling terminal, as with /FD). The sysop's
+// local screen is a second pseudo-terminal that becomes the child's own
+// terminal, or there is none (a headless BBS). Everything the child sends
+// is fed into an 80 x 25 terminal emulator per side; both screens are read
+// back as code-page-437 bytes, so tests compare with the door's own texts
+// ("\xDB", not UTF-8). The caller's terminal is a BBS terminal: CP437
+// glyphs for every byte from 128 up, form feed clears the screen.
+//
+// Output is taken from the ptys only inside the calls below (every wait
+// pumps both sides), so a test that stops calling for a while merely makes
+// the child wait on a full line. Every wait is bounded and returns false
+// (or nothing) when its deadline passes; none of them asserts.
+//
+//   DoorProcess door;
+//   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+//   door.WriteFile("DOOR.SYS", DoorSysText(DoorSysLines()));
+//   door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"}});
+//   ASSERT_TRUE(door.WaitForText("Your name?"));
+//   door.Type("Ann\r");
+//   door.HangUp();
+//   EXPECT_EQ(door.WaitForExit(), 0);
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// How the caller's line reaches the child.
+enum class LineKind {
+  kComPort,     // COM1=<pty slave> in the environment; the door opens it itself
+  kStandardIo,  // the pty slave is stdin, stdout and the controlling terminal
+};
+
+struct DoorLaunch {
+  std::string program;                 // executable, e.g. DoorProbeBinary()
+  std::vector<std::string> arguments = {};  // the command tail's words
+  LineKind line = LineKind::kComPort;
+  bool localTerminal = false;          // a second pty as the child's own terminal
+                                       // (only with kComPort; /FD has none)
+  std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
+};
+
+/// Terminal settings of the caller's line as seen from the child's end.
+struct LineSettings {
+  uint32_t inputFlags = 0, outputFlags = 0, controlFlags = 0, localFlags = 0;
+  uint32_t inputSpeed = 0, outputSpeed = 0;
+  std::vector<uint8_t> controlChars;
+  bool operator==(const LineSettings&) const = default;
+};
+void PrintTo(const LineSettings& settings, std::ostream* out);
+
+constexpr std::chrono::milliseconds kDefaultWait{5000};
+
+class DoorProcess {
+ public:
+  /// Creates the temporary working directory; starts nothing yet.
+  DoorProcess();
+  /// Kills a child still running and removes the directory.
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  // The working directory (the child's current directory).
+  std::string WorkDir() const;
+  std::string Path(const std::string& name) const;  // WorkDir() + "/" + name
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  bool FileExists(const std::string& name) const;
+  std::string ReadFile(const std::string& name) const;  // empty when missing
+
+  /// Starts the child. Fails the test (fatally) when the system refuses.
+  void Start(const DoorLaunch& launch);
+  int Pid() const;
+
+  // The caller's side.
+  void Type(const std::string& bytes);  // as the caller's keys, in one write
+  bool WaitForText(const std::string& text, std::chrono::milliseconds wait = kDefaultWait);
+  std::string Row(int row);             // 1..25, CP437, trailing blanks cut
+  std::string Screen();                 // all rows, "\n" between them
+  std::pair<int, int> Cursor();         // row, column counted from 1
+  const std::string& Received();        // every byte the child sent so far
+  /// The caller drops: the line's master side is closed.
+  void HangUp();
+
+  // The sysop's local screen and keyboard (launch.localTerminal).
+  void TypeLocal(const std::string& bytes);
+  bool WaitForLocalText(const std::string& text,
+                        std::chrono::milliseconds wait = kDefaultWait);
+  std::string LocalRow(int row);        // 1..25, mapped back to CP437
+  std::string LocalScreen();
+
+  /// Exit code (128 + signal number after a signal), or nothing when the
+  /// child is still running at the deadline. Output keeps being taken.
+  std::optional<int> WaitForExit(std::chrono::milliseconds wait = kDefaultWait);
+
+  /// The line's settings now, read through an end the harness holds open
+  /// (valid until HangUp), and as they were before the child started.
+  LineSettings CurrentLineSettings() const;
+  LineSettings LineSettingsAtStart() const;
+
+  /// What the child wrote to its standard error (kept out of both screens).
+  std::string ErrorOutput() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+/// The programs under test and the clock library.
+std::string KlinkumBinary();
+std::string DoorProbeBinary();
+/// Path of libfaketime, empty when it is not installed.
+std::string FakeTimeLibrary();
+/// Environment that runs the child on a faked clock, e.g.
+/// FakeTimeEnvironment("@2026-12-22 10:00:50 x10"): starts at that time and
+/// runs ten times as fast (waits and poll() time-outs shrink alike).
+std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& spec);
