@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/console.h"
 
 LocalScreenState LocalScreen;
@@ -261,8 +262,9 @@ void ConsoleSetWindow(int16_t top, int16_t bottom) {
 }
 
 void ConsoleSetColor(int16_t fg, int16_t bg) {
-  LocalScreen.Attribute =
-      static_cast<uint8_t>((fg >= 16 ? 0x80 : 0) + (bg & 15) * 16 + (fg & 15));
+  int16_t attribute;
+  MakeAttribute(fg, bg, attribute);
+  LocalScreen.Attribute = static_cast<uint8_t>(attribute);
 }
 
 void ConsoleClear() {

@@ -10,12 +10,7 @@ namespace {
 
 class FakePlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Line = FakeLine{};
-    Clock = FakeClock{};
-    Keyboard = FakeKeyboard{};
-    System = FakeSystem{};
-  }
+  void SetUp() override { ResetFakePlatform(); }
 };
 
 int Raised = 0;

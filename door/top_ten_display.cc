@@ -1,0 +1,52 @@
+// The plain bulletin is found through line 1 of the month's score file and
+// shown in fixed colours by line; the bulletin's own layout (title, date,
+// rule, ten places, rule) is what the colours rely on.
+#include "door/top_ten_display.h"
+
+#include <vector>
+
+#include "door/ask_input.h"
+#include "door/door_globals.h"
+#include "game/score_file.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "screen/display.h"
+
+namespace {
+
+constexpr int kBulletinLines = 14;
+constexpr int16_t kReadPastEnd = 62;  // Input past end of file
+
+int16_t LineColour(int line) {
+  if (line == 1) return 15;
+  if (line == 2) return 10;
+  if (line == 3 || line == kBulletinLines) return 14;
+  if (line == 4) return 12;
+  return 11;
+}
+
+}  // namespace
+
+void ShowTopTen(const std::string&) {
+  ClearScreen(0);
+  std::string scoreFile = ScoreFileName();
+  if (FileExists(scoreFile)) {
+    if (FileLength(scoreFile) < 10) {
+      int16_t status = 0;
+      DeleteFile(scoreFile, status);
+      NewLines(2);
+      PrintText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+      PressEnter();
+      return;
+    }
+    std::vector<std::string> lines = ReadTextLines(scoreFile);
+    Door.BulletinPath = lines.empty() ? "" : lines[0];
+  }
+  ClearScreen(0);
+  std::vector<std::string> bulletin = ReadTextLines(Door.BulletinPath);
+  for (int line = 1; line <= kBulletinLines; line++) {
+    if (line > static_cast<int>(bulletin.size())) RaiseFailure(kReadPastEnd);
+    PrintText(bulletin[line - 1], LineColour(line), 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  }
+  PressEnter();
+}

@@ -1,0 +1,25 @@
+// Any PCBOARD.DAT: the users file is its line 29, or the lookup fails under
+// its own location number. The users file itself is not opened here (the
+// line may name any path at all).
+#include "dropfiles/pcboard_fuzzing.h"
+#include "dropfiles/readers.h"
+#include "dropfiles/text_fields.h"
+#include "platform/files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StartFreshDoor();
+  std::string input(reinterpret_cast<const char*>(data), size);
+  PutFile(FuzzPath("PCBOARD.DAT"), input);
+  Caller.DropFileType = static_cast<int16_t>(size % 2 == 0 ? 1 : 2);
+  Caller.DropFilePath = FuzzPath(Caller.DropFileType == 1 ? "PCBOARD.SYS" : "USERS.SYS");
+  try {
+    ReadPcbDat();
+  } catch (const RunTimeFailure& failure) {
+    RequireLocation(failure, {60});
+    return 0;
+  }
+  std::vector<std::string> lines = ReadTextLines(FuzzPath("PCBOARD.DAT"));
+  Require(lines.size() >= 29 && Caller.UsersFilePath == TrimBlanks(lines[28]), "line 29");
+  Require(Caller.PcbDatPath == FuzzPath("PCBOARD.DAT"), "beside the drop file");
+  return 0;
+}

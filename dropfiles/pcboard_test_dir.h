@@ -1,0 +1,63 @@
+// A test fixture for the PCBoard files: a clean caller record and fake
+// platform, and a fresh temporary directory as the working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_record.h"
+#include "dropfiles/pcboard_samples.h"
+#include "platform/failure.h"
+#include "platform/fake/fake_platform.h"
+
+class PcboardFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    char pattern[] = "/tmp/klinkum-pcb-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    OldDir = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(OldDir);
+    std::filesystem::remove_all(Dir);
+  }
+
+  /// A type-1 call: PCBOARD.SYS, PCBOARD.DAT and the users file.
+  void PutPcboardCall(const std::string& sys = SamplePcboardSys()) {
+    PutFile("PCBOARD.SYS", sys);
+    PutFile("PCBOARD.DAT", SamplePcbDat());
+    PutFile("USERS", SampleUsersFile());
+    Caller.DropFilePath = "PCBOARD.SYS";
+  }
+
+  /// A type-2 call: the same with USERS.SYS beside PCBOARD.SYS.
+  void PutUsersSysCall(const std::string& users) {
+    PutPcboardCall();
+    PutFile("USERS.SYS", users);
+    Caller.DropFilePath = "USERS.SYS";
+  }
+
+  /// The failure `step` raises; {0, 0} when it raises none.
+  static RunTimeFailure FailureOf(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RunTimeFailure& failure) {
+      return failure;
+    }
+    return RunTimeFailure{0, 0};
+  }
+
+  std::string Dir;
+  std::filesystem::path OldDir;
+};

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "dropfiles/pcboard_test_dir.h"
+#include "dropfiles/readers.h"
+#include "dropfiles/writers.h"
+
+namespace {
+
+// Offsets where two byte strings of the same length differ.
+std::set<size_t> Differences(const std::string& before, const std::string& after) {
+  EXPECT_EQ(before.size(), after.size());
+  std::set<size_t> offsets;
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+    if (before[i] != after[i]) offsets.insert(i);
+  return offsets;
+}
+
+std::set<size_t> Span(size_t offset, size_t size) {
+  std::set<size_t> offsets;
+  for (size_t i = offset; i < offset + size; ++i) offsets.insert(i);
+  return offsets;
+}
+
+std::set<size_t> Joined(std::initializer_list<std::set<size_t>> parts) {
+  std::set<size_t> all;
+  for (const auto& part : parts) all.insert(part.begin(), part.end());
+  return all;
+}
+
+void ExpectWithin(const std::set<size_t>& changed, const std::set<size_t>& named) {
+  for (size_t offset : changed) EXPECT_TRUE(named.count(offset)) << "byte " << offset << " changed";
+}
+
+int32_t Word(const std::string& bytes, size_t offset) {
+  return static_cast<uint8_t>(bytes[offset]) | (static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// What the end of the call leaves: the time keeping has run.
+void ReadThenKeepTime(void (*reader)()) {
+  reader();
+  Caller.MinutesLeftNow = Caller.MinutesLeft;
+}
+
+using WritePcboardSysTest = PcboardFiles;
+
+TEST_F(WritePcboardSysTest, UnchangedCallComesBackByteForByte) {
+  std::string sys = SamplePcboardSys() + "TAIL OF A NEWER BBS";
+  PutPcboardCall(sys);
+  ReadThenKeepTime(ReadPcboardSys);
+  WritePcboardSys();
+  EXPECT_EQ(FileBytes("PCBOARD.SYS"), sys);
+  EXPECT_EQ(FileBytes("USERS"), SampleUsersFile());
+}
+
+TEST_F(WritePcboardSysTest, ChangesOnlyTheNamedFields) {
+  std::string sys = SamplePcboardSys();
+  PutPcboardCall(sys);
+  ReadThenKeepTime(ReadPcboardSys);
+  Caller.DisplayOn = 0;
+  Caller.PrinterOn = -1;
+  Caller.PageBell = 0;
+  Caller.CallerAlarm = -1;
+  Caller.SysopNextFlag = "";
+  Caller.GraphicsText = "N";
+  Caller.PcbNodeChat = "D";
+  Caller.MinutesUsed = 33;
+  Caller.DownloadBytesAllowed = 100 * 1024 + 1023;
+  Caller.LanguageExt = " FR";
+  Caller.MinutesLeftNow = 12;
+  // Not PCBOARD.SYS fields on the way back.
+  Caller.UserName = "SOMEONE ELSE";
+  Caller.Password = "OTHER";
+  Caller.BaudRate = "2400";
+  WritePcboardSys();
+
+  std::string after = FileBytes("PCBOARD.SYS");
+  ExpectWithin(Differences(sys, after),
+               Joined({Span(0, 13), Span(54, 2), Span(63, 2), Span(80, 4), Span(109, 2)}));
+  EXPECT_EQ(after.substr(0, 13), " 0-1 0-1 -1ND");
+  EXPECT_EQ(Word(after, 54), 33);
+  EXPECT_EQ(Word(after, 63), 100);
+  EXPECT_EQ(after.substr(80, 4), "FR  ");
+  EXPECT_EQ(Word(after, 109), 12);
+}
+
+TEST_F(WritePcboardSysTest, NumbersTooBigForTheirFieldAreOverflow) {
+  PutPcboardCall();
+  ReadThenKeepTime(ReadPcboardSys);
+  Caller.DownloadBytesAllowed = 40000 * 1024;
+  RunTimeFailure failure = FailureOf([] { WritePcboardSys(); });
+  EXPECT_EQ(failure.error, 6);
+  EXPECT_EQ(failure.location, 9921);
+  EXPECT_EQ(FileBytes("PCBOARD.SYS"), SamplePcboardSys());
+}
+
+TEST_F(WritePcboardSysTest, MissingPcboardSysFailsAt9921) {
+  PutPcboardCall();
+  ReadThenKeepTime(ReadPcboardSys);
+  std::filesystem::remove("PCBOARD.SYS");
+  RunTimeFailure failure = FailureOf([] { WritePcboardSys(); });
+  EXPECT_EQ(failure.error, 53);
+  EXPECT_EQ(failure.location, 9921);
+  EXPECT_FALSE(std::filesystem::exists("PCBOARD.SYS"));
+}
+
+using UpdateUsersRecordTest = PcboardFiles;
+
+TEST_F(UpdateUsersRecordTest, WritesOnlyTheCallersRecordAndOnlyItsNamedFields) {
+  PutPcboardCall();
+  ReadPcboardSys();
+  Caller.City = "A CITY NAME LONGER THAN TWENTY-FOUR";
+  Caller.DataPhone = "1";
+  Caller.HomePhone = "";
+  Caller.ExpertMode = "N";
+  Caller.Protocol = "";
+  Caller.LastScanDate = "950102";
+  Caller.SecurityLevel = 120;
+  Caller.TimesOn = 43;
+  Caller.PageLength = 23;
+  Caller.Uploads = 70000;
+  Caller.Downloads = -1;
+  Caller.UserComment = "NEW";
+  Caller.ExpirationDate = "960101";
+  Caller.LastCallDate = "01-02-95";
+  UpdateUsersRecord();
+
+  std::string before = SampleUsersFile();
+  std::string after = FileBytes("USERS");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, 400), before.substr(0, 400));
+  EXPECT_EQ(after.substr(800), before.substr(800));
+  std::string user = after.substr(400, 400);
+  ExpectWithin(Differences(before.substr(400, 400), user),
+               Joined({Span(25, 24), Span(61, 26), Span(87, 6), Span(98, 2), Span(101, 6), Span(107, 8),
+                       Span(123, 30), Span(185, 6)}));
+  EXPECT_EQ(user.substr(25, 24), "A CITY NAME LONGER THAN ");
+  EXPECT_EQ(user.substr(61, 26), Padded("1", 26));
+  EXPECT_EQ(user.substr(87, 6), "950102");
+  EXPECT_EQ(user.substr(98, 2), "N ");
+  EXPECT_EQ(user.substr(101, 6), "950102");
+  EXPECT_EQ(static_cast<uint8_t>(user[107]), 120);
+  EXPECT_EQ(Word(user, 108), 43);
+  EXPECT_EQ(static_cast<uint8_t>(user[110]), 23);
+  EXPECT_EQ(Word(user, 111), 70000 & 0xFFFF);
+  EXPECT_EQ(Word(user, 113), 0xFFFF);
+  EXPECT_EQ(user.substr(123, 30), Padded("NEW", 30));
+  EXPECT_EQ(user.substr(185, 6), "960101");
+}
+
+TEST_F(UpdateUsersRecordTest, ClampsOneByteFields) {
+  struct Row {
+    int32_t security;
+    int16_t pageLength;
+    uint8_t securityByte;
+    uint8_t pageByte;
+  };
+  const Row rows[] = {{256, 300, 255, 255}, {-1, -5, 0, 0}, {255, 0, 255, 0}, {70000, 255, 255, 255}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.security);
+    ResetCallerRecord();
+    PutPcboardCall();
+    ReadPcboardSys();
+    Caller.SecurityLevel = row.security;
+    Caller.PageLength = row.pageLength;
+    UpdateUsersRecord();
+    std::string user = FileBytes("USERS").substr(400, 400);
+    EXPECT_EQ(static_cast<uint8_t>(user[107]), row.securityByte);
+    EXPECT_EQ(static_cast<uint8_t>(user[110]), row.pageByte);
+  }
+}
+
+TEST_F(UpdateUsersRecordTest, OddDatesAndPaddingKeepTheBbsBytes) {
+  std::string users = SampleUsersFile();
+  SetText(users, 400 + 87, "      ");
+  SetText(users, 400 + 25, "  INDENTED CITY         ");
+  PutPcboardCall();
+  PutFile("USERS", users);
+  ReadPcboardSys();
+  UpdateUsersRecord();
+  EXPECT_EQ(FileBytes("USERS"), users);
+}
+
+TEST_F(UpdateUsersRecordTest, ARecordThatIsGoneIsBadRecordNumber) {
+  PutPcboardCall();
+  ReadPcboardSys();
+  PutFile("USERS", SampleUsersRecord());
+  RunTimeFailure failure = FailureOf([] { UpdateUsersRecord(); });
+  EXPECT_EQ(failure.error, 63);
+  // The step of the end of call that runs it claims the failure.
+  EXPECT_EQ(failure.location, kNoLocation);
+  EXPECT_EQ(FileBytes("USERS"), SampleUsersRecord());
+}
+
+using WriteUsersSysTest = PcboardFiles;
+
+TEST_F(WriteUsersSysTest, UnchangedCallChangesOnlyTheMarkAndTheTime) {
+  for (size_t size : {258u, 285u}) {
+    SCOPED_TRACE(size);
+    ResetCallerRecord();
+    std::string users = SampleUsersSys(size == 285 ? 1500 : 1499, size);
+    PutUsersSysCall(users);
+    SetFakeDateTime(1995, 1, 2, 13, 45, 10);
+    ReadThenKeepTime(ReadUsersSys);
+    Caller.MinutesUsed = 15;  // as the time keeping would have it
+    WriteUsersSys();
+
+    std::string after = FileBytes("USERS.SYS");
+    ExpectWithin(Differences(users, after), Joined({{39}, Span(134, 6)}));
+    EXPECT_EQ(after[39], 1);
+    EXPECT_EQ(after.substr(134, 6), "13:45 ");
+    EXPECT_EQ(Word(after, 222), 34699);
+    EXPECT_EQ(FileBytes("USERS"), SampleUsersFile());
+    std::string sys = FileBytes("PCBOARD.SYS");
+    ExpectWithin(Differences(SamplePcboardSys(), sys), {});
+  }
+}
+
+TEST_F(WriteUsersSysTest, WritesTheNamedFields) {
+  PutUsersSysCall(SampleUsersSys(1500, 285));
+  ReadThenKeepTime(ReadUsersSys);
+  Caller.Protocol = "X";
+  Caller.SecurityLevel = 0x12345;
+  Caller.PageLength = 999;
+  Caller.Uploads = 6;
+  Caller.Downloads = 10;
+  Caller.DailyDownloadBytes = -1;
+  Caller.TimeAdjust = -10;
+  Caller.ElapsedToday = 30;
+  Caller.ExpirationDate = "941221";
+  Caller.LastConference = 4;
+  Caller.TotalDownloadBytes = 5;
+  Caller.TotalUploadBytes = 6;
+  Caller.DeleteFlag = -3;
+  Caller.MessagesRead = 78;
+  Caller.MessagesLeft = 9;
+  Caller.AliasName = "NEW ALIAS";
+  Caller.LanguageExt = "XXXX";  // not written for this type
+  WriteUsersSys();
+
+  std::string users = FileBytes("USERS.SYS");
+  EXPECT_EQ(users[141], 'X');
+  EXPECT_EQ(Word(users, 145), 0x2345);
+  EXPECT_EQ(static_cast<uint8_t>(users[149]), 255);
+  EXPECT_EQ(Word(users, 150), 6);
+  EXPECT_EQ(Word(users, 152), 10);
+  EXPECT_EQ(users.substr(154, 4), std::string(4, '\xFF'));
+  EXPECT_EQ(Word(users, 220), 20);
+  EXPECT_EQ(Word(users, 222), 34688);
+  EXPECT_EQ(Word(users, 226), 4);
+  EXPECT_EQ(Word(users, 228), 5);
+  EXPECT_EQ(Word(users, 232), 6);
+  EXPECT_EQ(static_cast<uint8_t>(users[236]), 0);
+  EXPECT_EQ(Word(users, 250), 78);
+  EXPECT_EQ(Word(users, 254), 9);
+  EXPECT_EQ(users.substr(259, 26), Padded("NEW ALIAS", 26, '\0'));
+  EXPECT_EQ(users[258], '1');
+  EXPECT_EQ(FileBytes("PCBOARD.SYS").substr(80, 4), ".ENG");
+}
+
+TEST_F(WriteUsersSysTest, ExpiryDayNumbers) {
+  struct Row {
+    const char* expiry;
+    int32_t dayNumber;
+  };
+  const Row rows[] = {
+      {"950101", 34699}, {"941221", 34688}, {"      ", 0},     {"", 0},
+      {"000000", 0},     {"9501", 0},       {"95AB01", 0},     {"951301", 0},
+      {"800101", 29221}, {"270101", 46387}, {"991231", 36524},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expiry);
+    ResetCallerRecord();
+    PutUsersSysCall(SampleUsersSys(1499, 258));
+    ReadThenKeepTime(ReadUsersSys);
+    Caller.ExpirationDate = row.expiry;
+    WriteUsersSys();
+    EXPECT_EQ(Word(FileBytes("USERS.SYS"), 222), row.dayNumber);
+  }
+}
+
+TEST_F(WriteUsersSysTest, AliasVersionInAShortFileIsWrittenShortAndKeepsTheRest) {
+  std::string users = SampleUsersSys(1500, 270);
+  PutUsersSysCall(users);
+  ReadThenKeepTime(ReadUsersSys);
+  Caller.AliasName = "NEVER WRITTEN";
+  WriteUsersSys();
+  std::string after = FileBytes("USERS.SYS");
+  EXPECT_EQ(after.size(), 270u);
+  ExpectWithin(Differences(users, after), Joined({{39}, Span(134, 6)}));
+}
+
+TEST_F(WriteUsersSysTest, SwitchedOffAliasKeepsTheNameBytes) {
+  std::string users = SampleUsersSys(1500, 285);
+  users[258] = '0';
+  PutUsersSysCall(users);
+  ReadThenKeepTime(ReadUsersSys);
+  WriteUsersSys();
+  EXPECT_EQ(FileBytes("USERS.SYS").substr(258), users.substr(258));
+}
+
+TEST_F(WriteUsersSysTest, FailuresCarryTheStepsLocation) {
+  struct Row {
+    const char* name;
+    std::function<void()> spoil;
+    int16_t error;
+    int16_t location;
+  };
+  const Row rows[] = {
+      {"PCBOARD.SYS gone", [] { std::filesystem::remove("PCBOARD.SYS"); }, 53, 9924},
+      {"USERS.SYS gone", [] { std::filesystem::remove("USERS.SYS"); }, 53, 9930},
+      {"elapsed time overflows", [] { Caller.ElapsedToday = 32767, Caller.TimeAdjust = 1; }, 6, 9930},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutUsersSysCall(SampleUsersSys(1499, 258));
+    ReadThenKeepTime(ReadUsersSys);
+    row.spoil();
+    RunTimeFailure failure = FailureOf([] { WriteUsersSys(); });
+    EXPECT_EQ(failure.error, row.error);
+    EXPECT_EQ(failure.location, row.location);
+  }
+  ResetCallerRecord();
+  PutUsersSysCall(SampleUsersSys(1500, 285));
+  ReadThenKeepTime(ReadUsersSys);
+  Caller.ElapsedToday = -32768;
+  Caller.TimeAdjust = -1;
+  RunTimeFailure failure = FailureOf([] { WriteUsersSys(); });
+  EXPECT_EQ(failure.error, 6);
+  EXPECT_EQ(failure.location, 9935);
+}
+
+TEST(PcbDayNumber, CountsFrom1900WithoutLeapDays) {
+  struct Row {
+    int16_t year, month, day;
+    int32_t expected;
+  };
+  const Row rows[] = {
+      {1995, 1, 1, 34699}, {1994, 12, 21, 34688}, {1900, 1, 1, 1},     {1900, 3, 1, 60},
+      {1996, 3, 1, 35124}, {2000, 1, 1, 36526},  {1989, 9, 1, 32751}, {1995, 0, 5, 34703},
+      {1995, 13, 5, 34703},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.year) + "-" + std::to_string(row.month) + "-" + std::to_string(row.day));
+    EXPECT_EQ(PcbDayNumber(row.year, row.month, row.day), row.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "game/play_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "door/ask_input.h"
+#include "door/door_globals.h"
+#include "door/end_call.h"
+#include "dropfiles/caller_record.h"
+#include "game/game_state.h"
+#include "game/numbers.h"
+#include "game/throw_model.h"
+#include "platform/clock.h"
+#include "screen/display.h"
+#include "screen/line_clear.h"
+
+namespace {
+
+constexpr int kFramePauseMs = 100;
+
+const std::string kForcePrompt =
+    "Pick A Number Between <20 - 50> To Determine The Force Of This Throw: ";
+
+// Every text of the play screen: background 0, no blink, no bell, one line
+// break after, no centring, case or colour codes.
+void Show(const std::string& text, int16_t fg, int16_t row, int16_t column) {
+  PrintText(text, fg, 0, 0, 0, row, column, 1, 0, 0, 0);
+}
+
+std::string Repeat(char c, int count) { return std::string(std::max(count, 0), c); }
+
+int16_t AtMost80(int column) { return static_cast<int16_t>(std::min(column, 80)); }
+
+}  // namespace
+
+std::string WasherMark() {
+  std::string name = Caller.DoorName.empty() ? std::string("K") : Caller.DoorName.substr(0, 1);
+  return "\xDB\xDB" + name + "\xDB\xDB";
+}
+
+std::string GroundLine() { return Repeat('\xB0', 62) + "\\_______/" + Repeat('\xB0', 9); }
+
+const std::string* PanelRows() {
+  static const std::string kRows[9] = {
+      "\xC9" + Repeat('\xCD', 3) + "[ Klinkum Player's Name ]" + Repeat('\xCD', 30) + "\xCB" +
+          Repeat('\xCD', 3) + "[ Time ]" + Repeat('\xCD', 7) + "\xBB",
+      "\xBA" + Repeat(' ', 58) + "\xBA" + Repeat(' ', 18) + "\xBA",
+      "\xBA" + Repeat(' ', 58) + "\xBA" + "    Minutes Left  " + "\xBA",
+      "\xBA" + Repeat(' ', 58) + "\xBA" + Repeat(' ', 18) + "\xBA",
+      "\xCC" + Repeat('\xCD', 31) + "\xCB" + Repeat('\xCD', 26) + "\xCA" + Repeat('\xCD', 5) +
+          "\xCB" + Repeat('\xCD', 12) + "\xB9",
+      "\xBA  This Washer's Weight Is:     \xBA  Accumulated High Score:       \xBA  Plays:    \xBA",
+      "\xBA" + Repeat(' ', 31) + "\xBA" + Repeat(' ', 32) + "\xBA" + Repeat(' ', 12) + "\xBA",
+      "\xBA  The Current Wind Factor:     \xBA  Current Player's Score:       \xBA  Left:     \xBA",
+      "\xC8" + Repeat('\xCD', 31) + "\xCA" + Repeat('\xCD', 32) + "\xCA" + Repeat('\xCD', 12) +
+          "\xBC",
+  };
+  return kRows;
+}
+
+std::string PowerBar(int16_t total) {
+  int blocks = std::abs(total / 2 - 10);
+  return Repeat('\xDB', blocks) + " Throwing " + Repeat('\xDB', blocks) + " " + WasherMark();
+}
+
+int16_t FlightColumn(int16_t total, int16_t step) {
+  return static_cast<int16_t>(total + 2 + step);
+}
+
+void DrawPlayScreen() {
+  ClearScreen(0);
+  Game.PlaysLeft = kThrowsPerGame + 1;
+  const std::string* rows = PanelRows();
+  for (int16_t i = 0; i < 9; i++) Show(rows[i], 14, static_cast<int16_t>(2 + i), 1);
+}
+
+void BlankFields() {
+  Show("   ", 10, 7, 29);
+  Show("   ", 10, 9, 29);
+  Show("   ", 12, 9, 75);
+  Show("    ", 12, 12, 72);
+  Show("   ", 12, 4, 61);
+}
+
+void ShowFields() {
+  Show(Caller.UserName + ", Calling From " + Caller.City, 15, 4, 4);
+  Show(SignedText(Caller.MinutesLeftNow), 12, 4, 61);
+  Show(SignedText(Game.WasherWeight), 10, 7, 29);
+  Show(SignedText(Game.MonthScore), 9, 7, 60);
+  Show("25", 12, 7, 76);
+  Show(SignedText(Game.WindFactor), 10, 9, 29);
+  Show(SignedText(Game.GameScore), 9, 9, 60);
+  Show(SignedText(Game.PlaysLeft), 12, 9, 75);
+  if (Game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", 14, 11, 2);
+}
+
+int16_t ForceValue(const std::string& answer, bool& valid) {
+  double rounded = std::nearbyint(LeadingNumber(answer));  // halves to the even neighbour
+  valid = rounded >= -32768 && rounded <= 32767;
+  return valid ? static_cast<int16_t>(rounded) : 0;
+}
+
+bool AskForce() {
+  while (true) {
+    AskInput(0, 180, 10, 0, 0, kForcePrompt, 15, 0, 12, 2, 1);
+    std::string answer = Door.InputAnswer;
+    for (char& c : answer)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (answer == "Q") {
+      ClearScreen(0);
+      return false;
+    }
+    bool valid = false;
+    int16_t value = ForceValue(answer, valid);
+    if (valid && value == -1) {
+      // What AskInput leaves when nobody answered: nothing of this game is kept.
+      ClearScreen(0);
+      EndCall("");
+    }
+    if (valid && value >= 20 && value <= 50) {
+      Game.Force = value;
+      return true;
+    }
+    PrintText("Invalid Input!" + Repeat(' ', 65), 12, 0, 1, 1, 12, 2, 1, 0, 0, 0);
+    WaitSeconds(2);
+  }
+}
+
+void ThrowAnimation(int16_t total) {
+  Show(GroundLine(), 10, kGroundRow, 1);
+  Show(PowerBar(total), 12, kPowerRow, 1);
+  WaitSeconds(1);
+  ClearLineStart(kPowerRow, 66, 0);
+  for (int16_t step = 0; step <= 5; step++) {
+    int16_t row = static_cast<int16_t>(kFlightRow + step);
+    Show(WasherMark(), 12, row, FlightColumn(total, step));
+    if (step == 5) break;
+    PauseMilliseconds(kFramePauseMs);
+    // Long throws fly off the right edge; the row is still cleared to its end.
+    ClearLineStart(row, AtMost80(total + 8 + step), 0);
+  }
+  if (total == kTargetTotal) {
+    Show("     ", 12, kFlightRow + 5, kHoleColumn);
+    Show("\\PLOOP/", 12, kGroundRow, kHoleColumn + 1);
+  } else {
+    Show("\\SPLAT/", 12, kFlightRow + 5, FlightColumn(total, 5));
+  }
+}
+
+void ShowThrowResult(int16_t points, int16_t total) {
+  Show(ThrowMessage(points), 12, 22, 8);
+  WaitSeconds(1);
+  ClearLineStart(22, points > 0 ? AtMost80(total + 17) : 78, 0);
+  if (points == 4) Show(GroundLine(), 10, kGroundRow, 1);
+  Show(Repeat(' ', 78), 12, kFlightRow + 5, 1);
+}

@@ -1,0 +1,109 @@
+#include "game/score_file.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_record.h"
+#include "game/game_state.h"
+#include "game/numbers.h"
+#include "game/top_ten.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screen/name_case.h"
+
+namespace {
+
+std::string TrimmedStem() {
+  const std::string& stem = Door.FileStem;
+  size_t first = stem.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string FreshScoreFile() {
+  std::string text = Door.FileStem + ".BLT\r\n";
+  for (int i = 0; i < 10; i++) text += "0,NO NAME\r\n";
+  return text;
+}
+
+}  // namespace
+
+std::string ScoreFileName() { return TrimmedStem() + ".BUL"; }
+
+int LockScoreFiles() { return LockFile(TrimmedStem() + ".LCK"); }
+
+void UnlockScoreFiles(int handle) { UnlockFile(handle); }
+
+int32_t RecordScore(const std::string& record) {
+  double value = std::nearbyint(LeadingNumber(record.substr(0, record.find(','))));
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+int32_t LookUpMonthScore() {
+  std::string name = ScoreFileName();
+  if (!FileExists(name)) return 0;
+  NameCase(Caller.UserName);
+  std::vector<std::string> lines = ReadTextLines(name);
+  std::string wanted = UpperAscii(Caller.UserName);
+  int32_t score = 0;
+  // Line 1 is the bulletin's path, never a record.
+  for (size_t i = 1; i < lines.size(); i++) {
+    size_t comma = lines[i].find(',');
+    if (comma == std::string::npos) continue;
+    if (UpperAscii(lines[i].substr(comma + 1)) == wanted) score = RecordScore(lines[i]);
+  }
+  return score;
+}
+
+void ReadTopTen() {
+  std::string name = ScoreFileName();
+  if (FileExists(name) && FileLength(name) < 10) {
+    int16_t status = 0;
+    DeleteFile(name, status);
+  }
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile());
+
+  std::vector<std::string> lines = ReadTextLines(name);
+  Door.BulletinPath = lines.empty() ? "" : lines[0];
+  for (size_t place = 1; place <= 10; place++) {
+    Game.TopScores[place] = 0;
+    Game.TopNames[place].clear();
+    if (place >= lines.size()) continue;
+    size_t comma = lines[place].find(',');
+    if (comma == std::string::npos) continue;
+    Game.TopScores[place] = RecordScore(lines[place]);
+    Game.TopNames[place] = lines[place].substr(comma + 1);
+  }
+}
+
+void MonthlyCheck() {
+  WithScoreFilesLocked([] {
+  std::string name = ScoreFileName();
+  int16_t status = 0;
+  FindFirstFile(name, 0, status);
+  bool reset = status != 0;
+  if (!reset) {
+    int16_t month = 0, day = 0, year = 0;
+    FoundFileDate(month, day, year);
+    std::string today = DateText();  // "MM-DD-YYYY"
+    // The year counts too: last year's scores are not this month's.
+    reset = month != std::atoi(today.substr(0, 2).c_str()) ||
+            year != std::atoi(today.substr(6, 4).c_str());
+  }
+  if (reset) {
+    std::string plain = TrimmedStem() + ".BLT";
+    for (const std::string& file : {name, plain, AnsiBulletinName(plain)}) DeleteFile(file, status);
+  }
+  });
+}

@@ -1,0 +1,54 @@
+// The month's score file: line 1 the path of the plain bulletin, then ten
+// records "score,name" for places 1 to 10, highest first.
+//
+// The file lives in the door's current directory as the trimmed FileStem +
+// ".BUL". It is created with "0,NO NAME" records, rewritten with
+// " 123 ,Name" records, read by the score lookup, the top-ten update and the
+// display. Several nodes share it: the read-update-write of the top ten and
+// the monthly reset run under one advisory lock on a lock file beside it, and
+// every write replaces a file whole, so a reader never sees half of one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// "Klinkum.BUL": the trimmed stem + ".BUL".
+std::string ScoreFileName();
+
+/// Takes the lock that serialises every change to the month's files
+/// between nodes; waits while another node holds it.
+int LockScoreFiles();
+
+/// Gives the lock back.
+void UnlockScoreFiles(int handle);
+
+/// Runs fn() holding the lock; the lock is given back however fn() ends.
+template <class Fn>
+void WithScoreFilesLocked(Fn&& fn) {
+  int handle = LockScoreFiles();
+  try {
+    fn();
+  } catch (...) {
+    UnlockScoreFiles(handle);
+    throw;
+  }
+  UnlockScoreFiles(handle);
+}
+
+/// The score of a record: the number before the first comma, blanks
+/// ignored, as a 32-bit value (0 when there is none).
+int32_t RecordScore(const std::string& record);
+
+/// The score of the record whose name equals Caller.UserName ignoring case
+/// (the last such record); 0 when the file or the record is missing. When
+/// the file is there, Caller.UserName is brought into name case on the way.
+int32_t LookUpMonthScore();
+
+/// Reads the top ten into Game.TopScores/TopNames and Door.BulletinPath.
+/// A missing file, or one shorter than 10 bytes, is created afresh first.
+/// The caller holds the lock.
+void ReadTopTen();
+
+/// When the score file is missing or was last written in another month or
+/// year, deletes it and both bulletins of the current directory.
+void MonthlyCheck();

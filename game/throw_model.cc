@@ -1,0 +1,79 @@
+#include "game/throw_model.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "game/game_state.h"
+#include "game/play_screen.h"
+#include "platform/clock.h"
+
+namespace {
+
+// A uniform value in [0, 1): 32 random bits over 2^32 never reach 1.
+double NextUniform(std::mt19937& generator) { return generator() / 4294967296.0; }
+
+int16_t DrawBetween1And(std::mt19937& generator, int16_t top) {
+  return static_cast<int16_t>(static_cast<int>(top * NextUniform(generator)) + 1);
+}
+
+// The time of day in seconds, from the clock text "HH:MM:SS".
+uint32_t SecondsOfDay() {
+  std::string time = TimeText();
+  return static_cast<uint32_t>(std::atoi(time.substr(0, 2).c_str()) * 3600 +
+                               std::atoi(time.substr(3, 2).c_str()) * 60 +
+                               std::atoi(time.substr(6, 2).c_str()));
+}
+
+}  // namespace
+
+int16_t PointsForTotal(int16_t total) {
+  int distance = std::abs(total - kTargetTotal);
+  if (distance == 0) return 4;
+  if (distance == 1) return 3;
+  if (distance <= 3) return 2;
+  if (distance <= 6) return 1;
+  return 0;
+}
+
+const std::string& ThrowMessage(int16_t points) {
+  static const std::string kMessages[5] = {
+      "Oops, You Really Missed The Darn Thing < No Points >",
+      "Well, At Least You Got Close!  < One Point >",
+      "A Fair Throw, Better Luck Next Time!  < Two Points >",
+      "Good Shot, Almost In The Hole!  < Three Points >",
+      "Wow, You Put It Right In The Hole!  < Four Points >",
+  };
+  return kMessages[points < 0 || points > 4 ? 0 : points];
+}
+
+void DrawThrowNumbers() {
+  // Re-seeded before every throw, so throws within one second repeat.
+  std::mt19937 generator(SecondsOfDay());
+  Game.WasherWeight = DrawBetween1And(generator, 10);
+  Game.WindFactor = DrawBetween1And(generator, 10);
+  Game.Strength = DrawBetween1And(generator, 4);
+}
+
+void PlayThrows() {
+  while (true) {
+    Game.GameScore += Game.ThrowPoints;
+    Game.MonthScore += Game.ThrowPoints;
+    BlankFields();
+    Game.ThrowTotal = Game.WasherWeight = Game.WindFactor = Game.Strength = Game.Force = 0;
+    DrawThrowNumbers();
+    Game.PlaysLeft--;
+    ShowFields();
+    if (Game.PlaysLeft == 0) {
+      // The last pass only shows the scores with the 25th throw counted.
+      WaitSeconds(3);
+      Game.AllThrowsUsed = true;
+      return;
+    }
+    if (!AskForce()) return;
+    Game.ThrowTotal = static_cast<int16_t>(Game.WasherWeight + Game.Force + Game.WindFactor +
+                                           Game.Strength);
+    ThrowAnimation(Game.ThrowTotal);
+    Game.ThrowPoints = PointsForTotal(Game.ThrowTotal);
+    ShowThrowResult(Game.ThrowPoints, Game.ThrowTotal);
+  }
+}

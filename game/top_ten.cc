@@ -1,0 +1,138 @@
+#include "game/top_ten.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "dropfiles/caller_record.h"
+#include "door/door_globals.h"
+#include "game/game_state.h"
+#include "game/numbers.h"
+#include "game/score_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screen/name_case.h"
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+const std::string kEsc = "\x1B";
+const std::string kTitleColour = kEsc + "[1;37;40m";
+const std::string kDateColour = kEsc + "[1;32;40m";
+const std::string kRuleColour = kEsc + "[1;33;40m";
+const std::string kFirstColour = kEsc + "[1;31;40m";
+const std::string kPlaceColour = kEsc + "[1;36;40m";
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string CursorForward(int columns) { return kEsc + "[" + std::to_string(columns) + "C"; }
+
+std::string RightAligned10(int32_t score) {
+  char field[16];
+  std::snprintf(field, sizeof field, "%10d", static_cast<int>(score));
+  return field;
+}
+
+// The plain line of a place: the dots of all places in column 13, the score
+// in columns 57..66; a name too long for that pushes the score onto the
+// next line, at column 57 again.
+std::string PlainPlaceLine(int place, const std::string& label, int32_t score) {
+  std::string line(place == 10 ? 9 : 10, ' ');
+  line += label;
+  size_t nextColumn = line.size() + 1;
+  if (nextColumn > 57) {
+    line += kCrLf + std::string(56, ' ');
+  } else {
+    line += std::string(57 - nextColumn, ' ');
+  }
+  return line + RightAligned10(score);
+}
+
+// The ANSI line of a place: the score field starts in column 61 of the
+// caller's screen. A name so long that no gap is left still gets one column.
+std::string AnsiPlaceLine(int place, const std::string& label, int32_t score) {
+  const std::string& colour = place == 1 ? kFirstColour : kPlaceColour;
+  int gap = (place == 10 ? 50 : 49) - static_cast<int>(label.size());
+  return colour + CursorForward(place == 10 ? 10 : 11) + label + colour +
+         CursorForward(std::max(gap, 1)) + RightAligned10(score);
+}
+
+}  // namespace
+
+void EnterTopTenScore(int32_t score) {
+  int32_t* scores = Game.TopScores;
+  std::string* names = Game.TopNames;
+  std::string caller = UpperAscii(Caller.UserName);
+  int last = 10;  // the place the shift ends on: the caller's old one, else 10
+  for (int place = 1; place <= 10; place++) {
+    if (UpperAscii(names[place]) != caller) continue;
+    if (scores[place] >= score) return;
+    last = place;
+    break;
+  }
+  for (int place = 1; place <= 10; place++) {
+    if (scores[place] >= score) continue;
+    for (int j = last; j > place; j--) {
+      scores[j] = scores[j - 1];
+      names[j] = names[j - 1];
+    }
+    scores[place] = score;
+    names[place] = NameCaseCopy(Caller.UserName);
+    return;
+  }
+}
+
+void UpdateTopTen(int32_t score) {
+  WithScoreFilesLocked([&] {
+    ReadTopTen();
+    EnterTopTenScore(score);
+    WriteBulletins(ScoreFileName(), Door.BulletinPath, Game.TopScores, Game.TopNames);
+  });
+}
+
+std::string AnsiBulletinName(const std::string& plainName) {
+  size_t dot = plainName.find('.');
+  if (dot == 8) return plainName.substr(0, 7) + "G" + plainName.substr(dot);
+  if (dot != std::string::npos) return plainName.substr(0, dot) + "G" + plainName.substr(dot);
+  if (plainName.size() < 8) return plainName + "G";
+  return plainName.substr(0, 7) + "G";
+}
+
+void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
+                    const int32_t (&scores)[11], const std::string (&names)[11]) {
+  // DOS paths use "\", a Linux sysop may write "/": either ends the directory.
+  size_t slash = bulletinPath.find_last_of("\\/");
+  std::string directory = slash == std::string::npos ? "" : bulletinPath.substr(0, slash + 1);
+  std::string fileName = slash == std::string::npos ? bulletinPath : bulletinPath.substr(slash + 1);
+  std::string ansiPath = directory + AnsiBulletinName(fileName);
+
+  std::string title = Caller.DoorName + " Top Ten Scores";
+  int titleColumn = (80 - static_cast<int>(title.size())) / 2;
+  std::string updated = "Last updated on " + DateText() + " at " + TimeText().substr(0, 5);
+  int updatedColumn = (80 - static_cast<int>(updated.size())) / 2;
+  std::string plainRule(79, '=');
+  std::string ansiRule(79, '\xCD');
+
+  std::string plain = std::string(std::max(titleColumn, 0), ' ') + title + kCrLf +
+                      std::string(std::max(updatedColumn, 0), ' ') + updated + kCrLf +
+                      plainRule + kCrLf;
+  std::string ansi = kTitleColour + CursorForward(titleColumn) + title + kCrLf + kDateColour +
+                     CursorForward(updatedColumn) + updated + kCrLf + kRuleColour + ansiRule +
+                     kCrLf;
+  std::string records = bulletinPath + kCrLf;
+  for (int place = 1; place <= 10; place++) {
+    records += SignedText(scores[place]) + " ," + names[place] + kCrLf;
+    std::string label = " " + std::to_string(place) + ". " + names[place];
+    plain += PlainPlaceLine(place, label, scores[place]) + kCrLf;
+    ansi += AnsiPlaceLine(place, label, scores[place]) + kCrLf;
+  }
+  plain += plainRule + kCrLf;
+  ansi += kRuleColour + ansiRule + kCrLf;
+
+  ReplaceFile(bulletinPath, plain);
+  ReplaceFile(scoreFile, records);
+  ReplaceFile(ansiPath, ansi);
+}

@@ -1,0 +1,218 @@
+#include "game/top_ten.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_record.h"
+#include "game/game_state.h"
+#include "game/game_test_fixture.h"
+#include "game/score_file.h"
+#include "platform/failure.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/files.h"
+
+namespace {
+
+struct Entry {
+  int32_t score;
+  std::string name;
+};
+
+void SetTopTen(const std::vector<Entry>& entries) {
+  for (int place = 1; place <= 10; place++) {
+    Game.TopScores[place] = 0;
+    Game.TopNames[place] = "NO NAME";
+  }
+  for (size_t i = 0; i < entries.size(); i++) {
+    Game.TopScores[i + 1] = entries[i].score;
+    Game.TopNames[i + 1] = entries[i].name;
+  }
+}
+
+std::string TopTenText() {
+  std::string text;
+  for (int place = 1; place <= 10; place++)
+    text += std::to_string(Game.TopScores[place]) + " " + Game.TopNames[place] + "; ";
+  return text;
+}
+
+const std::vector<Entry> kFull = {{100, "A"}, {90, "B"}, {80, "C"}, {70, "D"}, {60, "E"},
+                                  {50, "F"},  {40, "G"}, {30, "H"}, {20, "I"}, {10, "J"}};
+
+}  // namespace
+
+class EnterTopTenScoreTest : public GameTest {};
+
+TEST_F(EnterTopTenScoreTest, KeepsTheListSortedWithEachCallerOnce) {
+  struct Row {
+    const char* name;
+    std::vector<Entry> before;
+    std::string caller;
+    int32_t score;
+    std::vector<Entry> after;
+  } rows[] = {
+      {"fresh month: first caller takes place 1", {}, "ADA LOVELACE", 12,
+       {{12, "Ada Lovelace"}}},
+      {"a score of 0 never enters", {}, "ADA", 0, {}},
+      {"listed higher: unchanged", kFull, "c", 75, kFull},
+      {"listed equal: unchanged", kFull, "C", 80, kFull},
+      {"equal to place 4 goes to place 5",
+       kFull, "NEW", 70,
+       {{100, "A"}, {90, "B"}, {80, "C"}, {70, "D"}, {70, "New"},
+        {60, "E"}, {50, "F"}, {40, "G"}, {30, "H"}, {20, "I"}}},
+      {"place 6 moves up to place 2",
+       kFull, "f", 95,
+       {{100, "A"}, {95, "F"}, {90, "B"}, {80, "C"}, {70, "D"},
+        {60, "E"}, {40, "G"}, {30, "H"}, {20, "I"}, {10, "J"}}},
+      {"beating only place 10 replaces it",
+       kFull, "NEW", 15,
+       {{100, "A"}, {90, "B"}, {80, "C"}, {70, "D"}, {60, "E"},
+        {50, "F"}, {40, "G"}, {30, "H"}, {20, "I"}, {15, "New"}}},
+      {"not beating place 10 stays out", kFull, "NEW", 10, kFull},
+      {"found whatever the case",
+       {{50, "Ada Lovelace"}, {40, "Bob"}}, "ADA LOVELACE", 60,
+       {{60, "Ada Lovelace"}, {40, "Bob"}}},
+      {"place 10 moves up, nobody drops out",
+       kFull, "J", 55,
+       {{100, "A"}, {90, "B"}, {80, "C"}, {70, "D"}, {60, "E"},
+        {55, "J"}, {50, "F"}, {40, "G"}, {30, "H"}, {20, "I"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetTopTen(row.before);
+    Caller.UserName = row.caller;
+    EnterTopTenScore(row.score);
+    std::string got = TopTenText();
+    SetTopTen(row.after);
+    EXPECT_EQ(got, TopTenText());
+  }
+}
+
+TEST(AnsiBulletinName, GetsAGBeforeTheExtension) {
+  struct Row {
+    std::string plain;
+    std::string ansi;
+  } rows[] = {
+      {"Klinkum.BLT", "KlinkumG.BLT"}, {"KLINKUM.BLT", "KLINKUMG.BLT"},
+      {"BULLETIN.12", "BULLETIG.12"},  {"TOPTEN", "TOPTENG"},
+      {"TOPTENXX", "TOPTENXG"},        {"LONGERNAME", "LONGERNG"},
+      {"A.B.C", "AG.B.C"},             {"LONGERNAME.TXT", "LONGERNAMEG.TXT"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.plain);
+    EXPECT_EQ(AnsiBulletinName(row.plain), row.ansi);
+  }
+}
+
+class WriteBulletinsTest : public GameTest {
+ protected:
+  void SetSmallTopTen() {
+    SetTopTen({{87, "Ada Lovelace"}, {40, "Bob O'Brien-Jones"}, {12, "Carol Smith III"}});
+  }
+};
+
+TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
+  SetFakeDateTime(1995, 3, 14, 9, 26, 53);
+  SetSmallTopTen();
+  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames);
+  EXPECT_EQ(Slurp("Klinkum.BLT"), Slurp(TestData("small.BLT")));
+  EXPECT_EQ(Slurp("KlinkumG.BLT"), Slurp(TestData("smallG.BLT")));
+  EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
+}
+
+TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
+  std::filesystem::create_directory("bulletins");
+  SetSmallTopTen();
+  WriteBulletins("Klinkum.BUL", "bulletins\\TOP.TXT", Game.TopScores, Game.TopNames);
+  EXPECT_TRUE(std::filesystem::exists("bulletins/TOP.TXT"));
+  EXPECT_TRUE(std::filesystem::exists("bulletins/TOPG.TXT"));
+  EXPECT_EQ(Slurp("Klinkum.BUL").substr(0, 20), "bulletins\\TOP.TXT\r\n ");
+}
+
+TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
+  SetTopTen({{5, std::string(43, 'x')}, {4, std::string(42, 'y')}});
+  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames);
+  std::vector<std::string> lines = ReadTextLines("Klinkum.BLT");
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[3], std::string(10, ' ') + " 1. " + std::string(43, 'x'));
+  EXPECT_EQ(lines[4], std::string(56, ' ') + "         5");
+  EXPECT_EQ(lines[5], std::string(10, ' ') + " 2. " + std::string(42, 'y') + "         4");
+}
+
+TEST_F(WriteBulletinsTest, AnUnwritablePathIsAFailure) {
+  SetSmallTopTen();
+  try {
+    WriteBulletins("Klinkum.BUL", "missing\\Klinkum.BLT", Game.TopScores, Game.TopNames);
+    FAIL() << "no failure";
+  } catch (const RunTimeFailure& failure) {
+    EXPECT_EQ(failure.error, 76);
+  }
+}
+
+class UpdateTopTenTest : public GameTest {};
+
+TEST_F(UpdateTopTenTest, CreatesTheFilesInAFreshMonth) {
+  Caller.UserName = "ADA LOVELACE";
+  UpdateTopTen(33);
+  std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "Klinkum.BLT");
+  EXPECT_EQ(lines[1], " 33 ,Ada Lovelace");
+  for (int place = 2; place <= 10; place++) EXPECT_EQ(lines[place], " 0 ,NO NAME");
+  EXPECT_EQ(ReadTextLines("Klinkum.BLT").size(), 14u);
+  EXPECT_EQ(ReadTextLines("KlinkumG.BLT").size(), 14u);
+}
+
+TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
+  Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
+  SetFakeDateTime(1995, 3, 15, 23, 59, 1);
+  Caller.UserName = "ADA LOVELACE";
+  UpdateTopTen(50);
+  EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
+  EXPECT_EQ(ReadTextLines("Klinkum.BLT")[1],
+            std::string(22, ' ') + "Last updated on 03-15-1995 at 23:59");
+}
+
+// Several nodes end their games at the same moment: each process enters its
+// caller, and nobody's entry is lost.
+TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
+  constexpr int kNodes = 8;
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int node = 1; node <= kNodes; node++) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(gate[1]);
+      char byte;
+      (void)!read(gate[0], &byte, 1);  // every node starts when the gate opens
+      Caller.UserName = "Node " + std::to_string(node);
+      int status = 0;
+      try {
+        UpdateTopTen(node * 10);
+      } catch (...) {
+        status = 1;
+      }
+      _exit(status);
+    }
+    children.push_back(child);
+  }
+  close(gate[0]);
+  close(gate[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ReadTopTen();
+  for (int node = 1; node <= kNodes; node++) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(Game.TopScores[kNodes + 1 - node], node * 10);
+    EXPECT_EQ(Game.TopNames[kNodes + 1 - node], "Node " + std::to_string(node));
+  }
+}

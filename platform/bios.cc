@@ -1,0 +1,73 @@
+// Screen-cell services over the virtual local screen.
+#include "platform/bios.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/local_screen.h"
+
+void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute) {
+  attribute = static_cast<int16_t>((fg >= 16 ? 128 : 0) + (bg & 15) * 16 + (fg & 15));
+}
+
+void SplitAttribute(int16_t& fg, int16_t& bg, int16_t attribute) {
+  fg = static_cast<int16_t>((attribute & 15) + ((attribute & 128) ? 16 : 0));
+  bg = static_cast<int16_t>((attribute / 16) & 7);
+}
+
+void ProperCase(std::string& text) {
+  bool wordStart = true;
+  for (char& c : text) {
+    bool upper = c >= 'A' && c <= 'Z';
+    bool lower = c >= 'a' && c <= 'z';
+    if (!upper && !lower) {
+      wordStart = true;
+      continue;
+    }
+    if (wordStart && lower) c = static_cast<char>(c - 'a' + 'A');
+    if (!wordStart && upper) c = static_cast<char>(c - 'A' + 'a');
+    wordStart = false;
+  }
+}
+
+void DrawBigText(const std::string& text, const std::string& fill, int16_t row,
+                 int16_t column, int16_t attribute) {
+  if (text.empty()) return;
+  uint8_t fillChar = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
+  uint16_t cell = static_cast<uint16_t>(fillChar | ((attribute & 0xFF) << 8));
+  for (int r = 0; r < 8; ++r) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      uint8_t bits = PcFont8x8[static_cast<uint8_t>(text[i]) & 127][r];
+      for (int c = 0; c < 8; ++c) {
+        if (!(bits & (0x80 >> c))) continue;
+        int y = row + r;
+        int x = column + 8 * static_cast<int>(i) + c;
+        // A text that does not fit loses what lies off the screen.
+        if (y >= 1 && y <= 25 && x >= 1 && x <= 80) LocalScreen.Cells[y - 1][x - 1] = cell;
+      }
+    }
+  }
+  RenderLocalScreen();
+}
+
+void LocalBackspace(int16_t& row, int16_t& column) {
+  int16_t r = LocalScreen.Row;
+  int16_t c = LocalScreen.Col;
+  // With a wrap pending the cursor already stands on the last cell written.
+  if (!LocalScreen.WrapPending) {
+    if (c > 1) {
+      --c;
+    } else if (r > 1) {
+      --r;
+      c = 80;
+    }
+  }
+  ConsoleSetCursor(r, c);
+  ConsoleWrite(" ");
+  row = r;
+  column = c;
+}
+
+void CopyScreenCells(uint16_t* cells, int16_t, int16_t) {
+  std::copy(&LocalScreen.Cells[0][0], &LocalScreen.Cells[0][0] + 25 * 80, cells);
+}
