@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
+#include "platform/serial.h"
 #include "screen/status_line.h"
 
 namespace {
@@ -156,6 +157,50 @@ TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   Caller.DropFileType = 9;  // not written back
   EXPECT_THROW(Press(0x4200), ProgramEnded);
   EXPECT_NE(Line.Sent.find("Thank you for using "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class RepaintScreenTest : public SysopKeysTest {
+ protected:
+  void SetUp() override {
+    SysopKeysTest::SetUp();
+    Caller.LocalMode = 0;
+    int16_t status = 0;
+    OpenPort(1, status, 0, 0, 0, 3, 0);
+    Line.Sent.clear();
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(RepaintScreenTest, OneColourGoesOutAsOneRunARow) {
+  ScreenImage image{};
+  image.fill(static_cast<uint16_t>(0x1E00 | 'A'));
+  RepaintScreen(image);
+  // Every PrintText places the caller's cursor first.
+  EXPECT_EQ(Count(Line.Sent, "f"), 23);
+  EXPECT_EQ(Count(Line.Sent, std::string(80, 'A')), 23);
+  EXPECT_EQ(LocalScreenRowText(23), std::string(80, 'A'));
+  EXPECT_EQ(ConsoleCell(12, 40), 0x1E00 | 'A');
+}
+
+TEST_F(RepaintScreenTest, MixedColoursComeBackCellForCell) {
+  ScreenImage image{};
+  for (int i = 0; i < 2000; ++i) {
+    const uint16_t attribute = (i / 7) % 3 == 0 ? 0x0A : (i / 7) % 3 == 1 ? 0x4F : 0x8E;
+    image[i] = static_cast<uint16_t>(attribute << 8 | ('a' + i % 26));
+  }
+  RepaintScreen(image);
+  for (int16_t row = 1; row <= 23; ++row)
+    for (int16_t col = 1; col <= 80; ++col)
+      ASSERT_EQ(ConsoleCell(row, col), image[(row - 1) * 80 + col - 1]) << row << "," << col;
+  EXPECT_EQ(Door.CursorRow, 23);
 }
 
 }  // namespace
