@@ -1,0 +1,216 @@
+// The sysop's keys. AskInput hands every local key here with Door.KeyCode
+// set; keys not listed do nothing. Chat and shell save the local screen and
+// repaint it on both sides afterwards.
+#include "door/sysop_keys.h"
+
+#include <string>
+
+#include "door/ask_input.h"
+#include "door/door_globals.h"
+#include "door/end_call.h"
+#include "door/time_limits.h"
+#include "dropfiles/caller_record.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/system.h"
+#include "screen/display.h"
+#include "screen/status_line.h"
+
+namespace {
+
+constexpr int16_t kUp = 0x4800;
+constexpr int16_t kDown = 0x5000;
+constexpr int16_t kLeft = 0x4B00;
+constexpr int16_t kRight = 0x4D00;
+constexpr int16_t kHome = 0x4700;
+constexpr int16_t kF3 = 0x3D00;
+constexpr int16_t kF4 = 0x3E00;
+constexpr int16_t kF5 = 0x3F00;
+constexpr int16_t kF7 = 0x4100;
+constexpr int16_t kF8 = 0x4200;
+constexpr int16_t kF9 = 0x4300;
+constexpr int16_t kF10 = 0x4400;
+constexpr int16_t kAltX = 0x2D00;
+constexpr int16_t kAltN = 0x3100;
+constexpr int16_t kEsc = 27;
+
+void Toggle(int16_t& flag) { flag = flag ? 0 : -1; }
+
+// F3, F4 and F7 always leave the help bar up, with the new marks.
+void ShowHelpBar() {
+  Door.HelpBarShown = 0;
+  ToggleHelpBar();
+}
+
+// PCBoard's next-caller flag: `mark`, or back to none when it was `mark`.
+void ToggleNextFlag(const char* mark) {
+  if (Caller.DropFileType != 1 && Caller.DropFileType != 2) return;
+  Caller.SysopNextFlag = Caller.SysopNextFlag == mark ? " " : mark;
+  if (Caller.DisplayOn == -1) UpdateStatusLine();
+}
+
+void BlankStatusRows() {
+  for (int16_t row = 24; row <= 25; ++row)
+    for (int16_t col = 1; col <= 80; ++col) ConsolePutCell(row, col, ' ', 0x70);
+}
+
+void ToggleLocalDisplay() {
+  if (Caller.DisplayOn != 0) {
+    Caller.DisplayOn = 0;
+    ConsoleSetWindow(1, 25);
+    ConsoleSetColor(7, 0);
+    ConsoleSetCursor(1, 1);
+    ConsoleShowCursor(false);
+    ConsoleClear();
+    return;
+  }
+  Caller.DisplayOn = -1;
+  ConsoleSetWindow(1, 25);
+  ConsoleSetCursor(24, 1);
+  ConsoleShowCursor(true);
+  ConsoleSetColor(0, 7);
+  BlankStatusRows();
+  ConsoleSetColor(7, 0);
+  ConsoleSetWindow(1, 23);
+  ConsoleSetCursor(1, 1);
+  ConsoleShowCursor(true);
+  UpdateStatusLine();
+}
+
+int16_t MinuteOfDay() {
+  const std::string now = TimeText();
+  return static_cast<int16_t>(std::stoi(now.substr(0, 2)) * 60 + std::stoi(now.substr(3, 2)));
+}
+
+// Both cursors back where the interrupted prompt left them.
+void RestorePosition(int16_t row, int16_t col, const std::string& answer) {
+  Door.CursorRow = row;
+  Door.CursorCol = col;
+  PrintText(std::string(), 15, 0, 0, 0, Door.CursorRow, Door.CursorCol, 0, 0, 0, 0);
+  Door.InputAnswer = answer;
+}
+
+}  // namespace
+
+void SysopKeys() {
+  switch (Door.KeyCode) {
+    case kUp: Caller.TimeAdjust -= 5; UpdateStatusLine(); break;
+    case kDown: Caller.TimeAdjust += 5; UpdateStatusLine(); break;
+    case kLeft: Caller.SecurityLevel -= 1; UpdateStatusLine(); break;
+    case kRight: Caller.SecurityLevel += 1; UpdateStatusLine(); break;
+    case kHome: ToggleHelpBar(); break;
+    case kF3: Toggle(Caller.PrinterOn); ShowHelpBar(); break;
+    case kF4: Toggle(Caller.PageBell); ShowHelpBar(); break;
+    case kF7: Toggle(Caller.CallerAlarm); ShowHelpBar(); break;
+    case kF5: SysopShell(); break;
+    case kF8: EndCall("Y");
+    case kF9: ToggleLocalDisplay(); break;
+    case kF10: if (Door.ChatActive == 0) SysopChat(); break;
+    case kAltX: ToggleNextFlag("X"); break;
+    case kAltN: ToggleNextFlag("N"); break;
+    case kEsc: if (Door.ChatActive == 1) Door.InputAnswer = Door.EscText; break;
+    default: break;
+  }
+}
+
+void SysopShell() {
+  ScreenImage image{};
+  SaveScreen(image, 0, 1);
+  const int16_t row = Door.CursorRow, col = Door.CursorCol;
+  const std::string answer = Door.InputAnswer;
+
+  NewLines(1);
+  PrintText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(1);
+
+  ConsoleSetWindow(1, 25);
+  ConsoleClear();
+  RunShell();
+  ConsoleClear();
+  ConsoleSetWindow(1, 23);
+  // Time in the shell is not the caller's idle time.
+  Door.LastKeyTime = SecondsSinceMidnight();
+
+  ClearScreen(0);
+  NewLines(2);
+  PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PressEnter();
+
+  RepaintScreen(image);
+  RestorePosition(row, col, answer);
+}
+
+void SysopChat() {
+  const int16_t displayBefore = Caller.DisplayOn;
+  Caller.DisplayOn = -1;
+  ScreenImage image{};
+  SaveScreen(image, 0, 1);
+  const int16_t row = Door.CursorRow, col = Door.CursorCol;
+  const std::string answer = Door.InputAnswer;
+
+  ClearScreen(0);
+  PrintText("Sysop CHAT active at " + TimeText().substr(0, 5), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  const int16_t start = MinuteOfDay();
+
+  Door.ChatActive = 1;
+  Door.CursorRow = 3;
+  Door.CursorCol = 1;
+  for (;;) {
+    ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+    if (Door.InputAnswer == Door.EscText) break;
+    AskInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  }
+
+  Door.InputAnswer.clear();
+  NewLines(2);
+  PrintText("Sysop CHAT ended at " + TimeText().substr(0, 5), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  int16_t minutes = static_cast<int16_t>(MinuteOfDay() - start);
+  if (minutes < 0) minutes += 1440;
+  // The chat's time is given back to the caller.
+  Caller.TimeAdjust = static_cast<int16_t>(Caller.TimeAdjust - minutes);
+  UpdateStatusLine();
+
+  Door.ChatActive = 0;
+  Caller.DisplayOn = displayBefore;
+  if (Caller.DisplayOn == 0) {
+    ConsoleSetColor(7, 0);
+    ConsoleSetWindow(1, 25);
+    ConsoleClear();
+  }
+
+  PressEnter();
+  RepaintScreen(image);
+  RestorePosition(row, col, answer);
+}
+
+void RepaintScreen(const ScreenImage& image) {
+  ClearScreen(0);
+  std::string run;
+  int16_t runFg = 0, runBg = 0, runBlink = 0;
+  SplitAttribute(runFg, runBg, image[0] >> 8);
+  if (runFg > 15) runFg -= 16;
+
+  for (int i = 0; i < 1840; ++i) {
+    int16_t fg = 0, bg = 0;
+    SplitAttribute(fg, bg, image[i] >> 8);
+    const int16_t blink = fg > 15 ? 1 : 0;
+    if (blink) fg -= 16;
+    const char character = static_cast<char>(image[i] & 0xFF);
+    if (fg == runFg && bg == runBg && blink == runBlink) {
+      run += character;
+    } else {
+      PrintText(run, runFg, runBg, runBlink, 0, 0, 0, 0, 0, 0, 0);
+      PrintText(std::string(1, character), fg, bg, blink, 0, 0, 0, 0, 0, 0, 0);
+      run.clear();
+    }
+    runFg = fg;
+    runBg = bg;
+    runBlink = blink;
+    if (i % 80 == 79) {
+      const int16_t row = static_cast<int16_t>(i / 80 + 1);
+      PrintText(run, runFg, runBg, runBlink, 0, 0, 0, row < 23 ? 1 : 0, 0, 0, 0);
+      run.clear();
+    }
+  }
+}
