@@ -7,6 +7,7 @@
 
 #include "door/ask_input.h"
 #include "door/door_globals.h"
+#include "door/door_testing.h"
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
@@ -16,12 +17,10 @@
 
 namespace {
 
-class SysopKeysTest : public ::testing::Test {
+class SysopKeysTest : public DoorTest {
  protected:
   void SetUp() override {
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    DoorTest::SetUp();
     SetFakeDateTime(1995, 1, 2, 12, 0, 0);
     Door.CrLf = "\r\n";
     Door.EscText = "\x1b";
@@ -152,10 +151,13 @@ TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
 
 TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   Caller.LocalMode = 0;
+  int16_t irq = 0;
+  OpenPort(1, irq, 0, 0, 0, 3, 0);
   Caller.BbsName = "The Board";
   Door.CommandTail = "DOOR.CFG";
   Caller.DropFileType = 9;  // not written back
   EXPECT_THROW(Press(0x4200), ProgramEnded);
+  EXPECT_FALSE(Line.Open);
   EXPECT_NE(Line.Sent.find("Thank you for using "), std::string::npos);
 }
 

@@ -24,10 +24,11 @@ const LineCase kLines[] = {
     {"/FD on standard input and output", LineKind::kStandardIo, {"DOOR.CFG", "/FD"}},
 };
 
-// The door's clock starts at 10:00:30 and runs twenty times as fast, so the
-// caller's first minute in the door is over 1.5 s after the start and the
-// status refresh at 10:01:00 takes it off the minutes left.
-constexpr auto kPastTheMinute = 2s;
+// The door's clock starts at 10:00:59 and runs at the real rate (the
+// clock library does not hurry a poll's wait, so a faster clock would skip
+// seconds between two looks); the status refresh at 10:01:00 takes the
+// caller's first minute in the door off the minutes left.
+constexpr auto kPastTheMinute = std::chrono::milliseconds(2500);
 
 std::chrono::steady_clock::time_point StartProbe(DoorProcess& door, const LineCase& c) {
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
@@ -36,7 +37,7 @@ std::chrono::steady_clock::time_point StartProbe(DoorProcess& door, const LineCa
   door.Start({.program = DoorProbeBinary(),
               .arguments = c.arguments,
               .line = c.line,
-              .environment = FakeTimeEnvironment("@2026-12-22 10:00:30 x20")});
+              .environment = FakeTimeEnvironment("@2026-12-22 10:00:59")});
   return started;
 }
 

@@ -17,15 +17,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kLongWait{30000};
 
-// The clock runs `speed` times as fast from the real now on. A sanitizer
-// runtime must not refuse the preloaded clock library.
+// The clock runs `speed` times as fast from the real now on.
 std::vector<std::pair<std::string, std::string>> FastClock(int speed) {
-  auto environment = FakeTimeEnvironment("+0 x" + std::to_string(speed));
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  environment.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") +
-                                             (asan && *asan ? ":" : "") +
-                                             "verify_asan_link_order=0"});
-  return environment;
+  return FakeTimeEnvironment("+0 x" + std::to_string(speed));
 }
 
 // Waits until `row` shows `text` from `column` on (the caller's screen, or

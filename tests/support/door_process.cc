@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,7 +112,8 @@ void Feed(Terminal& term, const char* bytes, size_t len) {
   vterm_input_write(term.vt, out.data(), out.size());
 }
 
-std::string RowText(Terminal& term, int row) {
+// Blanks at the end are kept, so that a prompt's closing space can be waited for.
+std::string FullRowText(Terminal& term, int row) {
   std::string text;
   if (!term.vt || row < 1 || row > kRows) return text;
   for (int col = 0; col < kCols; ++col) {
@@ -120,6 +122,11 @@ std::string RowText(Terminal& term, int row) {
     if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide glyph
     text += Cp437ByteOf(cell.chars[0]);
   }
+  return text;
+}
+
+std::string RowText(Terminal& term, int row) {
+  std::string text = FullRowText(term, row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
@@ -132,7 +139,7 @@ std::string ScreenText(Terminal& term) {
 
 bool ShowsText(Terminal& term, const std::string& wanted) {
   for (int row = 1; row <= kRows; ++row) {
-    if (RowText(term, row).find(wanted) != std::string::npos) return true;
+    if (FullRowText(term, row).find(wanted) != std::string::npos) return true;
   }
   return false;
 }
@@ -470,5 +477,11 @@ std::string FakeTimeLibrary() {
 }
 
 std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& spec) {
-  return {{"LD_PRELOAD", FakeTimeLibrary()}, {"FAKETIME", spec}, {"FAKETIME_NO_CACHE", "1"}};
+  // A sanitizer runtime must not refuse the preloaded clock library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = asan && *asan ? std::string(asan) + ":" : "";
+  return {{"LD_PRELOAD", FakeTimeLibrary()},
+          {"FAKETIME", spec},
+          {"FAKETIME_NO_CACHE", "1"},
+          {"ASAN_OPTIONS", asanOptions + "verify_asan_link_order=0"}};
 }
