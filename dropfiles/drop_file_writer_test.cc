@@ -1,3 +1,10 @@
+#include <sys/resource.h>
+
+#include <cctype>
+#include <csignal>
+#include <iterator>
+
+#include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
@@ -45,6 +52,92 @@ TEST_F(WriteDropFileTest, UnknownTypeShowsTheBannerAndWritesNothing) {
     EXPECT_GE(Clock.WaitedMillis, 3900);
     EXPECT_LE(Clock.WaitedMillis, 4100);
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
+  }
+}
+
+// The text formats as the end of the call finds them: read from the sample,
+// nothing changed during the call.
+struct TextFormat {
+  int16_t type;
+  const char* file;
+  const char* sample;
+  void (*reader)();
+  int16_t writeLocation;
+};
+
+const TextFormat kTextFormats[] = {
+    {3, "DOOR.SYS", "door_sys_full.txt", ReadDoorSys, 9919},
+    {4, "CALLINFO.BBS", "call_info_full.txt", ReadCallInfo, 9917},
+    {6, "DORINFO1.DEF", "dor_info_full.txt", ReadDorInfo, 9920},
+    {7, "SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors, 9922},
+    {8, "USERINFO.DAT", "user_info_full.txt", ReadUserInfo, 9923},
+    {10, "TRIBBS.SYS", "tri_bbs_full.txt", ReadTriBbs, 9950},
+};
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Files may grow to `bytes` while it lives; a write beyond fails part-way
+// (EFBIG) as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(WriteDropFileTest, BareLineFeedsAndAnyCaseComeBackAsCrLfIntoTheSameFile) {
+  for (const TextFormat& format : kTextFormats) {
+    SCOPED_TRACE(format.file);
+    ResetCallerRecord();
+    std::filesystem::remove_all(Dir / "node");
+    std::filesystem::create_directory(Dir / "node");
+    std::string name = "node/" + LowerCase(format.file);
+    PutBytes(name, Joined(SampleLines(format.sample), "\n"));
+    Caller.DropFilePath = At("NODE/" + std::string(format.file));
+    format.reader();
+    Caller.MinutesLeftNow = Caller.MinutesLeft;
+    WriteDropFile();
+    EXPECT_EQ(Contents(name), Sample(format.sample));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir / "node"), {}), 1);
+  }
+}
+
+TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
+  for (const TextFormat& format : kTextFormats) {
+    SCOPED_TRACE(format.file);
+    ResetCallerRecord();
+    std::filesystem::remove_all(Dir / "node");
+    std::filesystem::create_directory(Dir / "node");
+    std::string name = "node/" + std::string(format.file);
+    PutBytes(name, Sample(format.sample));
+    Caller.DropFilePath = At(name);
+    format.reader();
+    Caller.MinutesLeftNow = 0;
+    RunTimeFailure failure{0, 0};
+    {
+      FileSizeLimit limit(16);
+      failure = FailureOf(WriteDropFile);
+    }
+    EXPECT_EQ(failure.error, 61);
+    EXPECT_EQ(failure.location, format.writeLocation);
+    EXPECT_EQ(Contents(name), Sample(format.sample));
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir / "node"), {}), 1);
   }
 }
 
