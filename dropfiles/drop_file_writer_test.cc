@@ -11,7 +11,32 @@
 
 namespace {
 
-using WriteDropFileTest = TextDropFileTest;
+// The text formats as the end of the call finds them: read from the sample,
+// nothing changed during the call.
+struct TextFormat {
+  const char* file;
+  const char* sample;
+  void (*reader)();
+  int16_t writeLocation;
+};
+
+const TextFormat kTextFormats[] = {
+    {"DOOR.SYS", "door_sys_full.txt", ReadDoorSys, 9919},
+    {"CALLINFO.BBS", "call_info_full.txt", ReadCallInfo, 9917},
+    {"DORINFO1.DEF", "dor_info_full.txt", ReadDorInfo, 9920},
+    {"SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors, 9922},
+    {"USERINFO.DAT", "user_info_full.txt", ReadUserInfo, 9923},
+    {"TRIBBS.SYS", "tri_bbs_full.txt", ReadTriBbs, 9950},
+};
+
+class WriteDropFileTest : public TextDropFileTest {
+ protected:
+  /// An empty directory "node" holding only `name` with `bytes`, read by the
+  /// format's reader through `path`.
+  void ReadInFreshNode(const TextFormat& format, const std::string& name, const std::string& bytes,
+                       const std::string& path);
+  long NodeEntries() const { return std::distance(std::filesystem::directory_iterator(Dir / "node"), {}); }
+};
 
 TEST_F(WriteDropFileTest, RunsTheWriterOfTheTypeRead) {
   struct Row {
@@ -55,24 +80,15 @@ TEST_F(WriteDropFileTest, UnknownTypeShowsTheBannerAndWritesNothing) {
   }
 }
 
-// The text formats as the end of the call finds them: read from the sample,
-// nothing changed during the call.
-struct TextFormat {
-  int16_t type;
-  const char* file;
-  const char* sample;
-  void (*reader)();
-  int16_t writeLocation;
-};
-
-const TextFormat kTextFormats[] = {
-    {3, "DOOR.SYS", "door_sys_full.txt", ReadDoorSys, 9919},
-    {4, "CALLINFO.BBS", "call_info_full.txt", ReadCallInfo, 9917},
-    {6, "DORINFO1.DEF", "dor_info_full.txt", ReadDorInfo, 9920},
-    {7, "SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors, 9922},
-    {8, "USERINFO.DAT", "user_info_full.txt", ReadUserInfo, 9923},
-    {10, "TRIBBS.SYS", "tri_bbs_full.txt", ReadTriBbs, 9950},
-};
+void WriteDropFileTest::ReadInFreshNode(const TextFormat& format, const std::string& name,
+                                        const std::string& bytes, const std::string& path) {
+  ResetCallerRecord();
+  std::filesystem::remove_all(Dir / "node");
+  std::filesystem::create_directory(Dir / "node");
+  PutBytes(name, bytes);
+  Caller.DropFilePath = At(path);
+  format.reader();
+}
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -103,30 +119,20 @@ class FileSizeLimit {
 TEST_F(WriteDropFileTest, BareLineFeedsAndAnyCaseComeBackAsCrLfIntoTheSameFile) {
   for (const TextFormat& format : kTextFormats) {
     SCOPED_TRACE(format.file);
-    ResetCallerRecord();
-    std::filesystem::remove_all(Dir / "node");
-    std::filesystem::create_directory(Dir / "node");
     std::string name = "node/" + LowerCase(format.file);
-    PutBytes(name, Joined(SampleLines(format.sample), "\n"));
-    Caller.DropFilePath = At("NODE/" + std::string(format.file));
-    format.reader();
+    ReadInFreshNode(format, name, Joined(SampleLines(format.sample), "\n"), "NODE/" + std::string(format.file));
     Caller.MinutesLeftNow = Caller.MinutesLeft;
     WriteDropFile();
     EXPECT_EQ(Contents(name), Sample(format.sample));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir / "node"), {}), 1);
+    EXPECT_EQ(NodeEntries(), 1);
   }
 }
 
 TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
   for (const TextFormat& format : kTextFormats) {
     SCOPED_TRACE(format.file);
-    ResetCallerRecord();
-    std::filesystem::remove_all(Dir / "node");
-    std::filesystem::create_directory(Dir / "node");
     std::string name = "node/" + std::string(format.file);
-    PutBytes(name, Sample(format.sample));
-    Caller.DropFilePath = At(name);
-    format.reader();
+    ReadInFreshNode(format, name, Sample(format.sample), name);
     Caller.MinutesLeftNow = 0;
     RunTimeFailure failure{0, 0};
     {
@@ -137,7 +143,7 @@ TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
     EXPECT_EQ(failure.location, format.writeLocation);
     EXPECT_EQ(Contents(name), Sample(format.sample));
     // Nothing half-written is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir / "node"), {}), 1);
+    EXPECT_EQ(NodeEntries(), 1);
   }
 }
 
