@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+# -O2 as Debian builds its packages (GCC 12 at -O3 warns falsely in <string>).
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build build-release -j "$(nproc)" --target door_bench door_probe poll_echo
 exec build-release/bench/door_bench --door build-release/tests/door_probe \
   --floor build-release/bench/poll_echo "$@"
