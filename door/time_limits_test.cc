@@ -85,18 +85,21 @@ TEST_F(TimeLimitsTest, IdleStartBelowOneStartsNow) {
   EXPECT_EQ(idleStart, SecondsSinceMidnight());
 }
 
-// Seconds of idle time at which the port was closed during one idle period
-// that ends with the keyboard time-out.
-std::vector<int32_t> ClosesWhileIdle(int32_t start) {
-  std::vector<int32_t> closes;
+// Seconds of idle time at which a re-open of the port began (its wait runs
+// with the carrier event off) during one idle period that ends with the
+// keyboard time-out. Every wait is checked to find the line open: a closed
+// line is in the BBS's settings, which may echo the caller's keys.
+std::vector<int32_t> ReopensWhileIdle(int32_t start) {
+  std::vector<int32_t> reopens;
   int64_t waitStart = Clock.Millis;
-  int closesSeen = Line.Closes;
   Clock.OnWait = [&] {
-    if (Line.Closes != closesSeen) {
-      int32_t idle = static_cast<int32_t>(waitStart / 1000) - start;
-      closes.push_back(idle < 0 ? idle + 86400 : idle);
+    if (Line.Opens > 0) {
+      EXPECT_TRUE(Line.Open) << "waiting with the line closed";
     }
-    closesSeen = Line.Closes;
+    if (Line.Opens > 0 && !Line.EventEnabled) {
+      int32_t idle = static_cast<int32_t>(waitStart / 1000) - start;
+      reopens.push_back(idle < 0 ? idle + 86400 : idle);
+    }
     waitStart = Clock.Millis;
   };
   try {
@@ -104,14 +107,14 @@ std::vector<int32_t> ClosesWhileIdle(int32_t start) {
   } catch (const ProgramEnded&) {
   }
   Clock.OnWait = nullptr;
-  return closes;
+  return reopens;
 }
 
 TEST_F(TimeLimitsTest, RemoteCallReopensThePortInBothIdleWindows) {
   StartRemoteCall();
   const int32_t start = SecondsSinceMidnight();
   // Each re-open waits 2 seconds, so a window sees it on every other second.
-  EXPECT_EQ(ClosesWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
+  EXPECT_EQ(ReopensWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
   EXPECT_EQ(Line.Opens, 7);
   EXPECT_NE(Line.Sent.find("Keyboard timeout after 5.0 minutes"), std::string::npos);
 }
@@ -121,7 +124,7 @@ TEST_F(TimeLimitsTest, ReopenWindowsAcrossMidnight) {
   SetFakeDateTime(1995, 1, 2, 23, 58, 8);
   StartRemoteCall();
   const int32_t start = SecondsSinceMidnight();
-  EXPECT_EQ(ClosesWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
+  EXPECT_EQ(ReopensWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
   EXPECT_EQ(Clock.Day, 3);
 }
 
@@ -210,7 +213,7 @@ TEST_F(TimeLimitsTest, ReopenWithoutFossilAnswerEndsTheCall) {
 TEST_F(TimeLimitsTest, LocalCallNeverTouchesThePort) {
   StartLocalCall();
   const int32_t start = SecondsSinceMidnight();
-  EXPECT_TRUE(ClosesWhileIdle(start).empty());
+  EXPECT_TRUE(ReopensWhileIdle(start).empty());
   EXPECT_EQ(Line.Opens, 0);
   EXPECT_EQ(Line.Closes, 0);
   EXPECT_NE(ScreenText().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
