@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "door/ask_input.h"
 #include "door/door_globals.h"
@@ -13,9 +17,16 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
+#include "screen/display.h"
 #include "screen/status_line.h"
 
 namespace {
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 class SysopKeysTest : public DoorTest {
  protected:
@@ -161,10 +172,6 @@ TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   EXPECT_NE(Line.Sent.find("Thank you for using "), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 class RepaintScreenTest : public SysopKeysTest {
  protected:
   void SetUp() override {
@@ -173,11 +180,6 @@ class RepaintScreenTest : public SysopKeysTest {
     int16_t status = 0;
     OpenPort(1, status, 0, 0, 0, 3, 0);
     Line.Sent.clear();
-  }
-  static int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
   }
 };
 
@@ -203,6 +205,214 @@ TEST_F(RepaintScreenTest, MixedColoursComeBackCellForCell) {
     for (int16_t col = 1; col <= 80; ++col)
       ASSERT_EQ(ConsoleCell(row, col), image[(row - 1) * 80 + col - 1]) << row << "," << col;
   EXPECT_EQ(Door.CursorRow, 23);
+}
+
+// A remote colour caller with something on both screens and a prompt
+// half answered; each time the door waits for input the script's next
+// step runs (a key, a line from the caller, a jump of the clock).
+class SysopCallTest : public DoorTest {
+ protected:
+  void StartCall(int hour, int minute, int second) {
+    SetFakeDateTime(1995, 1, 2, hour, minute, second);
+    StartRemoteCall();
+    Caller.AnsiOn = -1;
+    Caller.ColorOn = -1;
+    Caller.UserName = "JOHN DOE";
+    Caller.SysopNextFlag = " ";
+    Door.DoorVersion = " V 2.0";
+    ClearScreen(0);
+    PrintText("Klinkum scores", 14, 1, 0, 0, 2, 5, 1, 0, 0, 0);
+    PrintText("Your name? ", 11, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  }
+
+  // Runs `steps` in order, one each time the door waits.
+  void Script(std::vector<std::function<void()>> steps) {
+    auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+    Clock.OnWait = [queue] {
+      if (queue->empty()) return;
+      auto step = std::move(queue->front());
+      queue->pop_front();
+      step();
+    };
+  }
+
+  static std::function<void()> CallerTypes(const std::string& bytes) {
+    return [bytes] {
+      for (char c : bytes) Line.Incoming.push_back(static_cast<uint8_t>(c));
+    };
+  }
+  static std::function<void()> SysopTypes(const std::string& keys) {
+    return [keys] {
+      for (char c : keys) Keyboard.Keys.push_back(std::string(1, c));
+    };
+  }
+  static std::function<void()> SysopPresses(char scan) {
+    return [scan] { Keyboard.Keys.push_back(std::string(1, '\0') + scan); };
+  }
+  static std::function<void()> Then(std::function<void()> first, std::function<void()> second) {
+    return [first, second] {
+      first();
+      second();
+    };
+  }
+  static std::function<void()> Later(int seconds, std::function<void()> step) {
+    return [seconds, step] {
+      AdvanceFakeClock(seconds * 1000LL);
+      step();
+    };
+  }
+
+  // A question without an answer time-out.
+  static void AskName() { AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }
+
+  // Rows 1..23 of the local screen, cell for cell.
+  static std::vector<uint16_t> LocalCells() {
+    std::vector<uint16_t> cells;
+    for (int16_t row = 1; row <= 23; ++row)
+      for (int16_t col = 1; col <= 80; ++col) cells.push_back(ConsoleCell(row, col));
+    return cells;
+  }
+
+  // The caller's screen: everything sent so far, replayed on a blank
+  // 80 x 25 terminal (the local screen's interpreter, borrowed for it).
+  static std::vector<std::string> CallerRows() {
+    const LocalScreenState local = LocalScreen;
+    const int beeps = Keyboard.Beeps;
+    ResetLocalScreen();
+    ConsoleSetWindow(1, 25);
+    ConsoleWrite(Line.Sent);
+    std::vector<std::string> rows;
+    for (int16_t row = 1; row <= 23; ++row) {
+      std::string text = LocalScreenRowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+    }
+    LocalScreen = local;
+    Keyboard.Beeps = beeps;
+    return rows;
+  }
+
+};
+
+TEST_F(SysopCallTest, ChatBothSidesTypeUntilTheSysopsEsc) {
+  // 23:58 to 00:03: the chat crosses midnight.
+  StartCall(23, 58, 10);
+  const std::string words = "chat chat chat chat chat chat chat chat chat chat chat chat chat chat chat ";
+  std::vector<uint16_t> localBefore;
+  std::vector<std::string> callerBefore, localDuring, callerDuring;
+  std::string sentDuring;
+  Script({
+      CallerTypes("Jo"),
+      Then([&] {
+        localBefore = LocalCells();
+        callerBefore = CallerRows();
+      }, SysopPresses(0x44)),
+      CallerTypes("Hello sysop\r"),
+      SysopTypes("Hi therx\be\r"),
+      SysopPresses(0x44),      // F10 again: no second chat
+      CallerTypes("\x1b"),     // the caller's Esc does not end it
+      Later(150, CallerTypes(words + "wrapping okk\b\r")),
+      Later(150, Then([&] {
+        localDuring.clear();
+        for (int16_t row = 1; row <= 23; ++row) localDuring.push_back(ScreenRow(row));
+        callerDuring = CallerRows();
+        sentDuring = Line.Sent;
+      }, SysopTypes("\x1b"))),
+      CallerTypes("\r"),       // the pause after the chat
+      CallerTypes("hn\r"),
+  });
+  AskName();
+
+  EXPECT_EQ(Door.InputAnswer, "John");
+  EXPECT_EQ(Door.ChatActive, 0);
+  ASSERT_EQ(localDuring.size(), 23u);
+  ASSERT_EQ(callerDuring.size(), 23u);
+  EXPECT_EQ(Count(Line.Sent, "Sysop CHAT active at 23:58"), 1);
+  EXPECT_EQ(sentDuring.find("CHAT ended"), std::string::npos);
+  EXPECT_NE(Line.Sent.find("Sysop CHAT ended at 00:03"), std::string::npos);
+
+  const std::vector<std::string> chat = {
+      "Sysop CHAT active at 23:58", "", "Hello sysop", "Hi there", words, "wrapping ok", ""};
+  for (size_t i = 0; i < chat.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    std::string trimmed = chat[i];
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    EXPECT_EQ(localDuring[i], trimmed);
+    EXPECT_EQ(callerDuring[i], trimmed);
+  }
+
+  // Five minutes of chat given back: the door's five minutes cost nothing.
+  EXPECT_EQ(Caller.TimeAdjust, -5);
+  EXPECT_EQ(Caller.MinutesLeftNow, 60);
+  EXPECT_EQ(LocalScreenRowText(25).substr(70, 3), " 60");
+
+  // Both screens as before the chat, with the answer's end typed after it.
+  std::vector<uint16_t> localAfter = LocalCells();
+  std::vector<std::string> callerAfter = CallerRows();
+  EXPECT_EQ(ScreenRow(5), "Your name? John");
+  EXPECT_EQ(callerAfter[4], "Your name? John");
+  EXPECT_EQ(callerBefore[4], "Your name? Jo");
+  callerAfter[4] = callerBefore[4];
+  EXPECT_EQ(callerAfter, callerBefore);
+  for (int col = 14; col <= 15; ++col) localAfter[4 * 80 + col - 1] = localBefore[4 * 80 + col - 1];
+  EXPECT_EQ(localAfter, localBefore);
+  EXPECT_EQ(ConsoleCell(2, 5), 0x1E00 | 'K');
+}
+
+TEST_F(SysopCallTest, ChatShowsLocallyWithTheDisplayOff) {
+  StartCall(12, 0, 10);
+  Script({
+      SysopPresses(0x43),  // F9: display off
+      SysopPresses(0x44),
+      Then([] { EXPECT_EQ(ScreenRow(1), "Sysop CHAT active at 12:00"); }, CallerTypes("hi\r")),
+      Later(120, SysopTypes("\x1b")),
+      CallerTypes("\r"),
+      CallerTypes("Jo\r"),
+  });
+  AskName();
+  EXPECT_EQ(Door.InputAnswer, "Jo");
+  EXPECT_EQ(Caller.DisplayOn, 0);
+  EXPECT_EQ(Caller.TimeAdjust, -2);
+  EXPECT_EQ(ScreenText(), std::string(25, '|'));
+}
+
+TEST_F(SysopCallTest, ShellHandsBothScreensBack) {
+  StartCall(12, 0, 10);
+  std::vector<uint16_t> localBefore;
+  std::vector<std::string> callerBefore;
+  System.ShellAction = [] {
+    EXPECT_EQ(ScreenText(), std::string(25, '|'));
+    EXPECT_EQ(LocalScreen.WindowBottom, 25);
+    EXPECT_NE(Line.Sent.find("Sysop has exited to DOS ..."), std::string::npos);
+    // Ten minutes in the shell, longer than the keyboard time-out; the
+    // caller types meanwhile: Enter for the pause, then the name's end.
+    AdvanceFakeClock(600 * 1000LL);
+    CallerTypes("\rhn")();
+  };
+  Script({
+      CallerTypes("Jo"),
+      Then([&] {
+        localBefore = LocalCells();
+        callerBefore = CallerRows();
+      }, SysopPresses(0x3F)),
+      CallerTypes("\r"),
+  });
+  AskName();
+
+  EXPECT_EQ(System.ShellRuns, 1);
+  EXPECT_EQ(Door.InputAnswer, "John");
+  EXPECT_NE(Line.Sent.find("I'm back. Thanks for waiting!"), std::string::npos);
+  // The shell's time counts against the caller's minutes.
+  EXPECT_EQ(Caller.MinutesLeftNow, 50);
+  EXPECT_EQ(LocalScreen.WindowBottom, 23);
+
+  std::vector<uint16_t> localAfter = LocalCells();
+  std::vector<std::string> callerAfter = CallerRows();
+  EXPECT_EQ(callerAfter[4], "Your name? John");
+  callerAfter[4] = callerBefore[4];
+  EXPECT_EQ(callerAfter, callerBefore);
+  for (int col = 14; col <= 15; ++col) localAfter[4 * 80 + col - 1] = localBefore[4 * 80 + col - 1];
+  EXPECT_EQ(localAfter, localBefore);
 }
 
 }  // namespace

@@ -1,10 +1,42 @@
+#include <sys/resource.h>
+
+#include <cctype>
+#include <csignal>
+#include <iterator>
+
+#include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
 
 namespace {
 
-using WriteDropFileTest = TextDropFileTest;
+// The text formats as the end of the call finds them: read from the sample,
+// nothing changed during the call.
+struct TextFormat {
+  const char* file;
+  const char* sample;
+  void (*reader)();
+  int16_t writeLocation;
+};
+
+const TextFormat kTextFormats[] = {
+    {"DOOR.SYS", "door_sys_full.txt", ReadDoorSys, 9919},
+    {"CALLINFO.BBS", "call_info_full.txt", ReadCallInfo, 9917},
+    {"DORINFO1.DEF", "dor_info_full.txt", ReadDorInfo, 9920},
+    {"SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors, 9922},
+    {"USERINFO.DAT", "user_info_full.txt", ReadUserInfo, 9923},
+    {"TRIBBS.SYS", "tri_bbs_full.txt", ReadTriBbs, 9950},
+};
+
+class WriteDropFileTest : public TextDropFileTest {
+ protected:
+  /// An empty directory "node" holding only `name` with `bytes`, read by the
+  /// format's reader through `path`.
+  void ReadInFreshNode(const TextFormat& format, const std::string& name, const std::string& bytes,
+                       const std::string& path);
+  long NodeEntries() const { return std::distance(std::filesystem::directory_iterator(Dir / "node"), {}); }
+};
 
 TEST_F(WriteDropFileTest, RunsTheWriterOfTheTypeRead) {
   struct Row {
@@ -45,6 +77,73 @@ TEST_F(WriteDropFileTest, UnknownTypeShowsTheBannerAndWritesNothing) {
     EXPECT_GE(Clock.WaitedMillis, 3900);
     EXPECT_LE(Clock.WaitedMillis, 4100);
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
+  }
+}
+
+void WriteDropFileTest::ReadInFreshNode(const TextFormat& format, const std::string& name,
+                                        const std::string& bytes, const std::string& path) {
+  ResetCallerRecord();
+  std::filesystem::remove_all(Dir / "node");
+  std::filesystem::create_directory(Dir / "node");
+  PutBytes(name, bytes);
+  Caller.DropFilePath = At(path);
+  format.reader();
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Files may grow to `bytes` while it lives; a write beyond fails part-way
+// (EFBIG) as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(WriteDropFileTest, BareLineFeedsAndAnyCaseComeBackAsCrLfIntoTheSameFile) {
+  for (const TextFormat& format : kTextFormats) {
+    SCOPED_TRACE(format.file);
+    std::string name = "node/" + LowerCase(format.file);
+    ReadInFreshNode(format, name, Joined(SampleLines(format.sample), "\n"), "NODE/" + std::string(format.file));
+    Caller.MinutesLeftNow = Caller.MinutesLeft;
+    WriteDropFile();
+    EXPECT_EQ(Contents(name), Sample(format.sample));
+    EXPECT_EQ(NodeEntries(), 1);
+  }
+}
+
+TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
+  for (const TextFormat& format : kTextFormats) {
+    SCOPED_TRACE(format.file);
+    std::string name = "node/" + std::string(format.file);
+    ReadInFreshNode(format, name, Sample(format.sample), name);
+    Caller.MinutesLeftNow = 0;
+    RunTimeFailure failure{0, 0};
+    {
+      FileSizeLimit limit(16);
+      failure = FailureOf(WriteDropFile);
+    }
+    EXPECT_EQ(failure.error, 61);
+    EXPECT_EQ(failure.location, format.writeLocation);
+    EXPECT_EQ(Contents(name), Sample(format.sample));
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(NodeEntries(), 1);
   }
 }
 

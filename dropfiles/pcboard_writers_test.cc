@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "dropfiles/pcboard_test_dir.h"
 #include "dropfiles/readers.h"
@@ -330,6 +334,26 @@ TEST_F(WriteUsersSysTest, FailuresCarryTheStepsLocation) {
   RunTimeFailure failure = FailureOf([] { WriteUsersSys(); });
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 9935);
+}
+
+// Other nodes and the BBS hold these files open: they are written into,
+// never replaced by a new file.
+TEST_F(WriteUsersSysTest, RecordFilesAreUpdatedInPlace) {
+  PutUsersSysCall(SampleUsersSys(1500, 285));
+  auto inode = [](const char* name) {
+    struct stat info {};
+    EXPECT_EQ(stat(name, &info), 0) << name;
+    return info.st_ino;
+  };
+  const char* const files[] = {"USERS", "PCBOARD.SYS", "USERS.SYS"};
+  std::vector<ino_t> before;
+  for (const char* name : files) before.push_back(inode(name));
+  ReadThenKeepTime(ReadUsersSys);
+  Caller.SecurityLevel = 120;
+  Caller.MinutesLeftNow = 3;
+  WriteUsersSys();
+  for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(inode(files[i]), before[i]) << files[i];
+  EXPECT_EQ(static_cast<uint8_t>(FileBytes("USERS")[400 + 107]), 120);
 }
 
 TEST(PcbDayNumber, CountsFrom1900WithoutLeapDays) {

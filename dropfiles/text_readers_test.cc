@@ -1,5 +1,6 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
+#include "dropfiles/writers.h"
 #include "platform/local_screen.h"
 
 namespace {
@@ -49,6 +50,37 @@ TEST_F(TextReadersTest, EmptyFileGivesAnEmptyRecordOfTheFormat) {
     EXPECT_EQ(Caller.UserName.find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(Caller.MinutesLeft, 0);
     EXPECT_EQ(Caller.SecurityLevel, 0);
+  }
+}
+
+// BBS software writes all ones for "no limit" in its 32-bit counters; the
+// lines the door only carries must go back as written, each in its place.
+TEST_F(TextReadersTest, UnlimitedCountersGoBackAsWrittenInEveryFormat) {
+  struct Row {
+    const char* file;
+    const char* sample;
+    void (*reader)();
+    void (*writer)();
+    std::vector<size_t> lines;
+  } rows[] = {
+      {"DOOR.SYS", "door_sys_full.txt", ReadDoorSys, WriteDoorSys, {28, 29, 30, 31, 46, 47, 48, 49, 52}},
+      {"CALLINFO.BBS", "call_info_full.txt", ReadCallInfo, WriteCallInfo, {13, 14, 15, 16, 25, 26}},
+      {"SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors, WriteSfDoors,
+       {8, 12, 13, 15, 16, 25, 26, 27, 28, 29, 30}},
+      {"USERINFO.DAT", "user_info_full.txt", ReadUserInfo, WriteUserInfo, {17, 18}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ResetCallerRecord();
+    std::map<size_t, std::string> unlimited;
+    for (size_t line : row.lines) unlimited[line] = "4294967295";
+    PutSample(row.file, row.sample, unlimited);
+    std::vector<std::string> before = WrittenLines(row.file);
+    row.reader();
+    row.writer();
+    std::vector<std::string> after = WrittenLines(row.file);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t line : row.lines) EXPECT_EQ(after[line - 1], "4294967295") << "line " << line;
   }
 }
 

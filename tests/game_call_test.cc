@@ -43,6 +43,26 @@ bool WaitForField(DoorProcess& door, int row, int column, const std::string& tex
 
 std::string Signed(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
 
+// Answers 25 force prompts and waits for the last pass, which shows the
+// scores with "Left:" at 0 and asks nothing. Returns the game's score.
+int PlayTwentyFiveThrows(DoorProcess& door, bool local) {
+  const std::string prompt = "To Determine The Force Of This Throw: ";
+  for (int left = 25; left >= 1; left--) {
+    EXPECT_TRUE(WaitForField(door, 9, 75, Signed(left), local))
+        << (local ? door.LocalScreen() : door.Screen());
+    EXPECT_TRUE(local ? door.WaitForLocalText(prompt) : door.WaitForText(prompt));
+    if (local) {
+      door.TypeLocal("43\r");
+    } else {
+      door.Type("43\r");
+    }
+  }
+  EXPECT_TRUE(WaitForField(door, 9, 75, " 0 ", local))
+      << (local ? door.LocalScreen() : door.Screen());
+  std::string scoreShown = (local ? door.LocalRow(9) : door.Row(9)).substr(59, 5);
+  return std::atoi(scoreShown.c_str());
+}
+
 void StartRemoteCall(DoorProcess& door, int speed) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
@@ -72,25 +92,20 @@ TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   door.Type("\r");
 
   ASSERT_TRUE(door.WaitForText("JOHN DOE, Calling From SPRINGFIELD, IL")) << door.Screen();
-  for (int left = 25; left >= 1; left--) {
-    ASSERT_TRUE(WaitForField(door, 9, 75, Signed(left), false)) << door.Screen();
-    ASSERT_TRUE(door.WaitForText("To Determine The Force Of This Throw: "));
-    door.Type("43\r");
-  }
-  ASSERT_TRUE(WaitForField(door, 9, 75, " 0 ", false)) << door.Screen();
-  std::string scoreShown = door.Row(9).substr(59, 5);
-  int score = std::atoi(scoreShown.c_str());
+  int score = PlayTwentyFiveThrows(door, false);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   std::string minutesShown = door.Row(4).substr(60, 3);
-  EXPECT_EQ(door.Row(7).substr(59, 5), scoreShown);  // the month's score began at 0
+  EXPECT_EQ(std::atoi(door.Row(7).substr(59, 5).c_str()), score);  // the month's score began at 0
 
   ASSERT_TRUE(door.WaitForText("JOHN, The Klinkum Game Is Over.  We Hope You Enjoyed It!", kLongWait))
       << door.Screen();
   ASSERT_TRUE(door.WaitForText("Klinkum Top Ten Scores", kLongWait)) << door.Screen();
+  // The pause prompt comes after the bulletin's last line.
+  ASSERT_TRUE(door.WaitForText("ENTER"));
   if (score > 0) {
     EXPECT_EQ(door.Row(4).substr(10, 14), " 1. John Doe  ");
     EXPECT_EQ(std::atoi(door.Row(4).substr(56).c_str()), score);
   }
-  ASSERT_TRUE(door.WaitForText("ENTER"));
   door.Type("\r");
   ASSERT_TRUE(door.WaitForText("Thank You For Playing Klinkum!")) << door.Screen();
   EXPECT_TRUE(door.WaitForText("Loading Test Board, Please Stand By!"));
@@ -147,16 +162,59 @@ TEST(GameCall, SysopPlaysLocallyAndQuitsWithQ) {
   ASSERT_TRUE(door.WaitForLocalText("SysOp, Closing The Klinkum Game.  We Hope You Enjoyed It!"))
       << door.LocalScreen();
   ASSERT_TRUE(door.WaitForLocalText("Klinkum Top Ten Scores")) << door.LocalScreen();
+  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
   std::string firstPlace = std::string(10, ' ') + " 1. NO NAME";
   firstPlace.resize(56, ' ');
   EXPECT_EQ(door.LocalRow(4), firstPlace + "         0");
-  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
   door.TypeLocal("\r");
   ASSERT_TRUE(door.WaitForLocalText("Thank You For Playing Klinkum!")) << door.LocalScreen();
   ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
   EXPECT_TRUE(door.FileExists("Klinkum.BUL"));
   EXPECT_TRUE(door.FileExists("Klinkum.BLT"));
   EXPECT_TRUE(door.FileExists("KlinkumG.BLT"));
+}
+
+// The sysop plays a whole game on the local screen, going on from an
+// earlier game of this month.
+TEST(GameCall, SysopPlaysAWholeGameLocally) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  door.WriteFile("Klinkum.BUL", "Klinkum.BLT\r\n 30 ,Ada\r\n 7 ,SysOp\r\n");
+  door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}, .localTerminal = true,
+              .environment = FastClock(10)});
+  ASSERT_TRUE(door.WaitForLocalText("SysOp, Welcome To The Game Of Klinkum!")) << door.LocalScreen();
+  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
+  door.TypeLocal("\r");
+  ASSERT_TRUE(door.WaitForLocalText("Quick Instructions For Klinkum?")) << door.LocalScreen();
+  door.TypeLocal("y");
+  ASSERT_TRUE(door.WaitForLocalText("===(  New Player Instructions For Klinkum )==="))
+      << door.LocalScreen();
+  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
+  door.TypeLocal("\r");
+  ASSERT_TRUE(WaitForField(door, 7, 60, " 7 ", true)) << door.LocalScreen();
+
+  int score = PlayTwentyFiveThrows(door, true);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  EXPECT_EQ(std::atoi(door.LocalRow(7).substr(59, 5).c_str()), 7 + score);
+  ASSERT_TRUE(door.WaitForLocalText("SysOp, The Klinkum Game Is Over.  We Hope You Enjoyed It!",
+                                    kLongWait))
+      << door.LocalScreen();
+  ASSERT_TRUE(door.WaitForLocalText("Klinkum Top Ten Scores", kLongWait)) << door.LocalScreen();
+  ASSERT_TRUE(door.WaitForLocalText("ENTER"));
+  bool first = 7 + score > 30;
+  EXPECT_EQ(door.LocalRow(first ? 4 : 5).substr(10, 11), first ? " 1. Sysop  " : " 2. Sysop  ")
+      << door.LocalScreen();
+  door.TypeLocal("\r");
+  ASSERT_TRUE(door.WaitForLocalText("Thank You For Playing Klinkum!")) << door.LocalScreen();
+  ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.ErrorOutput();
+  EXPECT_EQ(door.CurrentLocalSettings(), door.LocalSettingsAtStart());
+
+  std::vector<std::string> records = SplitLines(door.ReadFile("Klinkum.BUL"));
+  ASSERT_EQ(records.size(), 11u);
+  EXPECT_EQ(records[first ? 1 : 2], Signed(7 + score) + " ,Sysop");
+  EXPECT_EQ(records[first ? 2 : 1], " 30 ,Ada");
+  EXPECT_EQ(SplitLines(door.ReadFile("Klinkum.BLT")).size(), 14u);
+  EXPECT_EQ(SplitLines(door.ReadFile("KlinkumG.BLT")).size(), 14u);
 }
 
 }  // namespace

@@ -476,12 +476,12 @@ std::string FakeTimeLibrary() {
   return {};
 }
 
-std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& spec) {
+std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& setting) {
   // A sanitizer runtime must not refuse the preloaded clock library.
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asanOptions = asan && *asan ? std::string(asan) + ":" : "";
   return {{"LD_PRELOAD", FakeTimeLibrary()},
-          {"FAKETIME", spec},
+          {"FAKETIME", setting},
           {"FAKETIME_NO_CACHE", "1"},
           {"ASAN_OPTIONS", asanOptions + "verify_asan_link_order=0"}};
 }

@@ -128,4 +128,4 @@ std::string FakeTimeLibrary();
 /// Environment that runs the child on a faked clock, e.g.
 /// FakeTimeEnvironment("@2026-12-22 10:00:50 x10"): starts at that time and
 /// runs ten times as fast (waits and poll() time-outs shrink alike).
-std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& spec);
+std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::string& setting);
