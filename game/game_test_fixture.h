@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -12,11 +14,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "door/door_globals.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
+#include "game/score_file.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
@@ -129,6 +133,40 @@ class GameTest : public ::testing::Test {
   // The expected files beside the tests.
   static std::filesystem::path TestData(const std::string& name) {
     return std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
+  }
+
+  // Runs `step` while this test holds the score files' lock, as another
+  // node would. True when the step waited for the lock (the kernel lists it
+  // as blocked on the lock file) and finished once the lock was given back;
+  // `whileWaiting` runs in that wait.
+  static bool WaitsForTheScoreFilesLock(const std::function<void()>& step,
+                                        const std::function<void()>& whileWaiting) {
+    int held = LockScoreFiles();
+    struct stat lockFile;
+    fstat(held, &lockFile);
+    std::atomic<bool> done{false};
+    std::thread node([&] {
+      step();
+      done = true;
+    });
+    bool waited = false;
+    while (!done && !(waited = LockHasWaiter(lockFile.st_ino))) std::this_thread::yield();
+    if (waited) whileWaiting();
+    UnlockScoreFiles(held);
+    node.join();
+    return waited;
+  }
+
+  // A blocked request on the file, as /proc/locks lists it
+  // ("2: -> FLOCK  ADVISORY  WRITE 4711 fe:00:1234 0 EOF").
+  static bool LockHasWaiter(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    std::string tail = ":" + std::to_string(inode) + " ";
+    while (std::getline(locks, line))
+      if (line.find(" -> ") != std::string::npos && line.find(tail) != std::string::npos)
+        return true;
+    return false;
   }
 
   std::filesystem::path Dir;

@@ -170,3 +170,13 @@ TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
   MonthlyCheck();
   EXPECT_TRUE(NoneOfThem());
 }
+
+// Another node in the middle of its top-ten update holds the lock: the
+// reset waits for it and only then clears last month's files.
+TEST_F(MonthlyCheckTest, WaitsForANodeThatHoldsTheLock) {
+  WriteFilesAndSetToday(1, 0);
+  bool keptWhileWaiting = false;
+  EXPECT_TRUE(WaitsForTheScoreFilesLock(MonthlyCheck, [&] { keptWhileWaiting = AllThree(); }));
+  EXPECT_TRUE(keptWhileWaiting);
+  EXPECT_TRUE(NoneOfThem());
+}

@@ -216,3 +216,43 @@ TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
     EXPECT_EQ(Game.TopNames[kNodes + 1 - node], "Node " + std::to_string(node));
   }
 }
+
+// The whole read-update-write waits while another node holds the lock, so
+// the top ten it reads already has that node's entry.
+TEST_F(UpdateTopTenTest, WaitsForANodeThatHoldsTheLock) {
+  Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
+  Caller.UserName = "Dan";
+  bool untouchedWhileWaiting = false;
+  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { UpdateTopTen(50); }, [&] {
+    // The other node enters its caller meanwhile.
+    ReplaceFile("Klinkum.BUL", "Klinkum.BLT\r\n 90 ,Eve\r\n");
+    untouchedWhileWaiting = !std::filesystem::exists("Klinkum.BLT");
+  }));
+  EXPECT_TRUE(untouchedWhileWaiting);
+  std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[1], " 90 ,Eve");
+  EXPECT_EQ(lines[2], " 50 ,Dan");
+}
+
+// A reader that has a file open (the BBS showing a bulletin, another node
+// reading the scores) goes on reading the old file whole while all three
+// are written again.
+TEST_F(UpdateTopTenTest, ReplacesEachFileInOneStep) {
+  const char* files[] = {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT"};
+  const char* fixtures[] = {"small.BUL", "small.BLT", "smallG.BLT"};
+  std::vector<std::ifstream> readers;
+  for (int i = 0; i < 3; i++) {
+    Spit(files[i], Slurp(TestData(fixtures[i])));
+    readers.emplace_back(files[i], std::ios::binary);
+  }
+  Caller.UserName = "Dan";
+  UpdateTopTen(50);
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(files[i]);
+    std::stringstream old;
+    old << readers[i].rdbuf();
+    EXPECT_EQ(old.str(), Slurp(TestData(fixtures[i])));
+    EXPECT_NE(Slurp(files[i]).find("Dan"), std::string::npos);
+  }
+}
