@@ -181,6 +181,104 @@ TEST_F(AskInputTest, NoNewlineAfterInputSkipsOneLineBreak) {
   EXPECT_EQ(Door.NoNewlineAfterInput, 0);
 }
 
+TEST_F(AskInputTest, KeysOfOnePass) {
+  struct Row {
+    const char* name;
+    std::string local;
+    char remote;
+    std::string answer;
+  } rows[] = {
+      {"an extended key and a letter: neither is text", std::string("\0<", 2), 'R', ""},
+      {"a letter and a byte above 127: neither is text", "L", '\xDB', ""},
+      // The sysop's control keys are no text; the caller's letter still is.
+      {"a control key and a letter", "\x01", 'R', "R"},
+      {"a backspace and a letter", "\b", 'R', "R"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Keyboard.Keys.push_back(row.local);
+    Line.Incoming.push_back(static_cast<uint8_t>(row.remote));
+    Clock.OnWait = [] { Line.Incoming.push_back('\r'); };
+    AskForce();
+    EXPECT_EQ(Door.InputAnswer, row.answer);
+    EXPECT_EQ(Line.Sent, row.answer + "\r\n");
+  }
+}
+
+TEST_F(AskInputTest, WithoutEchoBackspaceErasesNothing) {
+  StartRemoteCall();
+  Door.CursorRow = 5;
+  Door.CursorCol = 1;
+  Type("ab\b\b\bc\r");
+  AskInput(0, 0, 10, 0, 0, "Pin? ", 15, 0, 0, 0, 0);
+  EXPECT_EQ(Door.InputAnswer, "c");
+  EXPECT_EQ(Line.Sent, "Pin? \r\n");
+  EXPECT_EQ(ScreenRow(5), "Pin?");
+}
+
+TEST_F(AskInputTest, AnswerTimeOutCountsFromTheStartOfTheCall) {
+  struct Row {
+    const char* name;
+    int hour, minute;
+    int32_t timeout;
+  } rows[] = {
+      {"at noon", 12, 0, 180},
+      {"across midnight", 23, 59, 180},
+      {"a negative time-out counts by its size", 12, 0, -180},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    SetFakeDateTime(1995, 1, 2, row.hour, row.minute, 0);
+    StartLocalCall();
+    int32_t endedAt = 0;
+    OnEverySecond(SecondsSinceMidnight(), [&](int32_t elapsed) { endedAt = elapsed; });
+    AskInput(0, row.timeout, 10, 0, 0, "", 15, 0, 0, 0, 1);
+    EXPECT_EQ(Door.InputAnswer, "-1");
+    EXPECT_EQ(endedAt, 181);
+  }
+}
+
+TEST_F(AskInputTest, IdlePeriodRestartsOnTheKeysThatCount) {
+  // The caller types "a" at once; at 200 s something more comes.
+  struct Row {
+    const char* name;
+    std::string remote, local;
+    int16_t maxLength;
+    int32_t timedOutAt;
+  } rows[] = {
+      {"nothing", "", "", 0, 301},
+      {"a letter of the caller", "b", "", 0, 501},
+      {"a letter refused at the limit", "b", "", 1, 501},
+      {"a control code of the caller", "\n", "", 0, 301},
+      {"a backspace of the caller", "\b", "", 0, 301},
+      {"a key of the sysop", "", std::string("\0<", 2), 0, 501},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Type("a");
+    bool sent = false;
+    int32_t quietUntil = 0;
+    OnEverySecond(SecondsSinceMidnight(), [&](int32_t elapsed) {
+      if (elapsed >= 200 && !sent) {
+        sent = true;
+        Type(row.remote);
+        if (!row.local.empty()) Keyboard.Keys.push_back(row.local);
+      }
+      if (Line.Sent.find("Keyboard timeout") == std::string::npos) quietUntil = elapsed;
+    });
+    EXPECT_TRUE(Ends([&] { AskInput(row.maxLength, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+    EXPECT_EQ(quietUntil, row.timedOutAt);
+  }
+}
+
 using PressEnterTest = AskInputTest;
 
 TEST_F(PressEnterTest, PlainScreenKeepsThePromptOnItsOwnLine) {

@@ -67,6 +67,31 @@ TEST_F(EndCallTest, HandsTheDropFileBack) {
   EXPECT_EQ(System.Ends, 1);
 }
 
+TEST_F(EndCallTest, FailedWriteBackIsTheWritersReport) {
+  StartRemoteCall();
+  ReadSampleDoorSys();
+  Caller.DropFilePath = At("gone/DOOR.SYS");
+  Door.PendingError = 53;
+  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
+  // The trap ends the program: no pending-error line follows.
+  EXPECT_EQ(ErrorLog().find("Porthand: ERROR #"), 0u) << ErrorLog();
+  EXPECT_NE(ErrorLog().find(" in Line 9919 "), std::string::npos) << ErrorLog();
+  EXPECT_EQ(ErrorLog().find(" AT LINE "), std::string::npos) << ErrorLog();
+  EXPECT_FALSE(Line.Open);
+  EXPECT_EQ(System.Ends, 1);
+}
+
+TEST_F(EndCallTest, NoDropFileReadShowsTheWriteBanner) {
+  StartRemoteCall();
+  Caller.DropFileType = 0;
+  EXPECT_TRUE(Ends([] { EndCall("N"); }));
+  EXPECT_EQ(ScreenRow(20), std::string(19, ' ') + "Error writing System File!!");
+  EXPECT_EQ(Clock.WaitedMillis, 3955);  // 4 seconds of timer ticks
+  EXPECT_FALSE(Line.Open);
+  EXPECT_FALSE(Exists("PHAND.ERR"));
+}
+
 TEST_F(EndCallTest, LocalTailReturnsToDosOnly) {
   StartLocalCall();
   ReadSampleDoorSys();

@@ -190,6 +190,49 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
   }
 }
 
+TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
+  // None of the files exists: each reader reports with its own location.
+  struct Row {
+    const char* path;
+    int16_t type;
+    const char* logged;  // nullptr: nothing logged
+    const char* shown;   // on the local screen at the end, nullptr: not checked
+  } rows[] = {
+      {"C:\\PCB\\PCBOARD.SYS", 1, " in Line 50 ", nullptr},
+      // The PCBOARD.SYS beside it is read first.
+      {"USERS.SYS", 2, " in Line 80 ", nullptr},
+      {"C:\\BBS\\DOOR.SYS", 3, " in Line 30 ", nullptr},
+      {"C:\\BBS\\CALLINFO.BBS", 4, " in Line 20 ", nullptr},
+      {"C:\\BBS\\DORINFO1.DEF", 6, " in Line 40 ", nullptr},
+      {"BBS\\DORINFO\\X", 6, " in Line 40 ", nullptr},
+      {"C:\\BBS\\SFDOORS.DAT", 7, " in Line 120 ", nullptr},
+      {"C:\\BBS\\GTUSER.BBS", 9, " in Line 45 ", nullptr},
+      {"C:\\BBS\\TRIBBS.SYS", 10, " in Line 73 ", nullptr},
+      // "DORINFO" further back than the last 12 characters is no DORINFO file.
+      {"DORINFO\\NODE1\\X.DEF", 0, nullptr, "Configuration error!"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    std::filesystem::remove(At("PHAND.ERR"));
+    PutConfig(row.path);
+    EXPECT_TRUE(StartEnds("DOOR.CFG"));
+    EXPECT_EQ(Caller.DropFileType, row.type);
+    if (row.logged == nullptr) {
+      EXPECT_EQ(ErrorLog(), "");
+    } else {
+      EXPECT_EQ(ErrorLog().rfind("Porthand: ERROR #  53 ", 0), 0u) << ErrorLog();
+      EXPECT_NE(ErrorLog().find(row.logged), std::string::npos) << ErrorLog();
+    }
+    if (row.shown != nullptr) {
+      EXPECT_NE(ScreenText().find(row.shown), std::string::npos) << ScreenText();
+    }
+    EXPECT_EQ(Line.Opens, 0);
+  }
+}
+
 TEST_F(StartDoorTest, ExpandedPathIsRead) {
   std::filesystem::create_directories(Dir / "bbs" / "node2");
   PutDoorSys("bbs/node2/DOOR.SYS");

@@ -92,7 +92,10 @@ std::vector<int32_t> ClosesWhileIdle(int32_t start) {
   int64_t waitStart = Clock.Millis;
   int closesSeen = Line.Closes;
   Clock.OnWait = [&] {
-    if (Line.Closes != closesSeen) closes.push_back(static_cast<int32_t>(waitStart / 1000) - start);
+    if (Line.Closes != closesSeen) {
+      int32_t idle = static_cast<int32_t>(waitStart / 1000) - start;
+      closes.push_back(idle < 0 ? idle + 86400 : idle);
+    }
     closesSeen = Line.Closes;
     waitStart = Clock.Millis;
   };
@@ -111,6 +114,64 @@ TEST_F(TimeLimitsTest, RemoteCallReopensThePortInBothIdleWindows) {
   EXPECT_EQ(ClosesWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
   EXPECT_EQ(Line.Opens, 7);
   EXPECT_NE(Line.Sent.find("Keyboard timeout after 5.0 minutes"), std::string::npos);
+}
+
+TEST_F(TimeLimitsTest, ReopenWindowsAcrossMidnight) {
+  // The second window opens at 23:59:58 and closes at 00:00:03.
+  SetFakeDateTime(1995, 1, 2, 23, 58, 8);
+  StartRemoteCall();
+  const int32_t start = SecondsSinceMidnight();
+  EXPECT_EQ(ClosesWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
+  EXPECT_EQ(Clock.Day, 3);
+}
+
+TEST_F(TimeLimitsTest, IdleCallerTimesOutAt301Seconds) {
+  struct Row {
+    const char* name;
+    int hour, minute;
+    bool remote;
+  } rows[] = {
+      {"local call at noon", 12, 0, false},
+      {"remote call at noon", 12, 0, true},
+      {"local call across midnight", 23, 58, false},
+      {"remote call across midnight", 23, 58, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    SetFakeDateTime(1995, 1, 2, row.hour, row.minute, 0);
+    if (row.remote) {
+      StartRemoteCall();
+    } else {
+      StartLocalCall();
+    }
+    int32_t quietUntil = 0;
+    OnEverySecond(SecondsSinceMidnight(), [&](int32_t elapsed) {
+      if (ScreenText().find("Keyboard timeout") == std::string::npos) quietUntil = elapsed;
+    });
+    EXPECT_TRUE(Ends([] { AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+    EXPECT_EQ(quietUntil, 301);
+    EXPECT_NE(ScreenText().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
+  }
+}
+
+TEST_F(TimeLimitsTest, TimeRunsOutWhileTheCallerWaits) {
+  // Three minutes left at 12:00:00: two at the refresh of 12:01:00, one at
+  // 12:02:00, and the check of the next pass ends the call.
+  SetFakeDateTime(1995, 1, 2, 12, 0, 0);
+  StartRemoteCall();
+  Caller.MinutesLeft = 3;
+  Caller.MinutesLeftNow = 3;
+  std::string quietUntil;
+  Clock.OnWait = [&] {
+    if (Line.Sent.find("Sorry, but your time has expired!") == std::string::npos) quietUntil = TimeText();
+  };
+  EXPECT_TRUE(Ends([] { AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+  EXPECT_EQ(quietUntil, "12:02:01");
+  EXPECT_EQ(Caller.MinutesLeftNow, 1);
+  EXPECT_EQ(Line.Sent.find("Keyboard timeout"), std::string::npos);
 }
 
 TEST_F(TimeLimitsTest, ReopenedPortWatchesCarrierAgain) {

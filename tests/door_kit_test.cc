@@ -3,6 +3,8 @@
 // with a configuration file and a DOOR.SYS.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <thread>
 
@@ -88,6 +90,33 @@ TEST(DoorKit, CallerHangingUpEndsTheCallWithTheDropFileWritten) {
     EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
     EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysWithMinutesLeft("59"));
     EXPECT_FALSE(door.FileExists("PHAND.ERR")) << door.ReadFile("PHAND.ERR");
+  }
+}
+
+TEST(DoorKit, BbsSignalEndsTheCallWithTheDropFileWritten) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  struct SignalCase {
+    const char* name;
+    int signal;
+    const LineCase& line;
+  } cases[] = {
+      {"SIGHUP on COM1", SIGHUP, kLines[0]},
+      {"SIGHUP with /FD", SIGHUP, kLines[1]},
+      {"SIGTERM with /FD", SIGTERM, kLines[1]},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorProcess door;
+    auto started = StartProbe(door, c.line);
+    ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+    std::this_thread::sleep_until(started + kPastTheMinute);
+    // The line stays up: the BBS signals first and hangs up later.
+    ASSERT_EQ(kill(door.Pid(), c.signal), 0);
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysWithMinutesLeft("59"));
+    EXPECT_FALSE(door.FileExists("PHAND.ERR")) << door.ReadFile("PHAND.ERR");
+    EXPECT_EQ(door.Screen().find("Thank you"), std::string::npos) << door.Screen();
+    EXPECT_EQ(door.CurrentLineSettings(), door.LineSettingsAtStart());
   }
 }
 
