@@ -104,6 +104,8 @@ void ReadAnswer(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echo
   Door.LastKeyTime = SecondsSinceMidnight();
   const int32_t start = Door.LastKeyTime;
   const int64_t timeLimit = std::llabs(static_cast<int64_t>(timeout));
+  // Seconds the sysop's chat or shell took: the caller could not answer then.
+  int64_t sysopSeconds = 0;
   Answer answer;
   answer.EntryColumn = Door.CursorCol;
   bool refreshedThisSecond = false;
@@ -164,7 +166,11 @@ void ReadAnswer(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echo
     if (!local.empty()) {
       Door.LastKeyTime = now;
       KeyCodeOf(local);
+      const int32_t before = SecondsSinceMidnight();
       SysopKeys();
+      int64_t spent = SecondsSinceMidnight() - before;
+      if (spent < 0) spent += kDaySeconds;
+      sysopSeconds += spent;
       // The sysop's Esc leaves the chat this call belongs to.
       if (Door.ChatActive == 1 && !Door.EscText.empty() && Door.InputAnswer == Door.EscText) return;
     }
@@ -172,7 +178,7 @@ void ReadAnswer(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echo
     if (timeLimit != 0) {
       int64_t elapsed = now - start;
       if (elapsed < 0) elapsed += kDaySeconds;
-      if (elapsed > timeLimit) {
+      if (elapsed - sysopSeconds > timeLimit) {
         Door.InputAnswer = "-1";
         return;
       }

@@ -297,7 +297,8 @@ class SysopCallTest : public DoorTest {
 TEST_F(SysopCallTest, ChatBothSidesTypeUntilTheSysopsEsc) {
   // 23:58 to 00:03: the chat crosses midnight.
   StartCall(23, 58, 10);
-  const std::string words = "chat chat chat chat chat chat chat chat chat chat chat chat chat chat chat ";
+  std::string words;
+  for (int i = 0; i < 15; ++i) words += "chat ";
   std::vector<uint16_t> localBefore;
   std::vector<std::string> callerBefore, localDuring, callerDuring;
   std::string sentDuring;
@@ -413,6 +414,31 @@ TEST_F(SysopCallTest, ShellHandsBothScreensBack) {
   EXPECT_EQ(callerAfter, callerBefore);
   for (int col = 14; col <= 15; ++col) localAfter[4 * 80 + col - 1] = localBefore[4 * 80 + col - 1];
   EXPECT_EQ(localAfter, localBefore);
+}
+
+TEST_F(SysopCallTest, ChatOrShellDoesNotUseUpTheAnswerTime) {
+  struct Case {
+    const char* name;
+    char scan;
+    std::function<void()> during;
+  };
+  // Four minutes each.
+  const Case cases[] = {
+      {"chat", 0x44, Later(240, SysopTypes("\x1b"))},
+      {"shell", 0x3F, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartCall(12, 0, 10);
+    System.ShellAction = [] { AdvanceFakeClock(240 * 1000LL); };
+    Script({CallerTypes("4"), SysopPresses(c.scan), c.during, CallerTypes("\r"),
+            CallerTypes("2\r")});
+    // The game's throw-force question: 180 seconds to answer.
+    AskInput(0, 180, 10, 0, 0, "", 15, 0, 0, 0, 1);
+    EXPECT_EQ(Door.InputAnswer, "42");
+  }
 }
 
 }  // namespace

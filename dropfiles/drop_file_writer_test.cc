@@ -4,6 +4,9 @@
 #include <csignal>
 #include <iterator>
 
+#include "door/door_testing.h"
+#include "door/end_call.h"
+#include "dropfiles/pcboard_samples.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
@@ -144,6 +147,55 @@ TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
     EXPECT_EQ(Contents(name), Sample(format.sample));
     // Nothing half-written is left beside it.
     EXPECT_EQ(NodeEntries(), 1);
+  }
+}
+
+// The hand-back at the end of a real call: a failure goes through the
+// door's error trap to the error log under the step's location number.
+class FailedHandBackTest : public DoorTest {
+ public:
+  // The calls of the table below, each read as start-up would.
+  using DoorTest::ReadSampleDoorSys;
+  void ReadPcboardCallWhoseRecordGoes() {
+    PutBytes("PCBOARD.SYS", SamplePcboardSys());
+    PutBytes("PCBOARD.DAT", SamplePcbDat());
+    PutBytes("USERS", SampleUsersFile());
+    Caller.DropFilePath = At("PCBOARD.SYS");
+    ReadPcboardSys();
+    PutBytes("USERS", SampleUsersRecord());
+  }
+};
+
+TEST_F(FailedHandBackTest, IsLoggedUnderTheWritersLocation) {
+  struct Row {
+    const char* name;
+    void (FailedHandBackTest::*setUp)();
+    rlim_t fileSizeLimit;
+    const char* logged;
+  } rows[] = {
+      // The log line itself still fits under the limit; DOOR.SYS does not.
+      {"DOOR.SYS cut short", &FailedHandBackTest::ReadSampleDoorSys, 200, "ERROR #  61  in Line 9919 "},
+      // The users-file step carries the number of the end of call's step.
+      {"users record gone", &FailedHandBackTest::ReadPcboardCallWhoseRecordGoes, RLIM_INFINITY,
+       "ERROR #  63  in Line 9910 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetFakePlatform();
+    std::filesystem::remove(At("PHAND.ERR"));
+    StartRemoteCall();
+    (this->*row.setUp)();
+    const std::string dropFile = Contents(std::filesystem::path(Caller.DropFilePath).filename());
+    bool ended = false;
+    {
+      FileSizeLimit limit(row.fileSizeLimit);
+      ended = Ends([] { EndCall("N"); });
+    }
+    EXPECT_TRUE(ended);
+    std::string log = Exists("PHAND.ERR") ? Contents("PHAND.ERR") : "";
+    EXPECT_NE(log.find(row.logged), std::string::npos) << log;
+    EXPECT_EQ(Contents(std::filesystem::path(Caller.DropFilePath).filename()), dropFile);
   }
 }
 

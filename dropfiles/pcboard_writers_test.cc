@@ -337,15 +337,19 @@ TEST_F(WriteUsersSysTest, FailuresCarryTheStepsLocation) {
 }
 
 // Other nodes and the BBS hold these files open: they are written into,
-// never replaced by a new file.
-TEST_F(WriteUsersSysTest, RecordFilesAreUpdatedInPlace) {
-  PutUsersSysCall(SampleUsersSys(1500, 285));
+// never replaced by a new file. Linux BBS software names them in any case.
+TEST_F(WriteUsersSysTest, RecordFilesAreUpdatedInPlaceWhateverTheirCase) {
+  PutFile("users.sys", SampleUsersSys(1500, 285));
+  PutFile("pcboard.sys", SamplePcboardSys());
+  PutFile("pcboard.dat", SamplePcbDat("USERS"));
+  PutFile("users", SampleUsersFile());
+  Caller.DropFilePath = "USERS.SYS";
   auto inode = [](const char* name) {
     struct stat info {};
     EXPECT_EQ(stat(name, &info), 0) << name;
     return info.st_ino;
   };
-  const char* const files[] = {"USERS", "PCBOARD.SYS", "USERS.SYS"};
+  const char* const files[] = {"users", "pcboard.sys", "users.sys"};
   std::vector<ino_t> before;
   for (const char* name : files) before.push_back(inode(name));
   ReadThenKeepTime(ReadUsersSys);
@@ -353,7 +357,10 @@ TEST_F(WriteUsersSysTest, RecordFilesAreUpdatedInPlace) {
   Caller.MinutesLeftNow = 3;
   WriteUsersSys();
   for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(inode(files[i]), before[i]) << files[i];
-  EXPECT_EQ(static_cast<uint8_t>(FileBytes("USERS")[400 + 107]), 120);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4);
+  EXPECT_EQ(static_cast<uint8_t>(FileBytes("users")[400 + 107]), 120);
+  EXPECT_EQ(Word(FileBytes("pcboard.sys"), 109), 3);
+  EXPECT_EQ(Word(FileBytes("users.sys"), 145), 120);
 }
 
 TEST(PcbDayNumber, CountsFrom1900WithoutLeapDays) {

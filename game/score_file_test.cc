@@ -113,6 +113,12 @@ TEST_F(ScoreFileTest, LookUpTakesTheLastEqualRecord) {
   EXPECT_EQ(LookUpMonthScore(), 4);
 }
 
+TEST_F(ScoreFileTest, LookUpNeverTakesTheBulletinPathForARecord) {
+  Spit("Klinkum.BUL", "99,Bob\r\n 3 ,Ann\r\n");  // line 1 names a bulletin "99,Bob"
+  Caller.UserName = "BOB";
+  EXPECT_EQ(LookUpMonthScore(), 0);
+}
+
 TEST_F(ScoreFileTest, LookUpWithoutFileGivesZero) {
   Caller.UserName = "JOHN SMITH III";
   EXPECT_EQ(LookUpMonthScore(), 0);

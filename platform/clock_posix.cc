@@ -12,14 +12,10 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/console_posix.h"
 #include "platform/serial.h"
 #include "platform/serial_posix.h"
 #include "platform/system.h"
-
-int LocalKeyboardFd();
-
-// Placeholder until the console lands: no local keyboard.
-__attribute__((weak)) int LocalKeyboardFd() { return -1; }
 
 namespace {
 

@@ -39,4 +39,29 @@ TEST(DateText, ShowsLocalDateAndTimeAsTheDoorReadsThem) {
   tzset();
 }
 
+double Seconds(clockid_t clock) {
+  timespec now;
+  clock_gettime(clock, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+TEST(WaitSeconds, SleepsEighteenTimerTicksASecond) {
+  const double tick = 1 / 18.2065;
+  struct Row {
+    int16_t seconds;
+    double atLeast;
+  } rows[] = {{0, 0}, {-1, 0}, {1, 17 * tick}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.seconds);
+    const double start = Seconds(CLOCK_MONOTONIC);
+    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    WaitSeconds(row.seconds);
+    const double waited = Seconds(CLOCK_MONOTONIC) - start;
+    EXPECT_GE(waited, row.atLeast);
+    // Generous: only a wait in the wrong unit goes beyond it.
+    EXPECT_LT(waited, row.seconds <= 0 ? 1.0 : row.seconds * 18 * tick + 1.0);
+    EXPECT_LT(Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart, 0.1) << "a wait sleeps";
+  }
+}
+
 }  // namespace

@@ -242,8 +242,8 @@ TEST_F(FilesTest, ReplaceFileKeepsOldFileWhenItCannotWrite) {
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
       ReplaceFile(Dir + "/SCORE", std::string(100, 'n'));
-    } catch (const RunTimeFailure&) {
-      _exit(0);
+    } catch (const RunTimeFailure& failure) {
+      _exit(failure.error == 61 ? 0 : 2);  // Disk Full
     }
     _exit(1);
   }

@@ -111,6 +111,13 @@ Decoded DecodeHighByte(const std::string& p, bool idle) {
   }
   char32_t code = lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<uint8_t>(p[i]) & 0x3F);
+  // A terminal that gives Meta as the eighth bit sends the result as UTF-8
+  // in a UTF-8 locale: Alt-X comes as U+00F8 and Alt-N as U+00EE. Typed
+  // for themselves those letters would be no text to the door anyway.
+  if (code >= 0x80 && code <= 0xFF) {
+    std::string alt = AltKey(static_cast<uint8_t>(code & 0x7F));
+    if (!alt.empty()) return {Step::Done, length, alt};
+  }
   uint8_t character = Cp437FromUnicode(code);
   return {Step::Done, length, character ? std::string(1, static_cast<char>(character)) : ""};
 }

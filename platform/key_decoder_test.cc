@@ -35,6 +35,8 @@ TEST(DecodeKeys, TerminalSequencesBecomePcKeys) {
        {Ext(0x48), Ext(0x3F), Ext(0x3B), Ext(0x48), Ext(0x3B)}},
       {"Alt by Esc prefix", {"\x1Bx\x1BX\x1Bn\x1BN"}, {Ext(0x2D), Ext(0x2D), Ext(0x31), Ext(0x31)}},
       {"Alt by meta bit", {"\xF8\xD8\xEE\xCE"}, {Ext(0x2D), Ext(0x2D), Ext(0x31), Ext(0x31)}},
+      {"Alt by meta bit, sent as UTF-8", {"\xC3\xB8\xC3\x98\xC3\xAE\xC3\x8E"},
+       {Ext(0x2D), Ext(0x2D), Ext(0x31), Ext(0x31)}},
       {"other Alt keys swallowed", {"\x1Bq\xE1z"}, {"z"}},
       {"unknown sequences swallowed whole", {"\x1B[3~\x1B[6;5~\x1B[24~\x1B[?1;2c\x1BOF\x1B[Zk"}, {"k"}},
       {"UTF-8 to code page 437", {"\xC3\xA4\xE2\x96\x88\xC2\xA3"}, {"\x84", "\xDB", "\x9C"}},

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/console_posix.h"
 #include "platform/failure.h"
 #include "platform/serial.h"
 
@@ -147,10 +148,28 @@ void RaiseNoCarrier() {
 
 void GiveBackAtExit() { ClosePort(); }
 
-void GiveBackOnTerminate() {
+// The line and the sysop's terminal as they were found.
+void GiveBackEverything() {
   ClosePort();
+  RestoreLocalTerminal();
+}
+
+void GiveBackOnTerminate() {
+  GiveBackEverything();
   if (Port.PreviousTerminate != nullptr) Port.PreviousTerminate();
   std::abort();
+}
+
+// Signals that end the program without running exit handlers. The line and
+// the terminal go back first, then the signal takes its earlier course: a
+// sent signal is sent again, a fault recurs when the instruction is retried.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction EarlierAction[NSIG];
+
+void GiveBackAndEnd(int sig, siginfo_t* info, void*) {
+  GiveBackEverything();
+  sigaction(sig, &EarlierAction[sig], nullptr);
+  if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 [[noreturn]] void RaiseOpenFailure(int err) {
@@ -229,6 +248,15 @@ void InstallLineGuards() {
   signal(SIGPIPE, SIG_IGN);
   std::atexit(GiveBackAtExit);
   Port.PreviousTerminate = std::set_terminate(GiveBackOnTerminate);
+  struct sigaction ending = {};
+  ending.sa_sigaction = GiveBackAndEnd;
+  ending.sa_flags = SA_SIGINFO;
+  sigemptyset(&ending.sa_mask);
+  for (int sig : kEndingSignals) {
+    sigaction(sig, nullptr, &EarlierAction[sig]);
+    // What the BBS chose to ignore stays ignored.
+    if (EarlierAction[sig].sa_handler != SIG_IGN) sigaction(sig, &ending, nullptr);
+  }
 }
 
 void UseFossilFds(int input, int output) {

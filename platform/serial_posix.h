@@ -14,7 +14,9 @@ bool LineInputWaiting();
 bool HangupSignalled();
 
 /// Installs the SIGHUP/SIGTERM flag, ignores SIGPIPE and arranges that
-/// any end of the program gives the line back. Idempotent.
+/// any end of the program gives the line and the local terminal back: exit,
+/// an uncaught exception, and the signals that would end it at once
+/// (SIGINT, SIGQUIT, SIGABRT and the faults). Idempotent.
 void InstallLineGuards();
 
 /// The descriptors FOSSIL mode uses (standard input and output unless a

@@ -12,19 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/console_posix.h"
 #include "platform/failure.h"
 #include "platform/serial.h"
 #include "platform/serial_posix.h"
-
-int LocalKeyboardFd();
-void SuspendLocalTerminal();
-void ResumeLocalTerminal();
-void RestoreLocalTerminal();
-
-// Placeholders until the console lands: no local terminal to hand over.
-__attribute__((weak)) void SuspendLocalTerminal() {}
-__attribute__((weak)) void ResumeLocalTerminal() {}
-__attribute__((weak)) void RestoreLocalTerminal() {}
 
 namespace {
 

@@ -2,7 +2,8 @@
 # Makes sure the Debian packages the build and the tests need are there:
 # installs them when run as root, otherwise names the missing ones and stops.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev faketime clang "$@")
+# libclang-rt-dev holds libFuzzer, only a recommendation of clang.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev faketime clang libclang-rt-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

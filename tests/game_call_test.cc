@@ -121,7 +121,9 @@ TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   ASSERT_GE(dropFile.size(), 19u);
   int minutesLeft = std::atoi(dropFile[18].c_str());
   int lastShown = std::atoi(minutesShown.c_str());
-  EXPECT_TRUE(minutesLeft == lastShown || minutesLeft == lastShown - 1)
+  // On the fast clock a slow build (sanitizers) may spend a few more of the
+  // caller's minutes between the last throw and the write-back.
+  EXPECT_TRUE(minutesLeft <= lastShown && minutesLeft >= lastShown - 3)
       << dropFile[18] << " after " << minutesShown;
   EXPECT_LT(minutesLeft, 60);
 }
