@@ -52,5 +52,7 @@ void RunUnderDoorHandler(Fn&& fn) {
     fn();
   } catch (const RunTimeFailure& failure) {
     DoorErrorHandler(failure);
+  } catch (const std::exception& e) {
+    DoorErrorHandler(FailureOf(e));
   }
 }

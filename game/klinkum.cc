@@ -184,6 +184,8 @@ void PlayGame() {
     EndOfGame();
   } catch (const RunTimeFailure& failure) {
     ReportError(failure.error, kGameLocation);
+  } catch (const std::exception& e) {
+    ReportError(FailureOf(e).error, kGameLocation);
   }
 }
 

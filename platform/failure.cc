@@ -1,8 +1,17 @@
 #include "platform/failure.h"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 void RaiseFailure(int16_t error, int16_t location) { throw RunTimeFailure{error, location}; }
+
+RunTimeFailure FailureOf(const std::exception& e, int16_t location) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return {7, location};
+  if (dynamic_cast<const std::length_error*>(&e)) return {14, location};
+  if (dynamic_cast<const std::out_of_range*>(&e)) return {9, location};
+  return {5, location};
+}
 
 int16_t ErrorNumberForErrno(int err) {
   switch (err) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 constexpr int16_t kNoLocation = -1;
 
@@ -23,6 +24,10 @@ struct RunTimeFailure {
 /// (ENOENT 53, ENOSPC 61, EACCES 70, path not found 76, ...).
 int16_t ErrorNumberForErrno(int err);
 
+/// The failure a standard-library exception stands for: Out of Memory,
+/// Out of String Space, Subscript out of range, else Illegal Function Call.
+RunTimeFailure FailureOf(const std::exception& e, int16_t location = kNoLocation);
+
 /// Runs fn(); a failure that leaves it without a location gets `location`.
 template <class Fn>
 decltype(auto) AtLocation(int16_t location, Fn&& fn) {
@@ -31,5 +36,7 @@ decltype(auto) AtLocation(int16_t location, Fn&& fn) {
   } catch (RunTimeFailure& failure) {
     if (failure.location == kNoLocation) failure.location = location;
     throw;
+  } catch (const std::exception& e) {
+    throw FailureOf(e, location);
   }
 }
