@@ -6,8 +6,8 @@
 // hang-up or termination signal cuts every wait short: the BBS kills the
 // door a few seconds after it, and the drop file must be written first.
 #include <poll.h>
-#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -68,30 +68,25 @@ void PauseMilliseconds(int milliseconds) {
 }
 
 void WaitForInputOrNextSecond() {
-  // Block the hang-up signals while looking, so one that comes between the
-  // look and the poll still wakes the poll.
-  sigset_t hangups, previous;
-  sigemptyset(&hangups);
-  sigaddset(&hangups, SIGHUP);
-  sigaddset(&hangups, SIGTERM);
-  sigprocmask(SIG_BLOCK, &hangups, &previous);
-  if (HangupSignalled() || LineInputWaiting()) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    // Without a line nobody else will act on the signal.
-    if (HangupSignalled() && CarrierLost() == 0) EndProgram();
-    return;
+  // A hang-up signal that comes after this look still ends the poll at
+  // once: it makes the wake descriptor readable.
+  if (!HangupSignalled() && !LineInputWaiting()) {
+    pollfd watched[3];
+    nfds_t count = 0;
+    for (int fd : {HangupWakeFd(), LineFd(), LocalKeyboardFd()})
+      if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+    timespec wall = Now(CLOCK_REALTIME);
+    timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};
+    if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
+    if (ppoll(watched, count, &timeout, nullptr) > 0 && watched[0].fd == HangupWakeFd() &&
+        (watched[0].revents & POLLIN) != 0) {
+      // Emptied, or a signal that met a forked child before its exec would
+      // keep every later wait awake.
+      char sink[64];
+      while (read(watched[0].fd, sink, sizeof sink) > 0) {
+      }
+    }
   }
-  pollfd watched[2];
-  nfds_t count = 0;
-  for (int fd : {LineFd(), LocalKeyboardFd()})
-    if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
-  timespec wall = Now(CLOCK_REALTIME);
-  timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};
-  if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
-  sigset_t waking = previous;
-  sigdelset(&waking, SIGHUP);
-  sigdelset(&waking, SIGTERM);
-  ppoll(watched, count, &timeout, &waking);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  // Without a line nobody else will act on the signal.
   if (HangupSignalled() && CarrierLost() == 0) EndProgram();
 }

@@ -222,6 +222,15 @@ void RenderLocalScreen() {
 std::string ReadLocalKey() {
   auto& t = Terminal;
   if (t.In < 0 || t.Suspended) return "";
+  // Asked on every pass of the input loop: one look when nothing is typed.
+  if (t.Keys.empty() && t.KeyPending.empty()) {
+    pollfd p = {t.In, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return "";
+    if ((p.revents & POLLIN) == 0) {
+      if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
+      return "";
+    }
+  }
   bool waited = false;
   while (t.Keys.empty()) {
     unsigned char byte;

@@ -5,6 +5,8 @@
 // to be put back at ClosePort. FOSSIL mode uses the line the BBS connected
 // to our standard input and output; those descriptors are shared with the
 // BBS, so they stay blocking and every read or write is preceded by poll().
+// Direct mode's own descriptor is non-blocking: it reads and writes at once
+// and polls only when the line would block.
 //
 // Carrier is DCD where the device reports it. A pty or socket has no DCD:
 // its line is there until the other side hangs up, which shows as end of
@@ -44,6 +46,7 @@ struct {
   SavedTerminal Terminal;          // what ClosePort puts back
   bool ModemSaved = false;
   int ModemLines = 0;              // DTR and RTS as found
+  bool NoModemLines = false;       // pty or socket: no DCD to ask for
   bool Gone = false;               // the other side hung up
   void (*Handler)() = nullptr;
   bool EventEnabled = false;
@@ -56,8 +59,17 @@ struct {
 } Port;
 
 volatile sig_atomic_t HangupSeen = 0;
+int WakePipe[2] = {-1, -1};
 
-void NoteHangup(int) { HangupSeen = 1; }
+void NoteHangup(int) {
+  int saved = errno;
+  HangupSeen = 1;
+  if (WakePipe[1] >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(WakePipe[1], &byte, 1);
+  }
+  errno = saved;
+}
 
 speed_t SpeedConstant(int32_t speed) {
   switch (speed) {
@@ -122,17 +134,29 @@ void RestoreTerminal(int fd) {
   Port.Terminal.Saved = false;
 }
 
+// Asked once per open: a device without modem lines never grows them.
+bool LacksModemLines(int fd) {
+  int lines = 0;
+  return ioctl(fd, TIOCMGET, &lines) != 0 && (errno == ENOTTY || errno == EINVAL);
+}
+
 // DCD where the device has modem lines; -1 where it has none (pty, socket).
 int DcdState(int fd) {
+  if (Port.NoModemLines) return -1;
   int lines = 0;
   if (ioctl(fd, TIOCMGET, &lines) != 0) return -1;
   return (lines & TIOCM_CAR) != 0 ? 1 : 0;
 }
 
+// A loss already known, or shown by DCD; without asking the descriptor.
+bool LineKnownLost() {
+  if (!Port.Open) return false;
+  return HangupSeen || Port.Gone || DcdState(Port.InFd) == 0;
+}
+
 bool LineLost() {
   if (!Port.Open) return false;
-  if (HangupSeen || Port.Gone) return true;
-  if (DcdState(Port.InFd) == 0) return true;
+  if (LineKnownLost()) return true;
   pollfd probe = {Port.InFd, POLLIN, 0};
   if (poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     Port.Gone = true;
@@ -227,6 +251,8 @@ const bool kGuardsAtStart = (InstallLineGuards(), true);
 
 }  // namespace
 
+int HangupWakeFd() { return WakePipe[0]; }
+
 int LineFd() {
   if (!Port.Open || Port.Gone) return -1;
   return Port.InFd;
@@ -239,6 +265,7 @@ bool HangupSignalled() { return HangupSeen != 0; }
 void InstallLineGuards() {
   if (Port.GuardsInstalled) return;
   Port.GuardsInstalled = true;
+  if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) WakePipe[0] = WakePipe[1] = -1;
   struct sigaction action = {};
   action.sa_handler = NoteHangup;
   sigemptyset(&action.sa_mask);
@@ -280,6 +307,7 @@ void OpenPort(int16_t port, int16_t& status, int16_t dataBits, int16_t parity, i
   } else {
     OpenDirect(port, dataBits, parity, speed, flowControl);
   }
+  Port.NoModemLines = LacksModemLines(Port.InFd);
   Port.Open = true;
 }
 
@@ -307,28 +335,33 @@ void ClosePort() {
 void SendString(const std::string& bytes) {
   if (!Port.Open) return;
   size_t done = 0;
+  // A line that hung up fails the write (EIO, EPIPE) or shows it in the
+  // wait for room; DCD and the signals are looked at before each write.
   while (done < bytes.size()) {
-    if (LineLost()) {
+    if (LineKnownLost()) {
       RaiseNoCarrier();
       return;
     }
-    if (!WaitForRoom(Port.OutFd)) continue;
+    // The BBS's descriptors block: a write must not wait on a stalled line.
+    if (Port.Fossil && !WaitForRoom(Port.OutFd)) continue;
     ssize_t n = write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    } else if (n < 0 && errno == EAGAIN) {
+      WaitForRoom(Port.OutFd);
+    } else if (n < 0 && errno != EINTR) {
       Port.Gone = true;
     }
-    // EAGAIN and EINTR: round again, the loss test comes first.
+    // Round again, the loss test comes first.
   }
-  if (!LineLost()) Port.RaisedForThisLoss = false;
+  if (!LineKnownLost()) Port.RaisedForThisLoss = false;
 }
 
 int16_t ReadChar() {
   if (!Port.Open) return 0;
   if (Port.Next == Port.End && !Port.Gone) {
     pollfd probe = {Port.InFd, POLLIN, 0};
-    if (poll(&probe, 1, 0) == 1 && probe.revents != 0) {
+    if (!Port.Fossil || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
       ssize_t n = read(Port.InFd, Port.Buffer, sizeof Port.Buffer);
       if (n > 0) {
         Port.Next = 0;

@@ -1,6 +1,7 @@
 // What the clock's input wait and the program end need from the line:
 // the descriptor to poll, whether bytes already wait in the line's buffer,
-// and whether SIGHUP or SIGTERM arrived (both mean the caller is gone).
+// and whether SIGHUP or SIGTERM arrived (both mean the caller is gone) with
+// a descriptor that shows it to a poll.
 #pragma once
 
 /// The descriptor the caller's bytes arrive on; -1 when no port is open or
@@ -12,6 +13,11 @@ bool LineInputWaiting();
 
 /// True once SIGHUP or SIGTERM arrived.
 bool HangupSignalled();
+
+/// Becomes readable when SIGHUP or SIGTERM arrives, so that a wait which
+/// polls it cannot miss one that comes just before the wait; -1 if none.
+/// The waiter may read it empty.
+int HangupWakeFd();
 
 /// Installs the SIGHUP/SIGTERM flag, ignores SIGPIPE and arranges that
 /// any end of the program gives the line and the local terminal back: exit,

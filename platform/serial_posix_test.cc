@@ -257,6 +257,37 @@ TEST_F(SerialPosixTest, HangUpSignalIsLostCarrierAtNextStep) {
   EXPECT_EQ(result, 0);
 }
 
+bool Readable(int fd) {
+  pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+// The wait looks at the flag before it polls; a signal in between must
+// still end the poll, so it shows on the wake descriptor too.
+TEST_F(SerialPosixTest, HangUpSignalWakesTheInputWait) {
+  int result = InChild([&] {
+    int16_t irq = 0;
+    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    if (HangupWakeFd() < 0 || Readable(HangupWakeFd())) return 1;
+    raise(SIGHUP);
+    if (!Readable(HangupWakeFd())) return 2;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+
+  // A forked child's signal reaches the same descriptor; the wait empties
+  // it so that later waits sleep again.
+  ASSERT_EQ(InChild([] {
+              raise(SIGHUP);
+              return 0;
+            }),
+            0);
+  ASSERT_TRUE(Readable(HangupWakeFd()));
+  EXPECT_FALSE(HangupSignalled());
+  WaitForInputOrNextSecond();
+  EXPECT_FALSE(Readable(HangupWakeFd()));
+}
+
 TEST_F(SerialPosixTest, TerminationWithoutLineEndsTheProgram) {
   int result = InChild([] {
     raise(SIGTERM);
