@@ -160,23 +160,44 @@ TEST_F(SerialPosixTest, LongTextWaitsForTheLineToTakeIt) {
 }
 
 TEST_F(SerialPosixTest, HangUpIsLostCarrierAndRaisesEventOnce) {
-  int16_t irq = 0;
-  OpenPort(1, irq, 0, 0, 0, 3, 0);
-  SetNoCarrierHandler(CountEvent);
-  EnableNoCarrierEvent(true);
-  SendString("x");
-  EXPECT_EQ(ReadMaster(1), "x");
-  EXPECT_EQ(EventsRaised, 0);
+  // Whichever call meets the hang-up first.
+  struct Row {
+    const char* name;
+    std::function<void()> first;
+  } rows[] = {
+      {"carrier test", [] { EXPECT_NE(CarrierLost(), 0); }},
+      {"read", [] { EXPECT_EQ(ReadChar(), 0); }},
+      {"write", [] { SendString("to nobody"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EventsRaised = 0;
+    if (Master < 0) {
+      close(Slave);
+      char name[256];
+      ASSERT_EQ(openpty(&Master, &Slave, name, nullptr, nullptr), 0);
+      setenv("COM1", name, 1);
+    }
+    int16_t irq = 0;
+    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    SetNoCarrierHandler(CountEvent);
+    EnableNoCarrierEvent(true);
+    SendString("x");
+    EXPECT_EQ(ReadMaster(1), "x");
+    EXPECT_EQ(EventsRaised, 0);
 
-  close(Master);
-  Master = -1;
-  EXPECT_NE(CarrierLost(), 0);
-  EXPECT_EQ(ReadChar(), 0);
-  SendString("to nobody");
-  SendString("again");
-  EXPECT_EQ(EventsRaised, 1);
-  EXPECT_NE(CarrierLost(), 0);
-  EXPECT_EQ(LineFd(), -1);
+    close(Master);
+    Master = -1;
+    row.first();
+    EXPECT_NE(CarrierLost(), 0);
+    EXPECT_EQ(ReadChar(), 0);
+    SendString("to nobody");
+    SendString("again");
+    EXPECT_EQ(EventsRaised, 1);
+    EXPECT_NE(CarrierLost(), 0);
+    EXPECT_EQ(LineFd(), -1);
+    ClosePort();
+  }
 }
 
 TEST_F(SerialPosixTest, EndOfFileFromReadIsLostCarrier) {
