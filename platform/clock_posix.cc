@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/console_posix.h"
+#include "platform/local_screen.h"
 #include "platform/serial.h"
 #include "platform/serial_posix.h"
 #include "platform/system.h"
@@ -35,6 +36,7 @@ timespec Plus(timespec base, int64_t nanos) {
 }
 
 void SleepUntil(const timespec& deadline) {
+  DrawLocalTerminal();
   while (!HangupSignalled() &&
          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
@@ -71,6 +73,7 @@ void WaitForInputOrNextSecond() {
   // A hang-up signal that comes after this look still ends the poll at
   // once: it makes the wake descriptor readable.
   if (!HangupSignalled() && !LineInputWaiting()) {
+    DrawLocalTerminal();
     pollfd watched[3];
     nfds_t count = 0;
     for (int fd : {HangupWakeFd(), LineFd(), LocalKeyboardFd()})

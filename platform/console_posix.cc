@@ -3,9 +3,11 @@
 //
 // The terminal runs raw with VMIN = VTIME = 0, so reads never wait, and
 // without auto-wrap, so the bottom-right cell never scrolls it. What has
-// been drawn is kept cell by cell; a render sends only the cells that differ,
-// each in its PC colour (bright foregrounds as 90-97, blink as SGR 5) and
-// as UTF-8. Keys are read one byte at a time until one is complete, so
+// been drawn is kept cell by cell; a drawing sends only the cells that
+// differ, each in its PC colour (bright foregrounds as 90-97, blink as SGR 5)
+// and as UTF-8, in one write. Console operations only mark the screen
+// changed; it is drawn when the door is about to wait, so the sysop sees
+// settled screens and a redraw in many small steps costs one write. Keys are read one byte at a time until one is complete, so
 // what follows stays readable on the descriptor for the input wait.
 #include "platform/console_posix.h"
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -50,6 +53,7 @@ struct TerminalState {
   int DrawnCol = 0;
   int DrawnAttribute = -1;  // -1: not known
   int DrawnCursorVisible = -1;
+  bool Changed = true;      // LocalScreen changed since the last drawing
   // Keys.
   std::string KeyPending;
   std::deque<std::string> Keys;
@@ -102,50 +106,84 @@ void SetRaw() {
   Terminal.Raw = tcsetattr(Terminal.In, TCSAFLUSH, &raw) == 0;
 }
 
-const std::string& Utf8Of(uint8_t character) {
-  static const auto* table = [] {
-    auto* t = new std::string[256];
-    for (int i = 0; i < 256; ++i) {
-      char32_t code = Cp437Unicode[i] == 0 ? U' ' : Cp437Unicode[i];
-      std::string& s = t[i];
-      if (code < 0x80) {
-        s += static_cast<char>(code);
-      } else if (code < 0x800) {
-        s += static_cast<char>(0xC0 | (code >> 6));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        s += static_cast<char>(0xE0 | (code >> 12));
-        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (code & 0x3F));
-      }
-    }
-    return t;
-  }();
-  return table[character];
+// One drawing, built without allocating so that the end of the program may
+// still draw from a signal handler. The worst case is every cell with its
+// own move and colour.
+struct DrawBuffer {
+  char Bytes[25 * 80 * 23 + 64];
+  size_t Size = 0;
+
+  void Add(const char* text, size_t size) {
+    if (Size + size > sizeof Bytes) return;
+    for (size_t i = 0; i < size; ++i) Bytes[Size++] = text[i];
+  }
+  void Add(const char* text) {
+    size_t size = 0;
+    while (text[size] != '\0') ++size;
+    Add(text, size);
+  }
+  void AddNumber(int value) {
+    char digits[4];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && n < 4);
+    while (n > 0) Add(&digits[--n], 1);
+  }
+};
+
+DrawBuffer Drawing;
+// Set while a drawing is built: a signal handler then leaves it alone.
+volatile sig_atomic_t DrawingBusy = 0;
+
+void AddUtf8(DrawBuffer& out, uint8_t character) {
+  char32_t code = Cp437Unicode[character] == 0 ? U' ' : Cp437Unicode[character];
+  char bytes[3];
+  size_t size;
+  if (code < 0x80) {
+    bytes[0] = static_cast<char>(code);
+    size = 1;
+  } else if (code < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    size = 2;
+  } else {
+    bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    size = 3;
+  }
+  out.Add(bytes, size);
 }
 
-std::string ColourSequence(uint8_t attribute) {
-  int fg = kPcToAnsi[attribute & 7] + ((attribute & 8) ? 90 : 30);
-  int bg = kPcToAnsi[(attribute >> 4) & 7] + 40;
-  return "\x1B[0;" + std::string((attribute & 0x80) ? "5;" : "") + std::to_string(fg) + ";" +
-         std::to_string(bg) + "m";
+void AddColour(DrawBuffer& out, uint8_t attribute) {
+  out.Add((attribute & 0x80) ? "\x1B[0;5;" : "\x1B[0;");
+  out.AddNumber(kPcToAnsi[attribute & 7] + ((attribute & 8) ? 90 : 30));
+  out.Add(";");
+  out.AddNumber(kPcToAnsi[(attribute >> 4) & 7] + 40);
+  out.Add("m");
 }
 
-std::string MoveTo(int row, int col) {
-  return "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+void AddMove(DrawBuffer& out, int row, int col) {
+  out.Add("\x1B[");
+  out.AddNumber(row);
+  out.Add(";");
+  out.AddNumber(col);
+  out.Add("H");
 }
 
-void DrawChanges() {
+// Adds what differs between the terminal and LocalScreen, cursor included.
+void AddChanges(DrawBuffer& out) {
   auto& t = Terminal;
-  std::string out;
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
       uint16_t cell = LocalScreen.Cells[row - 1][col - 1];
       if (t.DrawnValid && t.Drawn[row - 1][col - 1] == cell) continue;
-      if (t.DrawnRow != row || t.DrawnCol != col) out += MoveTo(row, col);
+      if (t.DrawnRow != row || t.DrawnCol != col) AddMove(out, row, col);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
-      if (t.DrawnAttribute != attribute) out += ColourSequence(attribute);
-      out += Utf8Of(static_cast<uint8_t>(cell & 0xFF));
+      if (t.DrawnAttribute != attribute) AddColour(out, attribute);
+      AddUtf8(out, static_cast<uint8_t>(cell & 0xFF));
       t.Drawn[row - 1][col - 1] = cell;
       t.DrawnAttribute = attribute;
       t.DrawnRow = row;
@@ -155,21 +193,36 @@ void DrawChanges() {
   }
   t.DrawnValid = true;
   if (t.DrawnRow != LocalScreen.Row || t.DrawnCol != LocalScreen.Col) {
-    out += MoveTo(LocalScreen.Row, LocalScreen.Col);
+    AddMove(out, LocalScreen.Row, LocalScreen.Col);
     t.DrawnRow = LocalScreen.Row;
     t.DrawnCol = LocalScreen.Col;
   }
   int visible = LocalScreen.CursorVisible ? 1 : 0;
-  if (t.DrawnCursorVisible != visible) out += visible ? "\x1B[?25h" : "\x1B[?25l";
+  if (t.DrawnCursorVisible != visible) out.Add(visible ? "\x1B[?25h" : "\x1B[?25l");
   t.DrawnCursorVisible = visible;
-  Send(out);
+  t.Changed = false;
+}
+
+// One write: `before`, the changes, `after`. False when a drawing was
+// already being built (a signal came in the middle of it).
+bool DrawChanges(const char* before = "", const char* after = "") {
+  if (DrawingBusy) return false;
+  DrawingBusy = 1;
+  Drawing.Size = 0;
+  Drawing.Add(before);
+  AddChanges(Drawing);
+  Drawing.Add(after);
+  if (Terminal.Out >= 0 && Drawing.Size > 0 &&
+      !WriteAll(Terminal.Out, Drawing.Bytes, Drawing.Size))
+    DropTerminal();
+  DrawingBusy = 0;
+  return true;
 }
 
 void StartDrawing() {
   ForgetDrawing();
   // Whatever the terminal showed beside the 80 x 25 goes too.
-  Send("\x1B[0m\x1B[?7l\x1B[2J");
-  RenderLocalScreen();
+  DrawChanges("\x1B[0m\x1B[?7l\x1B[2J");
 }
 
 // Nothing read: a terminal that hung up reads as nothing too, and would
@@ -214,8 +267,10 @@ int LocalKeyboardFd() { return Terminal.In; }
 
 bool LocalKeyWaiting() { return !Terminal.Keys.empty(); }
 
-void RenderLocalScreen() {
-  if (Terminal.Out < 0 || Terminal.Suspended) return;
+void RenderLocalScreen() { Terminal.Changed = true; }
+
+void DrawLocalTerminal() {
+  if (Terminal.Out < 0 || Terminal.Suspended || !Terminal.Changed) return;
   DrawChanges();
 }
 
@@ -249,6 +304,7 @@ std::string ReadLocalKey() {
       if (TerminalHungUp()) DropTerminal();
       return "";
     }
+    if (!waited) DrawLocalTerminal();
     if (!waited && ByteArrives(kSequenceGapMillis)) {
       waited = true;
       continue;
@@ -291,9 +347,11 @@ void RestoreLocalTerminal() {
   int in = t.In, out = t.Out;
   bool raw = t.Raw;
   bool suspended = t.Suspended;
+  // The last state stays on the terminal, above the shell's prompt.
+  if (!suspended && !DrawChanges("", kLeaveSequence))
+    WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
   t.In = t.Out = -1;
   if (raw) tcsetattr(in, TCSADRAIN, &t.Saved);
-  if (!suspended) WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
   t.Raw = false;
   t.Suspended = false;
 }

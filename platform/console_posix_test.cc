@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/clock.h"
 
 #include "platform/console.h"
 #include "platform/local_screen.h"
@@ -155,11 +159,13 @@ TEST_F(RenderLocalScreenTest, SendsOnlyChangedCellsInUtf8AndPcColours) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     ConsolePutCell(r.row, r.col, r.character, r.attribute);
+    DrawLocalTerminal();
     std::string drawn = ReadUntil(r.expected);
     EXPECT_NE(drawn.find(r.expected), std::string::npos);
     EXPECT_LT(drawn.size(), 40u);  // one cell and the cursor, not the screen
   }
   ConsolePutCell(3, 5, 0xDB, 0x1E);  // unchanged: nothing to send
+  DrawLocalTerminal();
   EXPECT_EQ(Drain(), "");
 }
 
@@ -167,11 +173,80 @@ TEST_F(RenderLocalScreenTest, CursorFollowsTheVirtualScreen) {
   AttachLocalTerminalFds(Slave, Slave);
   Drain();
   ConsoleShowCursor(false);
+  DrawLocalTerminal();
   EXPECT_NE(ReadUntil("\x1B[?25l").find("\x1B[?25l"), std::string::npos);
   ConsoleSetCursor(12, 34);
+  DrawLocalTerminal();
   EXPECT_NE(ReadUntil("\x1B[12;34H").find("\x1B[12;34H"), std::string::npos);
   ConsoleBeep();
   EXPECT_NE(ReadUntil("\a").find('\a'), std::string::npos);
+}
+
+// The status line's refresh: its rows blanked, then the texts put cell by
+// cell, the cursor hidden meanwhile. The terminal must get the settled
+// result at the next wait, as one write of what differs: a blanked cell
+// whose text comes back unchanged is never sent.
+TEST_F(RenderLocalScreenTest, ARedrawReachesTheTerminalAtTheNextWaitAsOneWrite) {
+  // Each write arrives as one message.
+  int out[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, out), 0);
+  auto writes = [&] {
+    std::vector<std::string> seen;
+    pollfd p = {out[0], POLLIN, 0};
+    while (poll(&p, 1, 50) > 0) {
+      char buffer[65536];
+      ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.emplace_back(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+  };
+  auto putText = [](int16_t col, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+      ConsolePutCell(24, static_cast<int16_t>(col + i), static_cast<uint8_t>(text[i]), 0x70);
+  };
+  auto redraw = [&](const std::string& timeLeft) {
+    ConsoleShowCursor(false);
+    for (int16_t col = 1; col <= 80; ++col) ConsolePutCell(24, col, ' ', 0x70);
+    putText(1, "JOHN DOE");
+    putText(60, "Time Left: " + timeLeft);
+    ConsoleSetCursor(5, 10);
+    ConsoleShowCursor(true);
+  };
+  struct Row {
+    const char* name;
+    void (*wait)();
+  } rows[] = {
+      {"short pause", [] { PauseMilliseconds(1); }},
+      // A key typed beforehand ends the wait at once.
+      {"input wait", [] { WaitForInputOrNextSecond(); }},
+  };
+  redraw("30");
+  AttachLocalTerminalFds(Slave, out[1]);
+  writes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    redraw("29");
+    EXPECT_TRUE(writes().empty()) << "drawn before the wait";
+    Type("k");
+    row.wait();
+    std::vector<std::string> seen = writes();
+    ASSERT_EQ(seen.size(), 1u);
+    // The colour is sent only when the last cell drawn had another.
+    std::string drawn = seen[0];
+    if (size_t colour = drawn.find("\x1B[0;30;47m"); colour != std::string::npos)
+      drawn.erase(colour, 10);
+    EXPECT_EQ(drawn, "\x1B[24;71H29\x1B[5;10H");
+    redraw("30");
+    row.wait();
+    EXPECT_EQ(writes().size(), 1u);
+    Drain();
+    while (!ReadLocalKey().empty()) {
+    }
+  }
+  RestoreLocalTerminal();
+  close(out[0]);
+  close(out[1]);
 }
 
 using ReadLocalKeyTest = ConsolePosixTest;

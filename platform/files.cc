@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "platform/failure.h"
+#include "platform/local_screen.h"
 
 namespace {
 
@@ -402,6 +403,9 @@ void WriteFileBytes(const std::string& name, int64_t offset, const std::string& 
 int LockFile(const std::string& name) {
   std::string path = ResolvePath(name);
   int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
+  // Another node may hold it for a while, and the work under it takes
+  // time: the sysop sees the screen that asks him to stand by.
+  DrawLocalTerminal();
   while (flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     int err = errno;

@@ -26,6 +26,12 @@ void ResetLocalScreen();
 /// Row `row` as its 80 characters (code page 437 bytes).
 std::string LocalScreenRowText(int16_t row);
 
-/// Brings the program's terminal up to date with LocalScreen, when there is
-/// one to draw on. Called by every console operation that changes the screen.
+/// Marks LocalScreen changed; called by every console operation that
+/// changes it. Cheap: nothing is drawn yet.
 void RenderLocalScreen();
+
+/// Brings the program's terminal, when there is one, up to date with
+/// LocalScreen in one write. Called wherever the program is about to wait
+/// (input, sleeps, a full line, a file lock) so that the sysop sees every
+/// settled screen and none half redrawn.
+void DrawLocalTerminal();

@@ -117,6 +117,7 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
       int16_t irq = 0;
       OpenPort(1, irq, 0, 0, 0, 3, 0);
       ConsoleShowCursor(false);
+      ConsoleWrite("last words");  // not drawn yet: no wait came
       row.end();
       _exit(kCarriedOn);
     }
@@ -131,11 +132,12 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
     }
     ExpectAsBefore(Line);
     ExpectAsBefore(Terminal);
-    // Cursor shown and line wrap back on, after the last drawing.
+    // The last screen drawn, then cursor shown and line wrap back on.
     std::string drawn = Drain(Terminal.Master);
     size_t leave = drawn.rfind("\x1B[0m\x1B[?25h\x1B[?7h");
     EXPECT_NE(leave, std::string::npos);
     if (leave != std::string::npos) {
+      EXPECT_LT(drawn.find("last words"), leave);
       EXPECT_EQ(drawn.find("\x1B[?25l", leave), std::string::npos);
     }
     Drain(Line.Master);

@@ -27,6 +27,7 @@
 
 #include "platform/console_posix.h"
 #include "platform/failure.h"
+#include "platform/local_screen.h"
 #include "platform/serial.h"
 
 namespace {
@@ -235,7 +236,12 @@ void OpenFossil(int16_t& status) {
 // passed or a signal came, so that the caller looks at the line again.
 bool WaitForRoom(int fd) {
   pollfd wait = {fd, POLLOUT, 0};
-  int ready = poll(&wait, 1, 1000);
+  int ready = poll(&wait, 1, 0);
+  if (ready == 0) {
+    // A stalled line: the sysop sees what the door shows meanwhile.
+    DrawLocalTerminal();
+    ready = poll(&wait, 1, 1000);
+  }
   if (ready < 0 && errno != EINTR) Port.Gone = true;
   if (ready <= 0) return false;
   if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {

@@ -126,6 +126,7 @@ TEST(DoorKit, MirrorsTheCallOnTheSysopsScreen) {
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
   door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"}, .localTerminal = true});
   ASSERT_TRUE(door.WaitForLocalText("Your name? ")) << door.LocalScreen() << door.ErrorOutput();
+  ASSERT_TRUE(door.WaitForLocalText("JOHN DOE")) << door.LocalScreen();
   EXPECT_NE(door.LocalRow(24).find("JOHN DOE"), std::string::npos) << door.LocalScreen();
   door.Type("Bo");
   EXPECT_TRUE(door.WaitForLocalText("Your name? Bo")) << door.LocalScreen();

@@ -18,3 +18,5 @@ std::string ReadLocalKey() {
 void ConsoleBeep() { ++Keyboard.Beeps; }
 
 void RenderLocalScreen() {}
+
+void DrawLocalTerminal() {}
