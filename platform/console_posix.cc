@@ -304,6 +304,7 @@ std::string ReadLocalKey() {
       if (TerminalHungUp()) DropTerminal();
       return "";
     }
+    // The rest of the key may take a moment: a wait like any other.
     if (!waited) DrawLocalTerminal();
     if (!waited && ByteArrives(kSequenceGapMillis)) {
       waited = true;
