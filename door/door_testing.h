@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "dropfiles/readers.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/work_directory.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
 
@@ -28,17 +28,6 @@ class DoorTest : public ::testing::Test {
     ResetCallerRecord();
     ResetDoorGlobals();
     ResetFakePlatform();
-    std::random_device random;
-    Dir = std::filesystem::temp_directory_path() / ("kdoor" + std::to_string(random() % 100000000));
-    std::filesystem::create_directories(Dir);
-    Previous = std::filesystem::current_path();
-    std::filesystem::current_path(Dir);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(Previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(Dir, ignored);
   }
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.
@@ -96,16 +85,6 @@ class DoorTest : public ::testing::Test {
     Caller.MinutesLeftNow = call.MinutesLeftNow;
   }
 
-  /// True when `step` ends the program.
-  static bool Ends(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const ProgramEnded&) {
-      return true;
-    }
-    return false;
-  }
-
   std::string At(const std::string& name) const { return (Dir / name).string(); }
 
   void PutBytes(const std::string& name, const std::string& bytes) const {
@@ -156,8 +135,6 @@ class DoorTest : public ::testing::Test {
     };
   }
 
-  std::filesystem::path Dir;
-
- private:
-  std::filesystem::path Previous;
+  ScopedWorkDir WorkDir;
+  const std::filesystem::path Dir = WorkDir.Path();
 };

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "dropfiles/pcboard_samples.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/work_directory.h"
 
 class PcboardFiles : public ::testing::Test {
  protected:
@@ -21,16 +21,6 @@ class PcboardFiles : public ::testing::Test {
     ResetCallerRecord();
     ResetDoorGlobals();
     ResetFakePlatform();
-    char pattern[] = "/tmp/klinkum-pcb-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    OldDir = std::filesystem::current_path();
-    std::filesystem::current_path(Dir);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(OldDir);
-    std::filesystem::remove_all(Dir);
   }
 
   /// A type-1 call: PCBOARD.SYS, PCBOARD.DAT and the users file.
@@ -58,6 +48,6 @@ class PcboardFiles : public ::testing::Test {
     return RunTimeFailure{0, 0};
   }
 
-  std::string Dir;
-  std::filesystem::path OldDir;
+  ScopedWorkDir WorkDir;
+  const std::string Dir = WorkDir.Path().string();
 };

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/work_directory.h"
 
 class TextDropFileTest : public ::testing::Test {
  protected:
@@ -25,20 +25,9 @@ class TextDropFileTest : public ::testing::Test {
     ResetCallerRecord();
     ResetDoorGlobals();
     ResetFakePlatform();
-    std::random_device random;
-    // Short: DOS paths stop at 79 characters.
-    Dir = std::filesystem::temp_directory_path() / ("kdf" + std::to_string(random() % 100000000));
-    std::filesystem::create_directories(Dir);
-    Previous = std::filesystem::current_path();
-    std::filesystem::current_path(Dir);
   }
 
-  void TearDown() override {
-    MakeDirectoryWritable();
-    std::filesystem::current_path(Previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(Dir, ignored);
-  }
+  void TearDown() override { MakeDirectoryWritable(); }
 
   std::string At(const std::string& name) const { return (Dir / name).string(); }
 
@@ -133,7 +122,8 @@ class TextDropFileTest : public ::testing::Test {
                                  std::filesystem::perm_options::add);
   }
 
-  std::filesystem::path Dir;
+  ScopedWorkDir WorkDir;
+  const std::filesystem::path Dir = WorkDir.Path();
 
  private:
   bool CanCreateFile() {
@@ -144,6 +134,5 @@ class TextDropFileTest : public ::testing::Test {
     return created;
   }
 
-  std::filesystem::path Previous;
   bool Immutable = false;
 };

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "game/game_state.h"
 #include "game/score_file.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/work_directory.h"
 #include "platform/serial.h"
 
 class GameTest : public ::testing::Test {
@@ -55,17 +55,6 @@ class GameTest : public ::testing::Test {
     Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
     Caller.LogonMinute = Caller.DoorStartMinute;
     Door.LastKeyTime = now;
-    std::random_device random;
-    Dir = std::filesystem::temp_directory_path() /
-          ("klinkum_game_" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(Dir);
-    OldDir = std::filesystem::current_path();
-    std::filesystem::current_path(Dir);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(OldDir);
-    std::filesystem::remove_all(Dir);
   }
 
   // A remote caller on COM1 without ANSI, as start-up leaves the call.
@@ -106,16 +95,6 @@ class GameTest : public ::testing::Test {
          at = Line.Sent.find(text, at + 1))
       count++;
     return count;
-  }
-
-  // True when `step` ends the program.
-  static bool Ends(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const ProgramEnded&) {
-      return true;
-    }
-    return false;
   }
 
   static std::string Slurp(const std::filesystem::path& path) {
@@ -169,6 +148,6 @@ class GameTest : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path Dir;
-  std::filesystem::path OldDir;
+  ScopedWorkDir WorkDir;
+  const std::filesystem::path Dir = WorkDir.Path();
 };

@@ -65,6 +65,16 @@ extern FakeSystem System;
 /// Thrown by EndProgram in tests.
 struct ProgramEnded {};
 
+/// True when `step` ends the program.
+inline bool Ends(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const ProgramEnded&) {
+    return true;
+  }
+  return false;
+}
+
 /// Everything back to the start: line, clock, keyboard, system, local screen,
 /// found-file record.
 void ResetFakePlatform();
