@@ -194,7 +194,7 @@ void AskInput(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echoBg
               const std::string& prompt, int16_t promptFg, int16_t promptBg, int16_t row,
               int16_t column, int16_t echo) {
   RunUnderDoorHandler([&] {
-    AtLocation(DoorLocation::kAskInput, [&] {
+    AtLocation(Location::kAskInput, [&] {
       ReadAnswer(maxLength, timeout, echoFg, echoBg, endAtMax, prompt, promptFg, promptBg, row,
                  column, echo);
     });
@@ -203,7 +203,7 @@ void AskInput(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echoBg
 
 void PressEnter() {
   RunUnderDoorHandler([] {
-    AtLocation(DoorLocation::kPressEnter, [] {
+    AtLocation(Location::kPressEnter, [] {
       if (Door.CursorRow == 23) NewLines(1);
       const int16_t row = Door.CursorRow;
       const int16_t col = Door.CursorCol;

@@ -33,7 +33,7 @@ TEST_F(DoorErrorTest, LibraryFailuresReachTheErrorTrap) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove(At("PHAND.ERR"));
     EXPECT_TRUE(Ends([&] {
-      RunUnderDoorHandler([&] { AtLocation(DoorLocation::kAskInput, row.fails); });
+      RunUnderDoorHandler([&] { AtLocation(Location::kAskInput, row.fails); });
     }));
     ASSERT_TRUE(Exists("PHAND.ERR"));
     EXPECT_EQ(Contents("PHAND.ERR").rfind(row.logged, 0), 0u) << Contents("PHAND.ERR");

@@ -13,6 +13,7 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "screen/display.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -49,8 +50,6 @@ void ShowFarewell() {
 
 // Number fields as in the error trap's line: a blank (or the minus sign),
 // the digits, a blank.
-std::string NumberField(int32_t value) { return (value >= 0 ? " " : "") + std::to_string(value) + " "; }
-
 void LogPendingError() {
   AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(Door.PendingError) + " AT LINE " +
                                 NumberField(Door.PendingErrorLocation) + " ON " + DateText() +
@@ -66,10 +65,10 @@ void EndCall(const std::string& farewell) {
     if (Door.CommandTail.find("LOCAL") != std::string::npos) {
       ConsoleWrite("\r\nReturning you to DOS\r\n");
     } else {
-      if (UpperCase(farewell) == "Y") AtLocation(DoorLocation::kFarewell, ShowFarewell);
-      AtLocation(DoorLocation::kWriteBack, WriteDropFile);
+      if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
+      AtLocation(Location::kWriteBack, WriteDropFile);
     }
-    AtLocation(DoorLocation::kEndCall, [] {
+    AtLocation(Location::kEndCall, [] {
       if (Door.PendingError != 0) LogPendingError();
       if (Caller.LocalMode == 0) ClosePort();
     });

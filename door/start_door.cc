@@ -19,18 +19,15 @@
 #include "screen/display.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
 
 constexpr int16_t kFossilAnswer = 0x1954;
-constexpr int16_t kInputPastEnd = 62;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Options are matched as typed, in upper case only: on Linux a lower-case
@@ -75,7 +72,7 @@ void SetUpLocalCall() {
   c.NodeNumber = 1;
   c.DisplayOn = -1;
   c.LogonTime = TimeText().substr(0, 5);
-  c.LogonMinute = MinuteOfDay(c.LogonTime);
+  c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
   const std::string date = DateText();  // MM-DD-YYYY
   c.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   c.BaudRate = "LOCAL";
@@ -147,10 +144,10 @@ void SetUpRemoteCall() {
     EndProgram();
   }
 
-  const std::vector<std::string> config = AtLocation(DoorLocation::kConfiguration, [] {
+  const std::vector<std::string> config = AtLocation(Location::kConfiguration, [] {
     std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName);
-    if (lines.size() < 4) RaiseFailure(kInputPastEnd);
-    std::string path = UpperCase(TrimBlanks(lines[0]));
+    if (lines.size() < 4) RaiseFailure(Error::kInputPastEnd);
+    std::string path = UpperAscii(TrimBlanks(lines[0]));
     ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
     ExpandToken(path, "%PCBDIR%", "PCBDIR");
     ExpandToken(path, "%PCBNODE%", "PCBNODE");
@@ -162,7 +159,7 @@ void SetUpRemoteCall() {
     return lines;
   });
 
-  AtLocation(DoorLocation::kConfiguration, [&] { ReadDropFile(config); });
+  AtLocation(Location::kConfiguration, [&] { ReadDropFile(config); });
 }
 
 void OpenLineAndWatchCarrier() {
@@ -204,7 +201,7 @@ void OpenCallerPort() {
 
 void StartDoor() {
   RunUnderDoorHandler([] {
-    AtLocation(DoorLocation::kStartSetUp, [] {
+    AtLocation(Location::kStartSetUp, [] {
       ParseOptions();
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
@@ -220,7 +217,7 @@ void StartDoor() {
       Door.SpaceText = " ";
       Door.BackspaceText = "\b";
       Caller.CrLf = Door.CrLf;
-      Caller.DoorStartMinute = MinuteOfDay(TimeText().substr(0, 5));
+      Caller.DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
       Door.LastKeyTime = SecondsSinceMidnight();
       Door.CursorRow = 1;
       Door.CursorCol = 1;
@@ -229,7 +226,7 @@ void StartDoor() {
     });
     if (!Contains(Door.CommandTail, "LOCAL")) SetUpRemoteCall();
 
-    AtLocation(DoorLocation::kStartFinish, FinishStart);
-    if (Caller.LocalMode == 0) AtLocation(DoorLocation::kStartPort, OpenLineAndWatchCarrier);
+    AtLocation(Location::kStartFinish, FinishStart);
+    if (Caller.LocalMode == 0) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
   });
 }

@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "screen/display.h"
 #include "screen/status_line.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -76,11 +77,6 @@ void ToggleLocalDisplay() {
   ConsoleSetCursor(1, 1);
   ConsoleShowCursor(true);
   UpdateStatusLine();
-}
-
-int16_t MinuteOfDay() {
-  const std::string now = TimeText();
-  return static_cast<int16_t>(std::stoi(now.substr(0, 2)) * 60 + std::stoi(now.substr(3, 2)));
 }
 
 // Both cursors back where the interrupted prompt left them.
@@ -151,7 +147,7 @@ void SysopChat() {
 
   ClearScreen(0);
   PrintText("Sysop CHAT active at " + TimeText().substr(0, 5), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
-  const int16_t start = MinuteOfDay();
+  const int16_t start = MinuteOfDayNow();
 
   Door.ChatActive = 1;
   Door.CursorRow = 3;
@@ -165,7 +161,7 @@ void SysopChat() {
   Door.InputAnswer.clear();
   NewLines(2);
   PrintText("Sysop CHAT ended at " + TimeText().substr(0, 5), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
-  int16_t minutes = static_cast<int16_t>(MinuteOfDay() - start);
+  int16_t minutes = static_cast<int16_t>(MinuteOfDayNow() - start);
   if (minutes < 0) minutes += 1440;
   // The chat's time is given back to the caller.
   Caller.TimeAdjust = static_cast<int16_t>(Caller.TimeAdjust - minutes);

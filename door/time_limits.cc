@@ -16,13 +16,6 @@ namespace {
 
 constexpr int32_t kDaySeconds = 86400;
 
-int DigitsAt(const std::string& text, size_t at) {
-  auto digit = [&](size_t i) {
-    return i < text.size() && text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : 0;
-  };
-  return digit(at) * 10 + digit(at + 1);
-}
-
 bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
 
 [[noreturn]] void EndForKeyboardTimeout() {
@@ -60,14 +53,9 @@ void ReopenPort() {
 
 }  // namespace
 
-int32_t SecondsSinceMidnight() {
-  const std::string now = TimeText();  // HH:MM:SS
-  return DigitsAt(now, 0) * 3600 + DigitsAt(now, 3) * 60 + DigitsAt(now, 6);
-}
-
 void CheckTimeLimits(int32_t& idleStart) {
   RunUnderDoorHandler([&] {
-    AtLocation(DoorLocation::kTimeLimits, [&] {
+    AtLocation(Location::kTimeLimits, [&] {
       if (idleStart < 1) idleStart = SecondsSinceMidnight();
       int32_t idle = SecondsSinceMidnight() - idleStart;
       if (idle < 0) idle += kDaySeconds;
@@ -76,7 +64,7 @@ void CheckTimeLimits(int32_t& idleStart) {
       if (Caller.MinutesLeftNow < 2) EndForTimeExpired();
       ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
       if (InReopenWindow(idle) && (Caller.LocalMode == 0 || Caller.BaudRate != "LOCAL")) {
-        AtLocation(DoorLocation::kPortReopen, ReopenPort);
+        AtLocation(Location::kPortReopen, ReopenPort);
       }
     });
   });
@@ -85,7 +73,7 @@ void CheckTimeLimits(int32_t& idleStart) {
 void HandleCarrierLoss() {
   Door.CallEnding = 1;
   RunUnderDoorHandler([] {
-    AtLocation(DoorLocation::kCarrierLoss, [] {
+    AtLocation(Location::kCarrierLoss, [] {
       if (Caller.DisplayOn == -1) {
         ClearScreen(0);
         ConsoleSetColor(12, 0);

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-/// hours x 3600 + minutes x 60 + seconds of the clock text.
-int32_t SecondsSinceMidnight();
+#include "platform/text.h"  // SecondsSinceMidnight, which the watch counts in
 
 /// Keyboard time-out, time expired, periodic port re-open; ends the call
 /// (no return) when the caller is idle too long, out of time or gone.

@@ -11,11 +11,11 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "screen/display.h"
+#include "platform/errors.h"
 
 namespace {
 
 constexpr int kBulletinLines = 14;
-constexpr int16_t kReadPastEnd = 62;  // Input past end of file
 
 int16_t LineColour(int line) {
   if (line == 1) return 15;
@@ -45,7 +45,7 @@ void ShowTopTen(const std::string&) {
   ClearScreen(0);
   std::vector<std::string> bulletin = ReadTextLines(Door.BulletinPath);
   for (int line = 1; line <= kBulletinLines; line++) {
-    if (line > static_cast<int>(bulletin.size())) RaiseFailure(kReadPastEnd);
+    if (line > static_cast<int>(bulletin.size())) RaiseFailure(Error::kInputPastEnd);
     PrintText(bulletin[line - 1], LineColour(line), 0, 0, 0, 0, 0, 1, 0, 0, 0);
   }
   PressEnter();

@@ -5,11 +5,11 @@
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/failure.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 20;
-constexpr int16_t kWriteLocation = 9917;
 constexpr size_t kLineCount = 36;
 
 struct RateCode {
@@ -41,8 +41,8 @@ void MakeLocal() {
 
 void ReadCallInfo() {
   Caller.DropFileType = 4;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadCallInfo);
+  AtLocation(Location::kReadCallInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
@@ -61,7 +61,7 @@ void ReadCallInfo() {
     c.CallInfoLine10 = line(10);
     c.CallInfoLine11 = line(11);
     c.LogonTime = TrimBlanks(line(11).substr(0, 5));
-    c.LogonMinute = MinuteOfDay(c.LogonTime);
+    c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
     c.ConferencesText = line(12);
     c.DownloadsToday = CarriedNumber(line(13));
     c.MaxDailyDownloadK = CarriedNumber(line(14));
@@ -82,7 +82,7 @@ void ReadCallInfo() {
     c.Downloads = CarriedNumber(line(26));
     c.CallInfoLine27 = line(27);
     c.CallInfoLine28 = line(28);
-    if (UpperCase(line(28)) == "LOCAL") MakeLocal();
+    if (UpperAscii(line(28)) == "LOCAL") MakeLocal();
     c.ComPortName = line(29);
     c.ComPort = PortNumber(line(29));
     if (c.ComPort == 0) MakeLocal();
@@ -105,7 +105,7 @@ void ReadCallInfo() {
 }
 
 void WriteCallInfo() {
-  AtLocation(kWriteLocation, [] {
+  AtLocation(Location::kWriteCallInfo, [] {
     const CallerRecord& c = Caller;
     ReplaceDropFile(
         {

@@ -6,11 +6,11 @@
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/failure.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 30;
-constexpr int16_t kWriteLocation = 9919;
 constexpr size_t kLineCount = 52;
 
 // "12/21/94" and "12/21/1994" both become "12-21-94"; a text of another
@@ -24,13 +24,13 @@ std::string LastCallDateOf(const std::string& line) {
 
 void ReadDoorSys() {
   Caller.DropFileType = 3;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadDoorSys);
+  AtLocation(Location::kReadDoorSys, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 
-    c.ComPortName = UpperCase(line(1)) == "LOCAL" ? "COM0:" : line(1);
+    c.ComPortName = UpperAscii(line(1)) == "LOCAL" ? "COM0:" : line(1);
     c.ComPort = PortNumber(c.ComPortName);
     c.DoorSysBaudText = line(2);
     c.BaudRate = line(2);
@@ -56,7 +56,7 @@ void ReadDoorSys() {
     c.LastCallDate = LastCallDateOf(line(17));
     c.SecondsLeftText = line(18);
     c.MinutesLeft = Int16Number(line(19));
-    c.GraphicsText = UpperCase(line(20));
+    c.GraphicsText = UpperAscii(line(20));
     c.ColorOn = c.GraphicsText == "GR" || c.GraphicsText == "RIP" ? -1 : 0;
     c.PageLength = Int16Number(line(21));
     c.ExpertMode = line(22);
@@ -82,7 +82,7 @@ void ReadDoorSys() {
     c.TimeCredits = Int16Number(line(42));
     c.LastScanDate = line(43);
     c.LogonTime = line(44);
-    c.LogonMinute = MinuteOfDay(c.LogonTime);
+    c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
     c.LastCallTime = line(45);
     c.MaxDailyFiles = CarriedNumber(line(46));
     c.DownloadsToday = CarriedNumber(line(47));
@@ -96,7 +96,7 @@ void ReadDoorSys() {
 }
 
 void WriteDoorSys() {
-  AtLocation(kWriteLocation, [] {
+  AtLocation(Location::kWriteDoorSys, [] {
     const CallerRecord& c = Caller;
     std::vector<std::string> lines = {
         c.ComPortName,

@@ -6,11 +6,10 @@
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/failure.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 40;
-constexpr int16_t kWriteLocation = 9920;
 constexpr size_t kLineCount = 13;
 
 // Lines 11 and 12 keep the leading blank of a non-negative number.
@@ -29,8 +28,8 @@ int16_t NodeOfPath(const std::string& path) {
 
 void ReadDorInfo() {
   Caller.DropFileType = 6;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadDorInfo);
+  AtLocation(Location::kReadDorInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
@@ -69,7 +68,7 @@ void ReadDorInfo() {
 }
 
 void WriteDorInfo() {
-  AtLocation(kWriteLocation, [] {
+  AtLocation(Location::kWriteDorInfo, [] {
     const CallerRecord& c = Caller;
     std::vector<std::string> lines = {
         TrimBlanks(c.BoardName),

@@ -2,7 +2,8 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_fuzzing.h"
 #include "dropfiles/writers.h"
+#include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzing::FuzzTextDropFile(data, size, "DORINFO1.DEF", ReadDorInfo, 40, WriteDorInfo, 9920);
+  return fuzzing::FuzzTextDropFile(data, size, "DORINFO1.DEF", ReadDorInfo, Location::kReadDorInfo, WriteDorInfo, Location::kWriteDorInfo);
 }

@@ -8,10 +8,10 @@
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 45;
 
 // The security level is coded in the line's first character.
 int32_t SecurityOfCode(unsigned char code) {
@@ -25,19 +25,19 @@ int32_t SecurityOfCode(unsigned char code) {
 
 void ReadGtUser() {
   Caller.DropFileType = 9;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadGtUser);
+  AtLocation(Location::kReadGtUser, [] {
     const std::string text = ReadFormatLines(1, true)[0];
     CallerRecord& c = Caller;
     // Positions count from 1; a line with too few fields has no valid slice.
     auto blankFrom = [&](size_t start) -> size_t {
       size_t found = start <= text.size() ? text.find(' ', start - 1) : std::string::npos;
-      if (found == std::string::npos) RaiseFailure(kIllegalFunctionCallError);
+      if (found == std::string::npos) RaiseFailure(Error::kIllegalFunctionCall);
       return found + 1;
     };
     auto field = [&](size_t from, size_t to) { return TrimBlanks(text.substr(from - 1, to - from)); };
 
-    if (text.empty()) RaiseFailure(kIllegalFunctionCallError);
+    if (text.empty()) RaiseFailure(Error::kIllegalFunctionCall);
     c.SecurityLevel = SecurityOfCode(static_cast<unsigned char>(text[0]));
     size_t p[10];
     p[1] = blankFrom(1);
@@ -68,8 +68,8 @@ void ReadGtUser() {
     int16_t limitB = Int16Number(field(p[8], p[9]));
 
     c.LogonTime = text.substr(text.size() - std::min<size_t>(5, text.size()));
-    c.LogonMinute = MinuteOfDay(c.LogonTime);
-    int32_t elapsed = MinuteOfDay(TimeText().substr(0, 5)) - c.LogonMinute;
+    c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
+    int32_t elapsed = FieldMinuteOfDay(TimeText().substr(0, 5)) - c.LogonMinute;
     if (elapsed < 0) elapsed += 1440;
     c.MinutesLeft = CheckedInt16(std::min(limitA, limitB) - elapsed);
     c.DisplayOn = -1;

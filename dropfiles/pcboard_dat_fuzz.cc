@@ -5,6 +5,7 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/files.h"
+#include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadPcbDat();
   } catch (const RunTimeFailure& failure) {
-    RequireLocation(failure, {60});
+    RequireLocation(failure, {Location::kReadPcbDat});
     return 0;
   }
   std::vector<std::string> lines = ReadTextLines(FuzzPath("PCBOARD.DAT"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/failure.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int32_t Int32At(const RecordBytes& record, size_t offset) {
 }
 
 std::string TextAt(const RecordBytes& record, size_t offset, size_t size) {
-  if (offset + size > record.size()) RaiseFailure(62);  // never reached by a checked record
+  if (offset + size > record.size()) RaiseFailure(Error::kInputPastEnd);  // never reached by a checked record
   return std::string(record.begin() + offset, record.begin() + offset + size);
 }
 
@@ -56,7 +57,7 @@ void PutLow16(RecordBytes& record, size_t offset, int32_t value) {
 }
 
 void PutInt16(RecordBytes& record, size_t offset, int32_t value) {
-  if (value < INT16_MIN || value > INT16_MAX) RaiseFailure(kOverflowError);
+  if (value < INT16_MIN || value > INT16_MAX) RaiseFailure(Error::kOverflow);
   PutLow16(record, offset, value);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/text_fields.h"  // TrimBlanks, UpperCase, kOverflowError
+#include "dropfiles/text_fields.h"  // TrimBlanks
 
 using RecordBytes = std::vector<uint8_t>;
 

@@ -3,11 +3,10 @@
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kInputPastEnd = 62;
-constexpr int16_t kBadRecordNumber = 63;
 
 RecordBytes ToRecord(const std::string& bytes) { return RecordBytes(bytes.begin(), bytes.end()); }
 
@@ -19,23 +18,23 @@ std::string PcboardSysBeside(const std::string& usersSysPath) {
 }
 
 int64_t UsersRecordOffset() {
-  if (Caller.UserRecord < 1) RaiseFailure(kBadRecordNumber);
+  if (Caller.UserRecord < 1) RaiseFailure(Error::kBadRecordNumber);
   return (static_cast<int64_t>(Caller.UserRecord) - 1) * static_cast<int64_t>(kUsersRecordSize);
 }
 
 RecordBytes ReadUsersRecord() {
   int64_t offset = UsersRecordOffset();
   if (offset + static_cast<int64_t>(kUsersRecordSize) > FileLength(Caller.UsersFilePath)) {
-    RaiseFailure(kBadRecordNumber);
+    RaiseFailure(Error::kBadRecordNumber);
   }
   RecordBytes record = ToRecord(ReadFileBytes(Caller.UsersFilePath, offset, kUsersRecordSize));
   // The file may have shrunk since its length was taken.
-  if (record.size() != kUsersRecordSize) RaiseFailure(kBadRecordNumber);
+  if (record.size() != kUsersRecordSize) RaiseFailure(Error::kBadRecordNumber);
   return record;
 }
 
 RecordBytes ReadLeadingRecord(const std::string& path, size_t size, size_t minimum) {
   RecordBytes record = ToRecord(ReadFileBytes(path, 0, static_cast<int64_t>(size)));
-  if (record.size() < minimum) RaiseFailure(kInputPastEnd);
+  if (record.size() < minimum) RaiseFailure(Error::kInputPastEnd);
   return record;
 }

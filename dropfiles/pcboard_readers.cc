@@ -16,19 +16,12 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kFileNotFound = 53;
-constexpr int16_t kInputPastEnd = 62;
 
-constexpr int16_t kPcbDatLocation = 60;
-constexpr int16_t kPcboardSysLocation = 50;
-constexpr int16_t kPcboardSysUsersLocation = 70;
-constexpr int16_t kUsersSysPcboardLocation = 80;
-constexpr int16_t kUsersSysUsersLocation = 100;
-constexpr int16_t kUsersSysLocation = 110;
-constexpr int16_t kUsersSysExtendedLocation = 112;
 
 constexpr size_t kUsersFileLine = 29;
 
@@ -46,7 +39,7 @@ void ShowReaderMessage(const std::string& message, int16_t colour, int16_t row, 
 // The PCBOARD.SYS fields both PCBoard types take. The USERS.SYS type has
 // its own password, name, language and minutes used.
 void TakePcboardSys(const RecordBytes& sys, bool wholeCall) {
-  Caller.BaudRate = UpperCase(TrimmedTextAt(sys, 18, 5));
+  Caller.BaudRate = UpperAscii(TrimmedTextAt(sys, 18, 5));
   Caller.PortSpeed = TrimmedTextAt(sys, 13, 5);
   // PCBoard leaves the rate blank when the door must not run at all.
   if (Caller.BaudRate.empty()) EndProgram();
@@ -85,7 +78,7 @@ void TakePcboardSys(const RecordBytes& sys, bool wholeCall) {
 // survive the write-back.
 RecordBytes ReadWholePcboardSys(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
-  if (bytes.size() < kPcboardSysSize) RaiseFailure(kInputPastEnd);
+  if (bytes.size() < kPcboardSysSize) RaiseFailure(Error::kInputPastEnd);
   return RecordBytes(bytes.begin(), bytes.end());
 }
 
@@ -150,11 +143,11 @@ void TakeUsersSys(const RecordBytes& users) {
 void CheckDropFile(const std::string& path, int16_t location) {
   if (FileExists(path) != 0) return;
   ShowReaderMessage("Error reading System File!!", 12, 19, 20);
-  RaiseFailure(kFileNotFound, location);
+  RaiseFailure(Error::kFileNotFound, location);
 }
 
 void ReadPcbDat() {
-  AtLocation(kPcbDatLocation, [&] {
+  AtLocation(Location::kReadPcbDat, [&] {
     Caller.PcbDatPath = TrimBlanks(GetEnv("PCBDAT"));
     if (Caller.PcbDatPath.empty()) {
       std::string drop = TrimBlanks(Caller.DropFilePath);
@@ -165,23 +158,23 @@ void ReadPcbDat() {
       }
     }
     std::vector<std::string> lines = ReadTextLines(Caller.PcbDatPath);
-    if (lines.size() < kUsersFileLine) RaiseFailure(kInputPastEnd);
+    if (lines.size() < kUsersFileLine) RaiseFailure(Error::kInputPastEnd);
     Caller.UsersFilePath = TrimBlanks(lines[kUsersFileLine - 1]);
   });
 }
 
 void ReadPcboardSys() {
   Caller.DropFileType = 1;
-  CheckDropFile(Caller.DropFilePath, kPcboardSysLocation);
-  AtLocation(kPcboardSysLocation,
+  CheckDropFile(Caller.DropFilePath, Location::kReadPcboardSys);
+  AtLocation(Location::kReadPcboardSys,
              [&] { TakePcboardSys(ReadWholePcboardSys(Caller.DropFilePath), true); });
   ReadPcbDat();
-  AtLocation(kPcboardSysUsersLocation, [&] { TakeUsersRecord(ReadUsersRecord()); });
+  AtLocation(Location::kReadPcboardSysUsers, [&] { TakeUsersRecord(ReadUsersRecord()); });
 }
 
 void ReadUsersSys() {
   Caller.DropFileType = 2;
-  AtLocation(kUsersSysPcboardLocation, [&] {
+  AtLocation(Location::kReadUsersSysPcboard, [&] {
     std::string path = PcboardSysBeside(Caller.DropFilePath);
     if (FileLength(path) < static_cast<int64_t>(kPcboardSysSize)) {
       ShowReaderMessage("Error reading PCBOARD.SYS", 15, 0, 0);
@@ -190,13 +183,13 @@ void ReadUsersSys() {
     TakePcboardSys(ReadWholePcboardSys(path), false);
   });
   ReadPcbDat();
-  AtLocation(kUsersSysUsersLocation, [&] {
+  AtLocation(Location::kReadUsersSysUsers, [&] {
     RecordBytes user = ReadUsersRecord();
     Caller.LastScanDate = TextAt(user, 101, 6);
     Caller.ExpirationDate = TextAt(user, 185, 6);
     TakeLastCallDate(user);
   });
-  bool extended = AtLocation(kUsersSysLocation, [&] {
+  bool extended = AtLocation(Location::kReadUsersSys, [&] {
     RecordBytes users = ReadLeadingRecord(Caller.DropFilePath, kUsersSysSize, kUsersSysSize);
     Caller.UsersSysVersion = Int16At(users, 0);
     if (Caller.UsersSysVersion >= kUsersSysExtendedVersion) return true;
@@ -207,7 +200,7 @@ void ReadUsersSys() {
 }
 
 void ReadUsersSysExtended() {
-  AtLocation(kUsersSysExtendedLocation, [&] {
+  AtLocation(Location::kReadUsersSysExtended, [&] {
     RecordBytes users =
         ReadLeadingRecord(Caller.DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
     if (users.size() < kUsersSysExtendedSize) {

@@ -3,6 +3,7 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
+#include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadPcboardSys();
   } catch (const RunTimeFailure& failure) {
-    RequireLocation(failure, {50, 70});
+    RequireLocation(failure, {Location::kReadPcboardSys, Location::kReadPcboardSysUsers});
     return 0;
   } catch (const ProgramEnded&) {
     Require(TrimBlanks(input.substr(18, 5)).empty(), "ended with a connect rate");
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     WritePcboardSys();
   } catch (const RunTimeFailure& failure) {
-    RequireLocation(failure, {9921});
+    RequireLocation(failure, {Location::kWritePcboardSys});
     return 0;
   }
   std::string after = FileBytes(FuzzPath("PCBOARD.SYS"));

@@ -2,6 +2,7 @@
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
+#include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
@@ -14,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadPcboardSys();
   } catch (const RunTimeFailure& failure) {
-    RequireLocation(failure, {70});
-    Require(failure.error == 63, "bad record number");
+    RequireLocation(failure, {Location::kReadPcboardSysUsers});
+    Require(failure.error == Error::kBadRecordNumber, "bad record number");
     return 0;
   }
   int64_t offset = (record - 1) * 400;

@@ -15,13 +15,10 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kPcboardSysWriteLocation = 9921;
-constexpr int16_t kUsersSysPcboardWriteLocation = 9924;
-constexpr int16_t kUsersSysWriteLocation = 9930;
-constexpr int16_t kUsersSysExtendedWriteLocation = 9935;
 
 std::string Bytes(const RecordBytes& record, size_t count) {
   return std::string(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(count));
@@ -115,7 +112,7 @@ void UpdateUsersSys(RecordBytes& users) {
 }
 
 void WriteUsersSysExtended(RecordBytes& users) {
-  AtLocation(kUsersSysExtendedWriteLocation, [&] {
+  AtLocation(Location::kWriteUsersSysExtended, [&] {
     UpdateUsersSys(users);
     // With the alias switched off the name field may still hold a name;
     // an alias unchanged since start-up leaves it so.
@@ -155,19 +152,19 @@ void UpdateUsersRecord() {
 
 void WritePcboardSys() {
   UpdateUsersRecord();
-  AtLocation(kPcboardSysWriteLocation, [&] { UpdatePcboardSys(Caller.DropFilePath, true); });
+  AtLocation(Location::kWritePcboardSys, [&] { UpdatePcboardSys(Caller.DropFilePath, true); });
 }
 
 void WriteUsersSys() {
   UpdateUsersRecord();
-  AtLocation(kUsersSysPcboardWriteLocation,
+  AtLocation(Location::kWriteUsersSysPcboard,
              [&] { UpdatePcboardSys(PcboardSysBeside(Caller.DropFilePath), false); });
-  RecordBytes users = AtLocation(kUsersSysWriteLocation, [&] { return UsersSysAsRead(); });
+  RecordBytes users = AtLocation(Location::kWriteUsersSys, [&] { return UsersSysAsRead(); });
   if (users.size() >= kUsersSysExtendedSize) {
     WriteUsersSysExtended(users);
     return;
   }
-  AtLocation(kUsersSysWriteLocation, [&] {
+  AtLocation(Location::kWriteUsersSys, [&] {
     UpdateUsersSys(users);
     WriteFileBytes(Caller.DropFilePath, 0, Bytes(users, kUsersSysSize));
   });

@@ -6,19 +6,19 @@
 #include "dropfiles/writers.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 120;
-constexpr int16_t kWriteLocation = 9922;
 constexpr size_t kLineCount = 33;
 
 }  // namespace
 
 void ReadSfDoors() {
   Caller.DropFileType = 7;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadSfDoors);
+  AtLocation(Location::kReadSfDoors, [] {
     CallerRecord& c = Caller;
     c.DisplayOn = -1;
     std::string today = DateText();
@@ -38,7 +38,7 @@ void ReadSfDoors() {
     c.SfLine8 = CarriedNumber(line(8));
     c.SfLine9 = line(9);
     c.SfAnsiText = line(10);
-    if (UpperCase(line(10)) == "TRUE") {
+    if (UpperAscii(line(10)) == "TRUE") {
       c.AnsiOn = -1;
       c.ColorOn = -1;
     }
@@ -54,7 +54,7 @@ void ReadSfDoors() {
     c.SfLine18 = line(18);
     c.SfLine19 = line(19);
     c.SfLine20 = line(20);
-    c.ErrorCorrected = UpperCase(line(21)) == "TRUE" ? -1 : 0;
+    c.ErrorCorrected = UpperAscii(line(21)) == "TRUE" ? -1 : 0;
     c.SfLine22 = line(22);
     c.SfLine23 = line(23);
     c.NodeNumber = Int16Number(line(24));
@@ -71,7 +71,7 @@ void ReadSfDoors() {
 }
 
 void WriteSfDoors() {
-  AtLocation(kWriteLocation, [] {
+  AtLocation(Location::kWriteSfDoors, [] {
     const CallerRecord& c = Caller;
     std::vector<std::string> lines = {
         DecimalText(c.UserRecord),

@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 template <class Int>
 Int InField(int64_t value) {
   if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
-    RaiseFailure(kOverflowError);
+    RaiseFailure(Error::kOverflow);
   return static_cast<Int>(value);
 }
 
@@ -40,13 +42,6 @@ std::string TrimTrailingBlanks(const std::string& text) {
 }
 
 std::string TrimBlanks(const std::string& text) { return TrimLeadingBlanks(TrimTrailingBlanks(text)); }
-
-std::string UpperCase(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 int64_t NumericValue(const std::string& text) {
   size_t i = text.find_first_not_of(' ');
@@ -85,7 +80,7 @@ int16_t PortNumber(const std::string& portLine) {
   return port >= 1 && port <= 15 ? static_cast<int16_t>(port) : 0;
 }
 
-int16_t MinuteOfDay(const std::string& hhmm) {
+int16_t FieldMinuteOfDay(const std::string& hhmm) {
   std::string hours = hhmm.substr(0, 2);
   std::string minutes = hhmm.size() > 2 ? hhmm.substr(hhmm.size() - 2) : hhmm;
   return static_cast<int16_t>(NumericValue(hours) * 60 + NumericValue(minutes));
@@ -93,7 +88,7 @@ int16_t MinuteOfDay(const std::string& hhmm) {
 
 void SetLogonTimeToNow() {
   Caller.LogonTime = TimeText().substr(0, 5);
-  Caller.LogonMinute = MinuteOfDay(Caller.LogonTime);
+  Caller.LogonMinute = FieldMinuteOfDay(Caller.LogonTime);
 }
 
 int16_t FlagOf(const std::string& line) { return line == "Y" ? -1 : 0; }

@@ -17,16 +17,10 @@
 #include <string>
 #include <vector>
 
-constexpr int16_t kOverflowError = 6;
-constexpr int16_t kIllegalFunctionCallError = 5;
-
 /// Blanks (spaces) off both ends, off the front, off the back.
 std::string TrimBlanks(const std::string& text);
 std::string TrimLeadingBlanks(const std::string& text);
 std::string TrimTrailingBlanks(const std::string& text);
-
-/// ASCII letters upper-cased; other bytes as they are.
-std::string UpperCase(const std::string& text);
 
 /// The leading decimal number of `text`: blanks skipped, an optional sign,
 /// digits, an optional fraction; rounded to the nearest whole number
@@ -50,7 +44,7 @@ int32_t CarriedNumber(const std::string& text);
 int16_t PortNumber(const std::string& portLine);
 
 /// Hours x 60 + minutes of a "HH:MM" text (its first and last two characters).
-int16_t MinuteOfDay(const std::string& hhmm);
+int16_t FieldMinuteOfDay(const std::string& hhmm);
 
 /// LogonTime and LogonMinute from the clock (a format without a logon time).
 void SetLogonTimeToNow();

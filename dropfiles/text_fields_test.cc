@@ -64,10 +64,10 @@ TEST(PortNumber, AcceptsOneToFifteen) {
 }
 
 TEST(MinuteOfDay, TakesFirstAndLastTwoCharacters) {
-  EXPECT_EQ(MinuteOfDay("11:45"), 705);
-  EXPECT_EQ(MinuteOfDay("9:05"), 545);  // "9:" and "05"
-  EXPECT_EQ(MinuteOfDay(""), 0);
-  EXPECT_EQ(MinuteOfDay("7"), 427);
+  EXPECT_EQ(FieldMinuteOfDay("11:45"), 705);
+  EXPECT_EQ(FieldMinuteOfDay("9:05"), 545);  // "9:" and "05"
+  EXPECT_EQ(FieldMinuteOfDay(""), 0);
+  EXPECT_EQ(FieldMinuteOfDay("7"), 427);
 }
 
 TEST(TrimBlanks, RemovesOnlyBlanks) {

@@ -5,11 +5,10 @@
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/failure.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 73;
-constexpr int16_t kWriteLocation = 9950;
 constexpr size_t kLineCount = 18;
 
 std::string RateText(const std::string& rate) { return rate == "LOCAL" ? "0" : rate; }
@@ -18,8 +17,8 @@ std::string RateText(const std::string& rate) { return rate == "LOCAL" ? "0" : r
 
 void ReadTriBbs() {
   Caller.DropFileType = 10;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadTriBbs);
+  AtLocation(Location::kReadTriBbs, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, false);
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
@@ -53,7 +52,7 @@ void ReadTriBbs() {
 }
 
 void WriteTriBbs() {
-  AtLocation(kWriteLocation, [] {
+  AtLocation(Location::kWriteTriBbs, [] {
     const CallerRecord& c = Caller;
     ReplaceDropFile(
         {

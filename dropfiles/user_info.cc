@@ -6,19 +6,18 @@
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/failure.h"
+#include "platform/errors.h"
 
 namespace {
 
-constexpr int16_t kReadLocation = 75;
-constexpr int16_t kWriteLocation = 9923;
 constexpr size_t kLineCount = 19;
 
 }  // namespace
 
 void ReadUserInfo() {
   Caller.DropFileType = 8;
-  CheckDropFile(Caller.DropFilePath, kReadLocation);
-  AtLocation(kReadLocation, [] {
+  CheckDropFile(Caller.DropFilePath, Location::kReadUserInfo);
+  AtLocation(Location::kReadUserInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
@@ -33,7 +32,7 @@ void ReadUserInfo() {
     c.ErrorCorrected = FlagOf(line(5));
     c.CallInfoLine11 = line(6);
     c.LogonTime = TrimBlanks(line(6).substr(0, 5));
-    c.LogonMinute = MinuteOfDay(c.LogonTime);
+    c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
     c.CallInfoLine10 = line(7);
     c.MinutesLeft = Int16Number(line(8));
     c.UserInfoLine9 = line(9);
@@ -51,7 +50,7 @@ void ReadUserInfo() {
 }
 
 void WriteUserInfo() {
-  AtLocation(kWriteLocation, [] {
+  AtLocation(Location::kWriteUserInfo, [] {
     const CallerRecord& c = Caller;
     ReplaceDropFile(
         {

@@ -2,6 +2,7 @@
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
+#include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadUsersSys();
   } catch (const RunTimeFailure& failure) {
-    RequireLocation(failure, {110, 112});
+    RequireLocation(failure, {Location::kReadUsersSys, Location::kReadUsersSysExtended});
     return 0;
   }
   size_t record = Caller.UsersSysBytes.size();
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteUsersSys();
   } catch (const RunTimeFailure& failure) {
     // Elapsed time that no longer fits its field.
-    RequireLocation(failure, {9930, 9935});
+    RequireLocation(failure, {Location::kWriteUsersSys, Location::kWriteUsersSysExtended});
     Require(failure.error == 6, "overflow only");
     return 0;
   }

@@ -21,10 +21,10 @@
 #include "platform/failure.h"
 #include "screen/display.h"
 #include "screen/error_trap.h"
+#include "platform/text.h"
+#include "platform/errors.h"
 
 namespace {
-
-constexpr int16_t kGameLocation = 0;
 
 // The game's name in half blocks, 59 columns a line.
 const char* const kLogo[6] = {
@@ -39,14 +39,6 @@ const char* const kLogo[6] = {
 void Centred(const std::string& text, int16_t fg, int16_t row = 0, int16_t beep = 0) {
   PrintText(text, fg, 0, 0, beep, row, 0, 1, 1, 0, 0);
 }
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string Repeat(char c, int count) { return std::string(count, c); }
 
 const char* const kCredit = "Klinkum V 2.0 - A Washer Toss For Your BBS";
 
@@ -183,9 +175,9 @@ void PlayGame() {
     }
     EndOfGame();
   } catch (const RunTimeFailure& failure) {
-    ReportError(failure.error, kGameLocation);
+    ReportError(failure.error, Location::kGame);
   } catch (const std::exception& e) {
-    ReportError(FailureOf(e).error, kGameLocation);
+    ReportError(FailureOf(e).error, Location::kGame);
   }
 }
 

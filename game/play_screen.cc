@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "screen/display.h"
 #include "screen/line_clear.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ const std::string kForcePrompt =
 void Show(const std::string& text, int16_t fg, int16_t row, int16_t column) {
   PrintText(text, fg, 0, 0, 0, row, column, 1, 0, 0, 0);
 }
-
-std::string Repeat(char c, int count) { return std::string(std::max(count, 0), c); }
 
 int16_t AtMost80(int column) { return static_cast<int16_t>(std::min(column, 80)); }
 

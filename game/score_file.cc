@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screen/name_case.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ std::string TrimmedStem() {
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 std::string FreshScoreFile() {

@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "game/play_screen.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ double NextUniform(std::mt19937& generator) { return generator() / 4294967296.0;
 
 int16_t DrawBetween1And(std::mt19937& generator, int16_t top) {
   return static_cast<int16_t>(static_cast<int>(top * NextUniform(generator)) + 1);
-}
-
-// The time of day in seconds, from the clock text "HH:MM:SS".
-uint32_t SecondsOfDay() {
-  std::string time = TimeText();
-  return static_cast<uint32_t>(std::atoi(time.substr(0, 2).c_str()) * 3600 +
-                               std::atoi(time.substr(3, 2).c_str()) * 60 +
-                               std::atoi(time.substr(6, 2).c_str()));
 }
 
 }  // namespace
@@ -48,7 +41,7 @@ const std::string& ThrowMessage(int16_t points) {
 
 void DrawThrowNumbers() {
   // Re-seeded before every throw, so throws within one second repeat.
-  std::mt19937 generator(SecondsOfDay());
+  std::mt19937 generator(static_cast<uint32_t>(SecondsSinceMidnight()));
   Game.WasherWeight = DrawBetween1And(generator, 10);
   Game.WindFactor = DrawBetween1And(generator, 10);
   Game.Strength = DrawBetween1And(generator, 4);

@@ -11,22 +11,16 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screen/name_case.h"
+#include "platform/text.h"
 
 namespace {
 
-const std::string kCrLf = "\r\n";
 const std::string kEsc = "\x1B";
 const std::string kTitleColour = kEsc + "[1;37;40m";
 const std::string kDateColour = kEsc + "[1;32;40m";
 const std::string kRuleColour = kEsc + "[1;33;40m";
 const std::string kFirstColour = kEsc + "[1;31;40m";
 const std::string kPlaceColour = kEsc + "[1;36;40m";
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 std::string CursorForward(int columns) { return kEsc + "[" + std::to_string(columns) + "C"; }
 

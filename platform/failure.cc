@@ -4,27 +4,29 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/errors.h"
+
 void RaiseFailure(int16_t error, int16_t location) { throw RunTimeFailure{error, location}; }
 
 RunTimeFailure FailureOf(const std::exception& e, int16_t location) {
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return {7, location};
-  if (dynamic_cast<const std::length_error*>(&e)) return {14, location};
-  if (dynamic_cast<const std::out_of_range*>(&e)) return {9, location};
-  return {5, location};
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return {Error::kOutOfMemory, location};
+  if (dynamic_cast<const std::length_error*>(&e)) return {Error::kOutOfStringSpace, location};
+  if (dynamic_cast<const std::out_of_range*>(&e)) return {Error::kSubscriptOutOfRange, location};
+  return {Error::kIllegalFunctionCall, location};
 }
 
 int16_t ErrorNumberForErrno(int err) {
   switch (err) {
-    case ENOENT: return 53;        // File not found
-    case ENOTDIR: return 76;       // Path not found
-    case ENOSPC: case EDQUOT: case EFBIG: return 61;  // Disk Full
-    case EACCES: case EPERM: case EROFS: return 70;  // Permission denied
-    case EEXIST: return 58;        // File Already Exists
-    case ENAMETOOLONG: case EINVAL: return 64;  // Bad file name
-    case EIO: return 57;           // Device I/O Error
-    case ENOMEM: return 7;         // Out of Memory
-    case ENXIO: case ENODEV: return 68;  // Device unavailable
-    case EBADF: return 52;         // Bad File Number
-    default: return 75;            // Path/File access error
+    case ENOENT: return Error::kFileNotFound;
+    case ENOTDIR: return Error::kPathNotFound;
+    case ENOSPC: case EDQUOT: case EFBIG: return Error::kDiskFull;
+    case EACCES: case EPERM: case EROFS: return Error::kPermissionDenied;
+    case EEXIST: return Error::kFileAlreadyExists;
+    case ENAMETOOLONG: case EINVAL: return Error::kBadFileName;
+    case EIO: return Error::kDeviceIo;
+    case ENOMEM: return Error::kOutOfMemory;
+    case ENXIO: case ENODEV: return Error::kDeviceUnavailable;
+    case EBADF: return Error::kBadFileNumber;
+    default: return Error::kPathFileAccess;
   }
 }

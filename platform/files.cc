@@ -21,6 +21,7 @@
 
 #include "platform/failure.h"
 #include "platform/local_screen.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::string LastComponent(const std::string& path) {
 
 // A missing directory on the way is "path not found", not "file not found".
 [[noreturn]] void RaiseFileFailure(const std::string& path, int err) {
-  if (err == ENOENT && !IsDirectory(DirectoryOf(path))) RaiseFailure(76);
+  if (err == ENOENT && !IsDirectory(DirectoryOf(path))) RaiseFailure(Error::kPathNotFound);
   RaiseFailure(ErrorNumberForErrno(err));
 }
 
@@ -394,7 +395,7 @@ std::string ReadFileBytes(const std::string& name, int64_t offset, int64_t count
 
 void WriteFileBytes(const std::string& name, int64_t offset, const std::string& bytes) {
   std::string path = ResolvePath(name);
-  if (offset < 0) RaiseFailure(63);  // Bad record number
+  if (offset < 0) RaiseFailure(Error::kBadRecordNumber);
   int fd = OpenOrRaise(path, O_WRONLY);
   WriteAllOrRaise(path, fd, bytes, offset);
   CloseOrRaise(path, fd);

@@ -29,6 +29,7 @@
 #include "platform/failure.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void GiveBackAndEnd(int sig, siginfo_t* info, void*) {
 }
 
 [[noreturn]] void RaiseOpenFailure(int err) {
-  RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : 68);
+  RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : Error::kDeviceUnavailable);
 }
 
 void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,

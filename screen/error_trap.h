@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-/// The error table's text for `error` ("Undefined error" when it has none).
-std::string ErrorText(int16_t error);
+#include "platform/errors.h"  // ErrorText, which the banner shows
 
 /// The error banner on the local screen only: clear and beep (beep, then
 /// clear when `beepFirst`), big blinking "ERROR!" of "#" at row 8, column

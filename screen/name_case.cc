@@ -3,14 +3,7 @@
 #include <algorithm>
 
 #include "platform/bios.h"
-
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
+#include "platform/text.h"
 
 void NameCase(std::string& text) {
   ProperCase(text);

@@ -7,6 +7,7 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -78,27 +79,16 @@ void EndBottomRows() {
   ConsoleShowCursor(true);
 }
 
-int MinuteOfDay(const std::string& time) {
-  auto digit = [&](size_t i) { return i < time.size() && time[i] >= '0' && time[i] <= '9' ? time[i] - '0' : 0; };
-  return (digit(0) * 10 + digit(1)) * 60 + digit(3) * 10 + digit(4);
-}
-
-int16_t ToInt16(int value) {
-  if (value > 32767) return 32767;
-  if (value < -32768) return -32768;
-  return static_cast<int16_t>(value);
-}
-
 void UpdateTimeCounters(const std::string& now) {
   int nowMinute = MinuteOfDay(now);
   if (nowMinute < Caller.DoorStartMinute) nowMinute += 1440;
-  Door.NowMinute = ToInt16(nowMinute);
-  Door.DoorMinutes = ToInt16(nowMinute - Caller.DoorStartMinute);
+  Door.NowMinute = ClampToInt16(nowMinute);
+  Door.DoorMinutes = ClampToInt16(nowMinute - Caller.DoorStartMinute);
   int used = nowMinute - Caller.LogonMinute;
   if (used < 0) used += 1440;
-  Caller.MinutesUsed = ToInt16(used);
+  Caller.MinutesUsed = ClampToInt16(used);
   const int left = Caller.MinutesLeft - Caller.TimeAdjust - Door.DoorMinutes;
-  Caller.MinutesLeftNow = ToInt16(left < 1 ? 0 : left);
+  Caller.MinutesLeftNow = ClampToInt16(left < 1 ? 0 : left);
 }
 
 void DrawStatusLine(const std::string& now) {
