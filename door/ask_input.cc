@@ -16,6 +16,7 @@
 #include "screen/display.h"
 #include "screen/line_clear.h"
 #include "screen/status_line.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void TakeBackOneCharacter(Answer& answer, int16_t echo) {
   if (!Door.InputAnswer.empty()) {
     if (echo == 1) {
       if (Caller.DisplayOn == -1) LocalBackspace(Door.CursorRow, Door.CursorCol);
-      if (Caller.LocalMode == 0) SendString(Door.BackspaceText + Door.SpaceText + Door.BackspaceText);
+      if (Caller.LocalMode == 0) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
     Door.InputAnswer.pop_back();
     ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
@@ -172,7 +173,7 @@ void ReadAnswer(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echo
       if (spent < 0) spent += kDaySeconds;
       sysopSeconds += spent;
       // The sysop's Esc leaves the chat this call belongs to.
-      if (Door.ChatActive == 1 && !Door.EscText.empty() && Door.InputAnswer == Door.EscText) return;
+      if (Door.ChatActive == 1 && Door.InputAnswer == kEscText) return;
     }
 
     if (timeLimit != 0) {

@@ -10,7 +10,6 @@
 
 struct DoorGlobals {
   // Identity, set by the game before start-up.
-  std::string DoorVersion;      // " V 2.0", shown on the status line
   std::string FileStem;         // "Klinkum": score file and plain bulletin names
 
   // Command line and configuration.
@@ -19,12 +18,6 @@ struct DoorGlobals {
   int16_t FossilMode = 0;       // 1: the line is the BBS's standard input/output (/FD)
   int16_t IrqNumber = 0;        // IRQ for a direct UART; no meaning on Linux
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
-
-  // Fixed texts, set at start-up.
-  std::string CrLf;             // "\r\n"
-  std::string EscText;          // "\x1b"
-  std::string SpaceText;        // " "
-  std::string BackspaceText;    // "\b"
 
   // Output position: the door's idea of the caller's cursor.
   int16_t CursorRow = 1;        // 1..23
@@ -38,12 +31,6 @@ struct DoorGlobals {
   int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
   int16_t NoNewlineAfterInput = 0;  // 1: next AskInput ends without a line break
   int16_t ChatActive = 0;       // 1 while the sysop chats
-
-  // Status line and help bar (rows 24 and 25 of the local screen).
-  int16_t NowMinute = 0;        // minute of the day, +1440 past midnight since door start
-  int16_t DoorMinutes = 0;      // minutes spent in the door
-  int16_t HelpBarShown = 0;     // 1 while the help bar is shown
-  int16_t StatusLineOff = 0;    // nonzero: neither status line nor help bar is drawn
 
   // Top ten: path of the plain bulletin, line 1 of the score file.
   std::string BulletinPath;

@@ -32,10 +32,6 @@ class DoorTest : public ::testing::Test {
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.
   void SetUpCall() {
-    Door.CrLf = "\r\n";
-    Door.EscText = "\x1b";
-    Door.SpaceText = " ";
-    Door.BackspaceText = "\b";
     Caller.DoorName = "Klinkum";
     Caller.DropFileType = 9;  // GTUSER.BBS: nothing is handed back
     Caller.BbsName = "Test BBS";

@@ -212,11 +212,6 @@ void StartDoor() {
       if (major < 3) StopForOldDos();
 
       Caller.TimeAdjust = 0;
-      Door.CrLf = "\r\n";
-      Door.EscText = "\x1b";
-      Door.SpaceText = " ";
-      Door.BackspaceText = "\b";
-      Caller.CrLf = Door.CrLf;
       Caller.DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
       Door.LastKeyTime = SecondsSinceMidnight();
       Door.CursorRow = 1;

@@ -12,7 +12,7 @@ class StartDoorTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     Caller.DoorName = "Klinkum";
-    Door.DoorVersion = " V 2.0";
+    Caller.DoorVersion = " V 2.0";
   }
 
   void PutConfig(const std::string& dropFile, const std::vector<std::string>& more = {}) {
@@ -100,8 +100,6 @@ TEST_F(StartDoorTest, RemoteCallFromDoorSys) {
   EXPECT_EQ(Caller.LocalMode, 0);
   EXPECT_EQ(Caller.DoorStartMinute, 13 * 60 + 45);
   EXPECT_EQ(Door.LastKeyTime, 13 * 3600 + 45 * 60 + 10);
-  EXPECT_EQ(Door.CrLf, "\r\n");
-  EXPECT_EQ(Door.BackspaceText, "\b");
   EXPECT_EQ(Caller.MinutesLeftNow, 45);  // the status line's counters
   EXPECT_NE(ScreenRow(24).find("JOHN Q PUBLIC"), std::string::npos);
   EXPECT_EQ(Line.Sent, "");  // start-up shows the caller nothing

@@ -40,7 +40,7 @@ void Toggle(int16_t& flag) { flag = flag ? 0 : -1; }
 
 // F3, F4 and F7 always leave the help bar up, with the new marks.
 void ShowHelpBar() {
-  Door.HelpBarShown = 0;
+  ForgetHelpBar();
   ToggleHelpBar();
 }
 
@@ -105,7 +105,7 @@ void SysopKeys() {
     case kF10: if (Door.ChatActive == 0) SysopChat(); break;
     case kAltX: ToggleNextFlag("X"); break;
     case kAltN: ToggleNextFlag("N"); break;
-    case kEsc: if (Door.ChatActive == 1) Door.InputAnswer = Door.EscText; break;
+    case kEsc: if (Door.ChatActive == 1) Door.InputAnswer = kEscText; break;
     default: break;
   }
 }
@@ -154,7 +154,7 @@ void SysopChat() {
   Door.CursorCol = 1;
   for (;;) {
     ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
-    if (Door.InputAnswer == Door.EscText) break;
+    if (Door.InputAnswer == kEscText) break;
     AskInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
   }
 

@@ -33,11 +33,7 @@ class SysopKeysTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     SetFakeDateTime(1995, 1, 2, 12, 0, 0);
-    Door.CrLf = "\r\n";
-    Door.EscText = "\x1b";
-    Door.SpaceText = " ";
-    Door.BackspaceText = "\b";
-    Door.DoorVersion = " V 2.0";
+    Caller.DoorVersion = " V 2.0";
     Caller.DoorName = "Klinkum";
     Caller.UserName = "John Smith";
     Caller.BaudRate = "2400";
@@ -94,11 +90,11 @@ TEST_F(SysopKeysTest, ToggleKeysShowTheHelpBarWithTheirMarks) {
     SCOPED_TRACE(cases[i].name);
     Press(cases[i].key);
     EXPECT_EQ(*flags[i], -1);
-    EXPECT_EQ(Door.HelpBarShown, 1);
+    EXPECT_EQ(HelpBarShown(), 1);
     EXPECT_EQ(Row(25)[cases[i].column - 1], 'Y');
     Press(cases[i].key);
     EXPECT_EQ(*flags[i], 0);
-    EXPECT_EQ(Door.HelpBarShown, 1);
+    EXPECT_EQ(HelpBarShown(), 1);
     EXPECT_EQ(Row(25)[cases[i].column - 1], 'N');
   }
 }
@@ -106,10 +102,10 @@ TEST_F(SysopKeysTest, ToggleKeysShowTheHelpBarWithTheirMarks) {
 TEST_F(SysopKeysTest, HomeTwiceBringsTheStatusLineBack) {
   const std::string status = Row(25);
   Press(0x4700);
-  EXPECT_EQ(Door.HelpBarShown, 1);
+  EXPECT_EQ(HelpBarShown(), 1);
   EXPECT_NE(Row(25).find("F10=Chat"), std::string::npos);
   Press(0x4700);
-  EXPECT_EQ(Door.HelpBarShown, 0);
+  EXPECT_EQ(HelpBarShown(), 0);
   EXPECT_EQ(Row(25), status);
 }
 
@@ -219,7 +215,7 @@ class SysopCallTest : public DoorTest {
     Caller.ColorOn = -1;
     Caller.UserName = "JOHN DOE";
     Caller.SysopNextFlag = " ";
-    Door.DoorVersion = " V 2.0";
+    Caller.DoorVersion = " V 2.0";
     ClearScreen(0);
     PrintText("Klinkum scores", 14, 1, 0, 0, 2, 5, 1, 0, 0, 0);
     PrintText("Your name? ", 11, 0, 0, 0, 5, 1, 0, 0, 0, 0);

@@ -100,6 +100,7 @@ struct CallerRecord {
   std::string SysopLastText;    // DORINFOx.DEF line 3
   std::string DoorSysSysop;     // DOOR.SYS line 35
   std::string DoorName;         // the door's own name, set by the game
+  std::string DoorVersion;      // " V 2.0": shown after the name on the status line
   std::string DropFilePath;     // upper-cased path of the drop file
   int16_t DropFileType = 0;     // 1..10 by format, 0 local
   std::string PcbDatPath;
@@ -107,7 +108,6 @@ struct CallerRecord {
   std::string MainDirPath;      // DOOR.SYS line 33
   std::string GenDirPath;       // DOOR.SYS line 34
   int16_t UsersSysVersion = 0;  // 1500 or more: 285-byte USERS.SYS record
-  std::string CrLf;
 
   // Carried fields: read by a format's reader, written back unchanged by
   // the writer of the same format.

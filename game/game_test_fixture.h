@@ -32,12 +32,8 @@ class GameTest : public ::testing::Test {
     ResetFakePlatform();
     ResetGameState();
     Caller.DoorName = "Klinkum";
-    Door.DoorVersion = " V 2.0";
+    Caller.DoorVersion = " V 2.0";
     Door.FileStem = "Klinkum";
-    Door.CrLf = "\r\n";
-    Door.EscText = "\x1b";
-    Door.SpaceText = " ";
-    Door.BackspaceText = "\b";
     // A local call: everything shows on the local screen, nothing is sent.
     Caller.LocalMode = 1;
     Caller.DisplayOn = -1;

@@ -23,6 +23,7 @@
 #include "screen/error_trap.h"
 #include "platform/text.h"
 #include "platform/errors.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -183,9 +184,9 @@ void PlayGame() {
 
 void RunGame() {
   Caller.DoorName = "Klinkum";
-  Door.DoorVersion = " V 2.0";
+  Caller.DoorVersion = " V 2.0";
   Door.FileStem = "Klinkum";
   StartDoor();
-  Door.StatusLineOff = 0;
+  SetStatusLineOff(false);
   PlayGame();
 }

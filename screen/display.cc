@@ -8,6 +8,7 @@
 #include "platform/serial.h"
 #include "screen/color_codes.h"
 #include "screen/status_line.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -83,12 +84,12 @@ void PrintText(const std::string& text, int16_t fg, int16_t bg, int16_t blink, i
 void NewLines(int16_t count) {
   if (count < 1) return;
   for (int16_t i = 0; i < count; ++i) {
-    if (Caller.LocalMode == 0) SendString(Door.CrLf);
+    if (Caller.LocalMode == 0) SendString(kCrLf);
     if (Caller.DisplayOn == -1) ConsoleWrite("\r\n");
     ++Door.CursorRow;
     if (Door.CursorRow > 23) {
       Door.CursorRow = 23;
-      if (Door.InputAnswer != "\r" && Caller.LocalMode == 0) SendString(Door.CrLf);
+      if (Door.InputAnswer != "\r" && Caller.LocalMode == 0) SendString(kCrLf);
     }
   }
   Door.CursorCol = 1;

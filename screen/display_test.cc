@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 #include "screen/screen_test_support.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST(PrintText, LiteralOutputShowsMarkupOnceAndIsCleared) {
 
 TEST(NewLines, ScrollsTheLocalWindowButNotTheStatusRows) {
   StartScreenTest();
-  Door.StatusLineOff = 0;
+  SetStatusLineOff(false);
   ClearScreen(int16_t{0});
   const std::string row24 = LocalScreenRowText(24);
   PrintText("bottom", 15, 0, 0, 0, 23, 1, 0, 0, 0, 0);

@@ -14,8 +14,6 @@ inline void StartScreenTest() {
   ResetCallerRecord();
   ResetDoorGlobals();
   ResetFakePlatform();
-  Door.CrLf = "\r\n";
-  Door.EscText = "\x1b";
   Caller.DisplayOn = -1;
   Caller.AnsiOn = -1;
   Caller.ColorOn = -1;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/door_globals.h"
+#include "door/door_globals.h"  // the caller's cursor, until the output module owns it
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -10,6 +10,11 @@
 #include "platform/text.h"
 
 namespace {
+
+int16_t NowMinute = 0;       // minute of the day, +1440 past midnight since door start
+int16_t DoorMinutes = 0;     // minutes spent in the door
+bool HelpBarUp = false;      // the help bar is shown in place of the status line
+bool StatusLineOff = false;  // neither status line nor help bar is drawn
 
 // Rows 24 and 25 are drawn cell by cell: the help bar's arrow glyphs
 // include character 27, which teletype output would take for an escape.
@@ -82,25 +87,25 @@ void EndBottomRows() {
 void UpdateTimeCounters(const std::string& now) {
   int nowMinute = MinuteOfDay(now);
   if (nowMinute < Caller.DoorStartMinute) nowMinute += 1440;
-  Door.NowMinute = ClampToInt16(nowMinute);
-  Door.DoorMinutes = ClampToInt16(nowMinute - Caller.DoorStartMinute);
+  NowMinute = ClampToInt16(nowMinute);
+  DoorMinutes = ClampToInt16(nowMinute - Caller.DoorStartMinute);
   int used = nowMinute - Caller.LogonMinute;
   if (used < 0) used += 1440;
   Caller.MinutesUsed = ClampToInt16(used);
-  const int left = Caller.MinutesLeft - Caller.TimeAdjust - Door.DoorMinutes;
+  const int left = Caller.MinutesLeft - Caller.TimeAdjust - DoorMinutes;
   Caller.MinutesLeftNow = ClampToInt16(left < 1 ? 0 : left);
 }
 
 void DrawStatusLine(const std::string& now) {
   BeginBottomRows();
-  Door.HelpBarShown = 0;
+  HelpBarUp = false;
   const int16_t bar = BarColor();
 
   int column = PutNodeNumber();
   const bool corrected = Caller.LocalMode == 0 && Caller.ErrorCorrected != 0;
   column = PutText(24, column, "(" + Caller.BaudRate + (corrected ? "E" : "") + ") " + Caller.UserName, bar);
 
-  const std::string title = Caller.DoorName + Door.DoorVersion;
+  const std::string title = Caller.DoorName + Caller.DoorVersion;
   int titleColumn = (79 - static_cast<int>(title.size())) / 2;
   if (titleColumn < 1) titleColumn = 1;
   if (column > titleColumn) titleColumn = column + 2;
@@ -153,15 +158,31 @@ void DrawHelpBar() {
 void UpdateStatusLine() {
   const std::string now = TimeText();
   UpdateTimeCounters(now);
-  if (Caller.DisplayOn == -1 && Door.StatusLineOff == 0) DrawStatusLine(now);
+  if (Caller.DisplayOn == -1 && !StatusLineOff) DrawStatusLine(now);
 }
 
 void ToggleHelpBar() {
-  if (Door.HelpBarShown == 0) {
-    Door.HelpBarShown = 1;
-    if (Caller.DisplayOn == -1 && Door.StatusLineOff == 0) DrawHelpBar();
+  if (!HelpBarUp) {
+    HelpBarUp = true;
+    if (Caller.DisplayOn == -1 && !StatusLineOff) DrawHelpBar();
   } else {
-    Door.HelpBarShown = 0;
+    HelpBarUp = false;
     if (Caller.DisplayOn == -1) UpdateStatusLine();
   }
+}
+
+bool HelpBarShown() { return HelpBarUp; }
+
+void ForgetHelpBar() { HelpBarUp = false; }
+
+void SetStatusLineOff(bool off) { StatusLineOff = off; }
+
+int16_t StatusNowMinute() { return NowMinute; }
+int16_t StatusDoorMinutes() { return DoorMinutes; }
+
+void ResetStatusLine() {
+  NowMinute = 0;
+  DoorMinutes = 0;
+  HelpBarUp = false;
+  StatusLineOff = false;
 }

@@ -3,9 +3,28 @@
 // drawn. Nothing here is ever sent to the caller.
 #pragma once
 
+#include <cstdint>
+
 /// Recomputes the time counters; draws the status line when the display is
 /// on and the status line is not switched off.
 void UpdateStatusLine();
 
 /// Help bar when the status line shows, else the status line again.
 void ToggleHelpBar();
+
+/// True while the help bar is shown in place of the status line.
+bool HelpBarShown();
+
+/// Forgets the help bar: the next ToggleHelpBar shows it.
+void ForgetHelpBar();
+
+/// Off, neither status line nor help bar is drawn (the counters still run).
+void SetStatusLineOff(bool off);
+
+/// The counters of the last update: the minute of the day (+1440 past
+/// midnight since the door started) and the minutes spent in the door.
+int16_t StatusNowMinute();
+int16_t StatusDoorMinutes();
+
+/// Back to the state at program start (tests start from here).
+void ResetStatusLine();

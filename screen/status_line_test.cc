@@ -16,7 +16,7 @@ void StartStatusTest() {
   Caller.ErrorCorrected = 1;
   Caller.UserName = "John Smith";
   Caller.DoorName = "Klinkum";
-  Door.DoorVersion = " V 2.0";
+  Caller.DoorVersion = " V 2.0";
   Caller.LogonTime = "11:50";
   Caller.LogonMinute = 710;
   Caller.DoorStartMinute = 715;
@@ -69,8 +69,8 @@ TEST(UpdateStatusLine, KeepsTheTimeCounters) {
       Caller.TimeAdjust = row.adjust;
       SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
       UpdateStatusLine();
-      EXPECT_EQ(Door.NowMinute, row.nowMinute);
-      EXPECT_EQ(Door.DoorMinutes, row.doorMinutes);
+      EXPECT_EQ(StatusNowMinute(), row.nowMinute);
+      EXPECT_EQ(StatusDoorMinutes(), row.doorMinutes);
       EXPECT_EQ(Caller.MinutesUsed, row.used);
       EXPECT_EQ(Caller.MinutesLeftNow, row.leftNow);
     }
@@ -101,7 +101,7 @@ TEST(UpdateStatusLine, DrawsBothRows) {
   EXPECT_EQ(AttributeAt(24, 80), 0x70);
   EXPECT_EQ(AttributeAt(25, 1), 0x70);
   EXPECT_EQ(AttributeAt(25, 80), 0x70);
-  EXPECT_EQ(Door.HelpBarShown, 0);
+  EXPECT_EQ(HelpBarShown(), 0);
   // Back to the caller's part of the screen.
   EXPECT_EQ(ConsoleCursorRow(), 7);
   EXPECT_EQ(ConsoleCursorCol(), 9);
@@ -162,7 +162,7 @@ TEST(UpdateStatusLine, DrawsNothingWhenOff) {
     SCOPED_TRACE(pass == 0 ? "display off" : "status line off");
     StartStatusTest();
     if (pass == 0) Caller.DisplayOn = 0;
-    if (pass == 1) Door.StatusLineOff = 1;
+    if (pass == 1) SetStatusLineOff(true);
     ConsoleSetCursor(5, 6);
     UpdateStatusLine();
     EXPECT_EQ(Caller.MinutesLeftNow, 55);
@@ -183,13 +183,13 @@ TEST(ToggleHelpBar, HomeTwiceShowsHelpThenStatus) {
   const std::string status25 = LocalScreenRowText(25);
 
   ToggleHelpBar();
-  EXPECT_EQ(Door.HelpBarShown, 1);
+  EXPECT_EQ(HelpBarShown(), 1);
   EXPECT_EQ(LocalScreenRowText(25), RowText().At(1, kKeysRow).At(12, "N").At(24, "N").At(47, "N").text);
   EXPECT_EQ(ConsoleCursorRow(), 7);
   EXPECT_EQ(LocalScreen.WindowBottom, 23);
 
   ToggleHelpBar();
-  EXPECT_EQ(Door.HelpBarShown, 0);
+  EXPECT_EQ(HelpBarShown(), 0);
   EXPECT_EQ(LocalScreenRowText(24), status24);
   EXPECT_EQ(LocalScreenRowText(25), status25);
   EXPECT_TRUE(Line.Sent.empty());
@@ -240,9 +240,9 @@ TEST(ToggleHelpBar, TogglesWithoutDrawingWhenTheDisplayIsOff) {
   StartStatusTest();
   Caller.DisplayOn = 0;
   ToggleHelpBar();
-  EXPECT_EQ(Door.HelpBarShown, 1);
+  EXPECT_EQ(HelpBarShown(), 1);
   ToggleHelpBar();
-  EXPECT_EQ(Door.HelpBarShown, 0);
+  EXPECT_EQ(HelpBarShown(), 0);
   EXPECT_EQ(LocalScreenRowText(24), std::string(80, ' '));
 }
 

@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) Door.CommandTail += (i > 1 ? " " : "") + std::string(argv[i]);
   Caller.DoorName = "Door Probe";
-  Door.DoorVersion = " V 1.0";
+  Caller.DoorVersion = " V 1.0";
   Door.FileStem = "Probe";
   try {
     StartDoor();
