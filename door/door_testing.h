@@ -33,7 +33,7 @@ class DoorTest : public ::testing::Test {
   /// The fixed texts and a caller with an hour left, as start-up leaves them.
   void SetUpCall() {
     Caller.DoorName = "Klinkum";
-    Caller.DropFileType = 9;  // GTUSER.BBS: nothing is handed back
+    Caller.DropFileType = DropFileKind::kGtUser;  // GTUSER.BBS: nothing is handed back
     Caller.BbsName = "Test BBS";
     Caller.DisplayOn = -1;
     Caller.MinutesLeft = 60;

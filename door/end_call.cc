@@ -6,7 +6,7 @@
 #include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/text_fields.h"
-#include "dropfiles/writers.h"
+#include "dropfiles/formats.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "screen/display.h"
 #include "platform/text.h"
+#include "screen/error_trap.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ void LogPendingError() {
 
 }  // namespace
 
+void HandBackDropFile() {
+  if (WriteDropFile()) return;
+  // No drop file was read (the door stopped before start-up read one).
+  ShowErrorBanner("Error writing System File!!", false);
+  WaitSeconds(4);
+}
+
 void EndCall(const std::string& farewell) {
   Door.CallEnding = 1;
   RunUnderDoorHandler([&] {
@@ -66,7 +74,7 @@ void EndCall(const std::string& farewell) {
       ConsoleWrite("\r\nReturning you to DOS\r\n");
     } else {
       if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
-      AtLocation(Location::kWriteBack, WriteDropFile);
+      AtLocation(Location::kWriteBack, HandBackDropFile);
     }
     AtLocation(Location::kEndCall, [] {
       if (Door.PendingError != 0) LogPendingError();

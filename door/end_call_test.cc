@@ -84,7 +84,7 @@ TEST_F(EndCallTest, FailedWriteBackIsTheWritersReport) {
 
 TEST_F(EndCallTest, NoDropFileReadShowsTheWriteBanner) {
   StartRemoteCall();
-  Caller.DropFileType = 0;
+  Caller.DropFileType = DropFileKind::kNone;
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
   EXPECT_EQ(ScreenRow(20), std::string(19, ' ') + "Error writing System File!!");
   EXPECT_EQ(Clock.WaitedMillis, 3955);  // 4 seconds of timer ticks

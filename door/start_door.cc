@@ -9,7 +9,7 @@
 #include "door/end_call.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
-#include "dropfiles/readers.h"
+#include "dropfiles/formats.h"
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -87,11 +87,6 @@ void ExpandToken(std::string& path, const std::string& token, const std::string&
   if (at != std::string::npos) path.replace(at, token.size(), GetEnv(variable));
 }
 
-int16_t AtLeastOne(const std::string& line) {
-  const int16_t value = Int16Number(line);
-  return value < 1 ? 1 : value;
-}
-
 [[noreturn]] void StopForUnknownDropFile() {
   ConsoleBeep();
   ConsoleWrite(
@@ -104,36 +99,9 @@ int16_t AtLeastOne(const std::string& line) {
 
 // The reader is chosen by the end of the path; the first match wins.
 void ReadDropFile(const std::vector<std::string>& config) {
-  std::string& path = Caller.DropFilePath;
-  const std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
-  if (EndsWith(path, "PCBOARD.SYS")) {
-    ReadPcboardSys();
-  } else if (EndsWith(path, "USERS.SYS")) {
-    ReadUsersSys();
-  } else if (EndsWith(path, "DOOR.SYS")) {
-    ReadDoorSys();
-  } else if (EndsWith(path, "CALLINFO.BBS")) {
-    ReadCallInfo();
-  } else if (Contains(last12, "DORINFO")) {
-    ReadDorInfo();
-  } else if (EndsWith(path, "SFDOORS.DAT")) {
-    ReadSfDoors();
-  } else if (EndsWith(path, "USERINFO.DAT")) {
-    // The caller's details come from the DOOR.SYS beside it.
-    const std::string userInfo = path;
-    path = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
-    ReadDoorSys();
-    path = userInfo;
-    ReadUserInfo();
-  } else if (EndsWith(path, "GTUSER.BBS")) {
-    Caller.ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
-    Caller.NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
-    ReadGtUser();
-  } else if (EndsWith(path, "TRIBBS.SYS")) {
-    ReadTriBbs();
-  } else {
-    StopForUnknownDropFile();
-  }
+  const DropFileFormat* format = FormatForPath(Caller.DropFilePath);
+  if (format == nullptr) StopForUnknownDropFile();
+  format->read(config);
 }
 
 void SetUpRemoteCall() {

@@ -93,7 +93,7 @@ TEST_F(StartDoorTest, RemoteCallFromDoorSys) {
   PutDoorSys("DOOR.SYS");
   Start("DOOR.CFG");
   EXPECT_EQ(Caller.DropFilePath, "DOOR.SYS");
-  EXPECT_EQ(Caller.DropFileType, 3);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoorSys);
   EXPECT_EQ(Caller.BbsName, "The Test BBS");
   EXPECT_EQ(Caller.SysopName, "Sam Sysop");
   EXPECT_EQ(Caller.FirstName, "JOHN");
@@ -154,7 +154,7 @@ TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
     EXPECT_EQ(Caller.ColorOn, -1);
     EXPECT_EQ(Caller.DisplayOn, -1);
     EXPECT_EQ(Caller.LocalMode, 1);
-    EXPECT_EQ(Caller.DropFileType, 0);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kNone);
     EXPECT_EQ(Line.Opens, 0);
     EXPECT_FALSE(Line.EventEnabled);
     EXPECT_EQ(ErrorLog(), "");
@@ -217,7 +217,7 @@ TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
     std::filesystem::remove(At("PHAND.ERR"));
     PutConfig(row.path);
     EXPECT_TRUE(StartEnds("DOOR.CFG"));
-    EXPECT_EQ(Caller.DropFileType, row.type);
+    EXPECT_EQ(Caller.DropFileType, static_cast<DropFileKind>(row.type));
     if (row.logged == nullptr) {
       EXPECT_EQ(ErrorLog(), "");
     } else {
@@ -237,7 +237,7 @@ TEST_F(StartDoorTest, ExpandedPathIsRead) {
   System.Environment = {{"PCBDIR", "bbs"}, {"PCBNODE", "2"}};
   PutConfig("%PCBDIR%\\NODE%PCBNODE%\\DOOR.SYS");
   Start("DOOR.CFG");
-  EXPECT_EQ(Caller.DropFileType, 3);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoorSys);
   EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
 }
 
@@ -248,7 +248,7 @@ TEST_F(StartDoorTest, UserInfoReadsTheDoorSysBesideItFirst) {
   PutConfig("bbs\\userinfo.dat");
   Start("DOOR.CFG");
   EXPECT_EQ(Caller.DropFilePath, "BBS\\USERINFO.DAT");
-  EXPECT_EQ(Caller.DropFileType, 8);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kUserInfo);
   EXPECT_EQ(Caller.City, "M\x9A" "NCHEN");   // DOOR.SYS only
   EXPECT_EQ(Caller.UserName, "JOHN PUBLIC");  // USERINFO.DAT over DOOR.SYS
   EXPECT_EQ(Line.Port, 2);
@@ -281,7 +281,7 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
     PutLines("GTUSER.BBS", {"A JOHN PUBLIC X 2400 ANSI 12-21-94 60 60 11:45"});
     PutConfig("GTUSER.BBS", row.more);
     Start("DOOR.CFG");
-    EXPECT_EQ(Caller.DropFileType, 9);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kGtUser);
     EXPECT_EQ(Caller.ComPort, row.port);
     EXPECT_EQ(Caller.NodeNumber, row.node);
     EXPECT_EQ(Line.Port, row.port);

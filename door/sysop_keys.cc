@@ -46,7 +46,7 @@ void ShowHelpBar() {
 
 // PCBoard's next-caller flag: `mark`, or back to none when it was `mark`.
 void ToggleNextFlag(const char* mark) {
-  if (Caller.DropFileType != 1 && Caller.DropFileType != 2) return;
+  if (Caller.DropFileType != DropFileKind::kPcboardSys && Caller.DropFileType != DropFileKind::kUsersSys) return;
   Caller.SysopNextFlag = Caller.SysopNextFlag == mark ? " " : mark;
   if (Caller.DisplayOn == -1) UpdateStatusLine();
 }

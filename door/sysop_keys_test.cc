@@ -124,13 +124,13 @@ TEST_F(SysopKeysTest, NextCallerFlagOnlyForPcboard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Caller.DropFileType = c.type;
+    Caller.DropFileType = static_cast<DropFileKind>(c.type);
     Caller.SysopNextFlag = " ";
     Press(c.first);
     Press(c.second);
     EXPECT_EQ(Caller.SysopNextFlag, c.expected);
   }
-  Caller.DropFileType = 1;
+  Caller.DropFileType = DropFileKind::kPcboardSys;
   Caller.SysopNextFlag = " ";
   Press(0x2D00);
   EXPECT_EQ(Row(24)[73], 'X');
@@ -162,7 +162,7 @@ TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   OpenPort(1, irq, 0, 0, 0, 3, 0);
   Caller.BbsName = "The Board";
   Door.CommandTail = "DOOR.CFG";
-  Caller.DropFileType = 9;  // not written back
+  Caller.DropFileType = DropFileKind::kGtUser;  // not written back
   EXPECT_THROW(Press(0x4200), ProgramEnded);
   EXPECT_FALSE(Line.Open);
   EXPECT_NE(Line.Sent.find("Thank you for using "), std::string::npos);

@@ -40,7 +40,7 @@ void MakeLocal() {
 }  // namespace
 
 void ReadCallInfo() {
-  Caller.DropFileType = 4;
+  Caller.DropFileType = DropFileKind::kCallInfo;
   CheckDropFile(Caller.DropFilePath, Location::kReadCallInfo);
   AtLocation(Location::kReadCallInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);

@@ -45,7 +45,7 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
     ResetCallerRecord();
     PutCallInfo(row.lines);
     ReadCallInfo();
-    EXPECT_EQ(Caller.DropFileType, 4);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kCallInfo);
     EXPECT_EQ(row.field(), row.expected);
   }
 }

@@ -12,6 +12,22 @@
 #include <string>
 #include <vector>
 
+// The drop-file format that was read; the code is the one the BBS world
+// gives these formats (5 was never given out), 0 when none was read.
+enum class DropFileKind : int16_t {
+  kNone = 0,
+  kPcboardSys = 1,
+  kUsersSys = 2,
+  kDoorSys = 3,
+  kCallInfo = 4,
+  kUnused = 5,
+  kDorInfo = 6,
+  kSfDoors = 7,
+  kUserInfo = 8,
+  kGtUser = 9,
+  kTriBbs = 10,
+};
+
 struct CallerRecord {
   // Identity of the caller.
   std::string UserName;       // full name as the BBS knows it
@@ -102,7 +118,7 @@ struct CallerRecord {
   std::string DoorName;         // the door's own name, set by the game
   std::string DoorVersion;      // " V 2.0": shown after the name on the status line
   std::string DropFilePath;     // upper-cased path of the drop file
-  int16_t DropFileType = 0;     // 1..10 by format, 0 local
+  DropFileKind DropFileType = DropFileKind::kNone;
   std::string PcbDatPath;
   std::string UsersFilePath;    // PCBOARD.DAT line 29
   std::string MainDirPath;      // DOOR.SYS line 33

@@ -23,7 +23,7 @@ std::string LastCallDateOf(const std::string& line) {
 }  // namespace
 
 void ReadDoorSys() {
-  Caller.DropFileType = 3;
+  Caller.DropFileType = DropFileKind::kDoorSys;
   CheckDropFile(Caller.DropFilePath, Location::kReadDoorSys);
   AtLocation(Location::kReadDoorSys, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);

@@ -59,7 +59,7 @@ TEST_F(DoorSysTest, ReadConvertsLines) {
     ResetCallerRecord();
     PutDoorSys(row.lines);
     ReadDoorSys();
-    EXPECT_EQ(Caller.DropFileType, 3);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoorSys);
     EXPECT_EQ(row.field(), row.expected);
   }
 }

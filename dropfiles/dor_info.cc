@@ -27,7 +27,7 @@ int16_t NodeOfPath(const std::string& path) {
 }  // namespace
 
 void ReadDorInfo() {
-  Caller.DropFileType = 6;
+  Caller.DropFileType = DropFileKind::kDorInfo;
   CheckDropFile(Caller.DropFilePath, Location::kReadDorInfo);
   AtLocation(Location::kReadDorInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);

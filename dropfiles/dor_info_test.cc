@@ -40,7 +40,7 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
     ResetCallerRecord();
     PutSample(row.file, "dor_info_full.txt", row.lines);
     ReadDorInfo();
-    EXPECT_EQ(Caller.DropFileType, 6);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kDorInfo);
     EXPECT_EQ(row.field(), row.expected);
   }
 }

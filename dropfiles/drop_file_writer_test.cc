@@ -9,6 +9,7 @@
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
+#include "dropfiles/formats.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
 
@@ -51,9 +52,9 @@ TEST_F(WriteDropFileTest, RunsTheWriterOfTheTypeRead) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     ResetCallerRecord();
-    Caller.DropFileType = row.type;
+    Caller.DropFileType = static_cast<DropFileKind>(row.type);
     Caller.DropFilePath = At(row.file);
-    WriteDropFile();
+    HandBackDropFile();
     EXPECT_EQ(WrittenLines(row.file).size(), row.lines);
   }
 }
@@ -61,9 +62,9 @@ TEST_F(WriteDropFileTest, RunsTheWriterOfTheTypeRead) {
 TEST_F(WriteDropFileTest, TypesWithoutWriterWriteNothing) {
   for (int16_t type : {5, 9}) {
     SCOPED_TRACE(type);
-    Caller.DropFileType = type;
+    Caller.DropFileType = static_cast<DropFileKind>(type);
     Caller.DropFilePath = At("GTUSER.BBS");
-    WriteDropFile();
+    HandBackDropFile();
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
     EXPECT_EQ(Clock.WaitedMillis, 0);
   }
@@ -73,9 +74,9 @@ TEST_F(WriteDropFileTest, UnknownTypeShowsTheBannerAndWritesNothing) {
   for (int16_t type : {0, 11, -1}) {
     SCOPED_TRACE(type);
     ResetFakePlatform();
-    Caller.DropFileType = type;
+    Caller.DropFileType = static_cast<DropFileKind>(type);
     Caller.DropFilePath = At("DOOR.SYS");
-    WriteDropFile();
+    HandBackDropFile();
     EXPECT_EQ(LocalScreenRowText(20).substr(19, 27), "Error writing System File!!");
     EXPECT_GE(Clock.WaitedMillis, 3900);
     EXPECT_LE(Clock.WaitedMillis, 4100);
@@ -125,7 +126,7 @@ TEST_F(WriteDropFileTest, BareLineFeedsAndAnyCaseComeBackAsCrLfIntoTheSameFile) 
     std::string name = "node/" + LowerCase(format.file);
     ReadInFreshNode(format, name, Joined(SampleLines(format.sample), "\n"), "NODE/" + std::string(format.file));
     Caller.MinutesLeftNow = Caller.MinutesLeft;
-    WriteDropFile();
+    HandBackDropFile();
     EXPECT_EQ(Contents(name), Sample(format.sample));
     EXPECT_EQ(NodeEntries(), 1);
   }
@@ -140,7 +141,7 @@ TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
     RunTimeFailure failure{0, 0};
     {
       FileSizeLimit limit(16);
-      failure = FailureOf(WriteDropFile);
+      failure = FailureOf(HandBackDropFile);
     }
     EXPECT_EQ(failure.error, 61);
     EXPECT_EQ(failure.location, format.writeLocation);

@@ -21,10 +21,21 @@ int32_t SecurityOfCode(unsigned char code) {
   return 63;
 }
 
+int16_t AtLeastOne(const std::string& line) {
+  const int16_t value = Int16Number(line);
+  return value < 1 ? 1 : value;
+}
+
 }  // namespace
 
+void ReadGtUserCall(const std::vector<std::string>& config) {
+  Caller.ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
+  Caller.NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
+  ReadGtUser();
+}
+
 void ReadGtUser() {
-  Caller.DropFileType = 9;
+  Caller.DropFileType = DropFileKind::kGtUser;
   CheckDropFile(Caller.DropFilePath, Location::kReadGtUser);
   AtLocation(Location::kReadGtUser, [] {
     const std::string text = ReadFormatLines(1, true)[0];

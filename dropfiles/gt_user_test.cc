@@ -19,7 +19,7 @@ TEST_F(GtUserTest, ReadsFieldsByBlankPositions) {
   SetFakeDateTime(1995, 1, 2, 12, 0, 0);
   PutGtUser(kLine);
   ReadGtUser();
-  EXPECT_EQ(Caller.DropFileType, 9);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kGtUser);
   EXPECT_EQ(Caller.SecurityLevel, 52);
   EXPECT_EQ(Caller.FirstName, "John");
   EXPECT_EQ(Caller.LastName, "Public");

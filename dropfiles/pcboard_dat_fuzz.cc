@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
   std::string input(reinterpret_cast<const char*>(data), size);
   PutFile(FuzzPath("PCBOARD.DAT"), input);
-  Caller.DropFileType = static_cast<int16_t>(size % 2 == 0 ? 1 : 2);
-  Caller.DropFilePath = FuzzPath(Caller.DropFileType == 1 ? "PCBOARD.SYS" : "USERS.SYS");
+  Caller.DropFileType = size % 2 == 0 ? DropFileKind::kPcboardSys : DropFileKind::kUsersSys;
+  Caller.DropFilePath = FuzzPath(Caller.DropFileType == DropFileKind::kPcboardSys ? "PCBOARD.SYS" : "USERS.SYS");
   try {
     ReadPcbDat();
   } catch (const RunTimeFailure& failure) {

@@ -151,7 +151,7 @@ void ReadPcbDat() {
     Caller.PcbDatPath = TrimBlanks(GetEnv("PCBDAT"));
     if (Caller.PcbDatPath.empty()) {
       std::string drop = TrimBlanks(Caller.DropFilePath);
-      if (Caller.DropFileType == 2) {
+      if (Caller.DropFileType == DropFileKind::kUsersSys) {
         Caller.PcbDatPath = drop.substr(0, drop.size() >= 9 ? drop.size() - 9 : 0) + "PCBOARD.DAT";
       } else {
         Caller.PcbDatPath = drop.substr(0, drop.size() >= 3 ? drop.size() - 3 : 0) + "DAT";
@@ -164,7 +164,7 @@ void ReadPcbDat() {
 }
 
 void ReadPcboardSys() {
-  Caller.DropFileType = 1;
+  Caller.DropFileType = DropFileKind::kPcboardSys;
   CheckDropFile(Caller.DropFilePath, Location::kReadPcboardSys);
   AtLocation(Location::kReadPcboardSys,
              [&] { TakePcboardSys(ReadWholePcboardSys(Caller.DropFilePath), true); });
@@ -173,7 +173,7 @@ void ReadPcboardSys() {
 }
 
 void ReadUsersSys() {
-  Caller.DropFileType = 2;
+  Caller.DropFileType = DropFileKind::kUsersSys;
   AtLocation(Location::kReadUsersSysPcboard, [&] {
     std::string path = PcboardSysBeside(Caller.DropFilePath);
     if (FileLength(path) < static_cast<int64_t>(kPcboardSysSize)) {

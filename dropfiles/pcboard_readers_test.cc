@@ -13,7 +13,7 @@ TEST_F(ReadPcboardSysTest, FillsTheCallerFromPcboardSysAndTheUsersFile) {
   PutPcboardCall();
   ReadPcboardSys();
 
-  EXPECT_EQ(Caller.DropFileType, 1);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kPcboardSys);
   EXPECT_EQ(Caller.DisplayOn, -1);
   EXPECT_EQ(Caller.PrinterOn, 0);
   EXPECT_EQ(Caller.PageBell, -1);
@@ -208,7 +208,7 @@ TEST_F(ReadPcbDatTest, FindsPcboardDatBesideTheDropFileOrThroughPcbdat) {
     ResetCallerRecord();
     System.Environment.clear();
     if (!row.pcbdat.empty()) System.Environment["PCBDAT"] = row.pcbdat;
-    Caller.DropFileType = row.type;
+    Caller.DropFileType = static_cast<DropFileKind>(row.type);
     Caller.DropFilePath = row.dropFile;
     ReadPcbDat();
     EXPECT_EQ(Caller.PcbDatPath, row.expected);
@@ -220,7 +220,7 @@ TEST_F(ReadPcbDatTest, TakesLine29WithBareLineFeeds) {
   std::string text;
   for (int line = 1; line <= 29; ++line) text += (line == 29 ? "USERS  " : "x") + std::string("\n");
   PutFile("PCBOARD.DAT", text);
-  Caller.DropFileType = 1;
+  Caller.DropFileType = DropFileKind::kPcboardSys;
   Caller.DropFilePath = "PCBOARD.SYS";
   ReadPcbDat();
   EXPECT_EQ(Caller.UsersFilePath, "USERS");
@@ -229,7 +229,7 @@ TEST_F(ReadPcbDatTest, TakesLine29WithBareLineFeeds) {
 using ReadUsersSysTest = PcboardFiles;
 
 void ExpectUsersSysFields() {
-  EXPECT_EQ(Caller.DropFileType, 2);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kUsersSys);
   EXPECT_EQ(Caller.BaudRate, "14400");
   EXPECT_EQ(Caller.FirstName, "JOHN");
   EXPECT_EQ(Caller.UserRecord, 2);

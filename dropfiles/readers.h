@@ -1,10 +1,12 @@
-// The drop-file readers (module GETSYS): each fills the caller record from
-// the file at Caller.DropFilePath and sets Caller.DropFileType first.
-// Failures go to the error trap under the format's location number.
+// The drop-file readers: each fills the caller record from the file at
+// Caller.DropFilePath and sets Caller.DropFileType first. Failures travel as
+// RunTimeFailure under the format's location number. formats.h chooses
+// among them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// Returns when the file exists; otherwise "Error reading System File!!"
 /// and error 53 under `location` through the error trap.
@@ -18,6 +20,12 @@ void ReadDoorSys();           // type 3
 void ReadCallInfo();          // type 4
 void ReadDorInfo();           // type 6
 void ReadSfDoors();           // type 7
-void ReadUserInfo();          // type 8 (DOOR.SYS beside it read first)
+void ReadUserInfo();          // type 8
 void ReadGtUser();            // type 9
+
+/// USERINFO.DAT as a call brings it: the DOOR.SYS beside it first.
+void ReadUserInfoCall();
+/// GTUSER.BBS as a call brings it: port and node from lines 5 and 6 of the
+/// door's configuration (at least 1 each, 1 when missing).
+void ReadGtUserCall(const std::vector<std::string>& config);
 void ReadTriBbs();            // type 10

@@ -16,7 +16,7 @@ constexpr size_t kLineCount = 33;
 }  // namespace
 
 void ReadSfDoors() {
-  Caller.DropFileType = 7;
+  Caller.DropFileType = DropFileKind::kSfDoors;
   CheckDropFile(Caller.DropFilePath, Location::kReadSfDoors);
   AtLocation(Location::kReadSfDoors, [] {
     CallerRecord& c = Caller;

@@ -39,7 +39,7 @@ TEST_F(SfDoorsTest, ReadConvertsLines) {
     ResetCallerRecord();
     PutSfDoors(row.lines);
     ReadSfDoors();
-    EXPECT_EQ(Caller.DropFileType, 7);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kSfDoors);
     EXPECT_EQ(row.field(), row.expected);
   }
 }

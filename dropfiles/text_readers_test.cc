@@ -27,7 +27,7 @@ TEST_F(TextReadersTest, MissingFileIsFileNotFoundAtTheFormatsLocation) {
     RunTimeFailure failure = FailureOf(row.reader);
     EXPECT_EQ(failure.error, 53);
     EXPECT_EQ(failure.location, row.location);
-    EXPECT_EQ(Caller.DropFileType, row.type);
+    EXPECT_EQ(Caller.DropFileType, static_cast<DropFileKind>(row.type));
     bool shown = false;
     for (int16_t screenRow = 1; screenRow <= 25; screenRow++)
       shown |= LocalScreenRowText(screenRow).find("Error reading System File!!") != std::string::npos;

@@ -16,7 +16,7 @@ std::string RateText(const std::string& rate) { return rate == "LOCAL" ? "0" : r
 }  // namespace
 
 void ReadTriBbs() {
-  Caller.DropFileType = 10;
+  Caller.DropFileType = DropFileKind::kTriBbs;
   CheckDropFile(Caller.DropFilePath, Location::kReadTriBbs);
   AtLocation(Location::kReadTriBbs, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, false);

@@ -37,7 +37,7 @@ TEST_F(TriBbsTest, ReadConvertsLines) {
     ResetCallerRecord();
     PutTriBbs(row.lines);
     ReadTriBbs();
-    EXPECT_EQ(Caller.DropFileType, 10);
+    EXPECT_EQ(Caller.DropFileType, DropFileKind::kTriBbs);
     EXPECT_EQ(row.field(), row.expected);
   }
 }

@@ -15,7 +15,7 @@ constexpr size_t kLineCount = 19;
 }  // namespace
 
 void ReadUserInfo() {
-  Caller.DropFileType = 8;
+  Caller.DropFileType = DropFileKind::kUserInfo;
   CheckDropFile(Caller.DropFilePath, Location::kReadUserInfo);
   AtLocation(Location::kReadUserInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
@@ -76,4 +76,13 @@ void WriteUserInfo() {
         },
         kLineCount);
   });
+}
+
+void ReadUserInfoCall() {
+  // The caller's details come from the DOOR.SYS beside it.
+  const std::string userInfo = Caller.DropFilePath;
+  Caller.DropFilePath = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
+  ReadDoorSys();
+  Caller.DropFilePath = userInfo;
+  ReadUserInfo();
 }

@@ -17,7 +17,7 @@ class UserInfoTest : public TextDropFileTest {
 
 TEST_F(UserInfoTest, OverridesWhatDoorSysGave) {
   ReadBoth({}, {});
-  EXPECT_EQ(Caller.DropFileType, 8);
+  EXPECT_EQ(Caller.DropFileType, DropFileKind::kUserInfo);
   EXPECT_EQ(Caller.UserName, "JOHN PUBLIC");
   EXPECT_EQ(Caller.BaudRate, "2400");
   EXPECT_EQ(Caller.LogonTime, "11:45");

@@ -1,11 +1,8 @@
-// The drop-file writers (module PUTSYS): the call handed back to the BBS.
+// The drop-file writers: the call handed back to the BBS. formats.h chooses
+// among them.
 #pragma once
 
 #include <cstdint>
-
-/// Runs the writer for Caller.DropFileType; an unknown type shows the
-/// "Error writing System File!!" banner for 4 seconds and writes nothing.
-void WriteDropFile();
 
 void WritePcboardSys();     // type 1
 void WriteUsersSys();       // type 2

@@ -43,7 +43,7 @@ class GameTest : public ::testing::Test {
     Caller.UserName = "SysOp";
     Caller.FirstName = "SysOp";
     // An hour left, and no drop file to hand back (GTUSER.BBS).
-    Caller.DropFileType = 9;
+    Caller.DropFileType = DropFileKind::kGtUser;
     SetFakeClockToToday(12, 0);
     Caller.MinutesLeft = 60;
     Caller.MinutesLeftNow = 60;

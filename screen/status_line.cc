@@ -112,7 +112,7 @@ void DrawStatusLine(const std::string& now) {
   PutText(24, titleColumn, title, bar);
 
   PutMinutes(24, Caller.MinutesUsed);
-  if (Caller.DropFileType == 1 || Caller.DropFileType == 2) {
+  if (Caller.DropFileType == DropFileKind::kPcboardSys || Caller.DropFileType == DropFileKind::kUsersSys) {
     const std::string flag = Caller.SysopNextFlag.empty() ? " " : Caller.SysopNextFlag.substr(0, 1);
     PutText(24, 74, flag, Attribute(16, 7));
   }
@@ -137,7 +137,7 @@ void DrawHelpBar() {
   BeginBottomRows();
   const int16_t bar = BarColor();
   const int column = PutNodeNumber();
-  if (Caller.DropFileType == 1 || Caller.DropFileType == 2) {
+  if (Caller.DropFileType == DropFileKind::kPcboardSys || Caller.DropFileType == DropFileKind::kUsersSys) {
     PutText(24, column,
             "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level-",
             bar);

@@ -21,7 +21,7 @@ void StartStatusTest() {
   Caller.LogonMinute = 710;
   Caller.DoorStartMinute = 715;
   Caller.MinutesLeft = 60;
-  Caller.DropFileType = 1;
+  Caller.DropFileType = DropFileKind::kPcboardSys;
   Caller.SysopNextFlag = "N";
   Caller.LastCallDate = "01-01-95";
   Caller.SecurityLevel = 20;
@@ -132,7 +132,7 @@ TEST(UpdateStatusLine, FieldsByCall) {
        "Bartholomew Maximilian Fitzgerald-Smythe  Klinkum V 2.0"},
       {"no next flag outside PCBoard",
        [] {
-         Caller.DropFileType = 3;
+         Caller.DropFileType = DropFileKind::kDoorSys;
          Caller.SysopNextFlag = "X";
        },
        24, 71, " 10 11:50"},
@@ -213,7 +213,7 @@ TEST(ToggleHelpBar, LegendsByDropFile) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     StartStatusTest();
-    Caller.DropFileType = row.dropFileType;
+    Caller.DropFileType = static_cast<DropFileKind>(row.dropFileType);
     Caller.NodeNumber = row.node;
     ToggleHelpBar();
     EXPECT_EQ(LocalScreenRowText(24), row.row24);

@@ -1,0 +1,71 @@
+#include "dropfiles/formats.h"
+
+#include "dropfiles/readers.h"
+#include "dropfiles/writers.h"
+#include "platform/text.h"
+
+namespace {
+
+template <const char* kEnd>
+bool EndsIn(const std::string& path) { return EndsWith(path, kEnd); }
+
+// DORINFO1.DEF .. DORINFO9.DEF and the like: the name anywhere in the last 12.
+bool DorInfoName(const std::string& path) {
+  const std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
+  return last12.find("DORINFO") != std::string::npos;
+}
+
+constexpr char kPcboardSys[] = "PCBOARD.SYS";
+constexpr char kUsersSys[] = "USERS.SYS";
+constexpr char kDoorSys[] = "DOOR.SYS";
+constexpr char kCallInfo[] = "CALLINFO.BBS";
+constexpr char kSfDoors[] = "SFDOORS.DAT";
+constexpr char kUserInfo[] = "USERINFO.DAT";
+constexpr char kGtUser[] = "GTUSER.BBS";
+constexpr char kTriBbs[] = "TRIBBS.SYS";
+
+using Config = std::vector<std::string>;
+
+}  // namespace
+
+const std::vector<DropFileFormat>& DropFileFormats() {
+  static const std::vector<DropFileFormat> kFormats = {
+      {"PCBOARD.SYS", DropFileKind::kPcboardSys, EndsIn<kPcboardSys>, [](const Config&) { ReadPcboardSys(); },
+       WritePcboardSys},
+      {"USERS.SYS", DropFileKind::kUsersSys, EndsIn<kUsersSys>, [](const Config&) { ReadUsersSys(); },
+       WriteUsersSys},
+      {"DOOR.SYS", DropFileKind::kDoorSys, EndsIn<kDoorSys>, [](const Config&) { ReadDoorSys(); }, WriteDoorSys},
+      {"CALLINFO.BBS", DropFileKind::kCallInfo, EndsIn<kCallInfo>, [](const Config&) { ReadCallInfo(); },
+       WriteCallInfo},
+      {"DORINFOx.DEF", DropFileKind::kDorInfo, DorInfoName, [](const Config&) { ReadDorInfo(); }, WriteDorInfo},
+      {"SFDOORS.DAT", DropFileKind::kSfDoors, EndsIn<kSfDoors>, [](const Config&) { ReadSfDoors(); },
+       WriteSfDoors},
+      {"USERINFO.DAT", DropFileKind::kUserInfo, EndsIn<kUserInfo>, [](const Config&) { ReadUserInfoCall(); },
+       WriteUserInfo},
+      {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserCall, nullptr},
+      {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, [](const Config&) { ReadTriBbs(); }, WriteTriBbs},
+  };
+  return kFormats;
+}
+
+const DropFileFormat* FormatForPath(const std::string& path) {
+  for (const DropFileFormat& format : DropFileFormats())
+    if (format.matches(path)) return &format;
+  return nullptr;
+}
+
+const DropFileFormat* FormatOfType(DropFileKind type) {
+  for (const DropFileFormat& format : DropFileFormats())
+    if (format.type == type) return &format;
+  return nullptr;
+}
+
+bool WriteDropFile() {
+  const int16_t code = static_cast<int16_t>(Caller.DropFileType);
+  // Codes 1..10 are the formats' (5 has never been given out); 0 and the
+  // rest mean no drop file was read.
+  if (code < 1 || code > 10) return false;
+  const DropFileFormat* format = FormatOfType(Caller.DropFileType);
+  if (format != nullptr && format->write != nullptr) format->write();
+  return true;
+}
