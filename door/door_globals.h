@@ -32,9 +32,6 @@ struct DoorGlobals {
   int16_t NoNewlineAfterInput = 0;  // 1: next AskInput ends without a line break
   int16_t ChatActive = 0;       // 1 while the sysop chats
 
-  // Top ten: path of the plain bulletin, line 1 of the score file.
-  std::string BulletinPath;
-
   // A run-time error still pending when the call ends (0 = none).
   int16_t PendingError = 0;
   int32_t PendingErrorLocation = 0;

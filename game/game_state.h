@@ -27,6 +27,7 @@ struct GameState {
   // The month's top ten, places 1..10 (place 0 is never used).
   int32_t TopScores[11] = {};
   std::string TopNames[11];
+  std::string BulletinPath;   // the plain bulletin: line 1 of the score file
 };
 
 extern GameState Game;

@@ -11,7 +11,7 @@
 #include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/start_door.h"
-#include "door/top_ten_display.h"
+#include "game/top_ten_display.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/play_screen.h"

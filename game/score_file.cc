@@ -70,7 +70,7 @@ void ReadTopTen() {
   if (!FileExists(name)) ReplaceFile(name, FreshScoreFile());
 
   std::vector<std::string> lines = ReadTextLines(name);
-  Door.BulletinPath = lines.empty() ? "" : lines[0];
+  Game.BulletinPath = lines.empty() ? "" : lines[0];
   for (size_t place = 1; place <= 10; place++) {
     Game.TopScores[place] = 0;
     Game.TopNames[place].clear();

@@ -44,7 +44,7 @@ int32_t RecordScore(const std::string& record);
 /// the file is there, Caller.UserName is brought into name case on the way.
 int32_t LookUpMonthScore();
 
-/// Reads the top ten into Game.TopScores/TopNames and Door.BulletinPath.
+/// Reads the top ten into Game.TopScores/TopNames and Game.BulletinPath.
 /// A missing file, or one shorter than 10 bytes, is created afresh first.
 /// The caller holds the lock.
 void ReadTopTen();

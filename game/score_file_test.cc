@@ -45,7 +45,7 @@ class ScoreFileTest : public GameTest {};
 TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
   ReadTopTen();
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
-  EXPECT_EQ(Door.BulletinPath, "Klinkum.BLT");
+  EXPECT_EQ(Game.BulletinPath, "Klinkum.BLT");
   for (int place = 1; place <= 10; place++) {
     EXPECT_EQ(Game.TopScores[place], 0);
     EXPECT_EQ(Game.TopNames[place], "NO NAME");
@@ -55,7 +55,7 @@ TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
 TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
   Spit("KLINKUM.BUL", Slurp(TestData("small.BUL")));
   ReadTopTen();
-  EXPECT_EQ(Door.BulletinPath, "Klinkum.BLT");
+  EXPECT_EQ(Game.BulletinPath, "Klinkum.BLT");
   EXPECT_EQ(Game.TopScores[1], 87);
   EXPECT_EQ(Game.TopNames[1], "Ada Lovelace");
   EXPECT_EQ(Game.TopScores[3], 12);
@@ -68,13 +68,13 @@ TEST_F(ScoreFileTest, ReadTopTenReplacesADamagedFile) {
   Spit("Klinkum.BUL", "BBS\\X.BLT");  // 9 bytes
   ReadTopTen();
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
-  EXPECT_EQ(Door.BulletinPath, "Klinkum.BLT");
+  EXPECT_EQ(Game.BulletinPath, "Klinkum.BLT");
 }
 
 TEST_F(ScoreFileTest, ReadTopTenTakesRecordsWithoutCommaAsEmptyPlaces) {
   Spit("Klinkum.BUL", "bulletins\\TOP.TXT\r\n 50 ,Ada\r\ngarbage\r\n 30 , Bob \r\n");
   ReadTopTen();
-  EXPECT_EQ(Door.BulletinPath, "bulletins\\TOP.TXT");
+  EXPECT_EQ(Game.BulletinPath, "bulletins\\TOP.TXT");
   EXPECT_EQ(Game.TopScores[1], 50);
   EXPECT_EQ(Game.TopNames[1], "Ada");
   EXPECT_EQ(Game.TopScores[2], 0);

@@ -83,7 +83,7 @@ void UpdateTopTen(int32_t score) {
   WithScoreFilesLocked([&] {
     ReadTopTen();
     EnterTopTenScore(score);
-    WriteBulletins(ScoreFileName(), Door.BulletinPath, Game.TopScores, Game.TopNames);
+    WriteBulletins(ScoreFileName(), Game.BulletinPath, Game.TopScores, Game.TopNames);
   });
 }
 

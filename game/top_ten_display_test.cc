@@ -1,4 +1,4 @@
-#include "door/top_ten_display.h"
+#include "game/top_ten_display.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
   CallerTypes("\r");
   Spit("Klinkum.BUL", "bbs\\blt\\KLINKUM.BLT\r\n" + Slurp(TestData("small.BUL")).substr(13));
   ShowTopTen("N");
-  EXPECT_EQ(Door.BulletinPath, "bbs\\blt\\KLINKUM.BLT");
+  EXPECT_EQ(Game.BulletinPath, "bbs\\blt\\KLINKUM.BLT");
   EXPECT_NE(Trimmed(4).find("Eve Lovelace"), std::string::npos) << Trimmed(4);
 }
 
@@ -71,7 +71,7 @@ TEST_F(ShowTopTenTest, DeletesADamagedScoreFileAndSaysSorry) {
 
 TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   Spit("Other.BLT", Slurp(TestData("small.BLT")));
-  Door.BulletinPath = "Other.BLT";
+  Game.BulletinPath = "Other.BLT";
   CallerTypes("\r");
   ShowTopTen("N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");

@@ -1,12 +1,12 @@
 // The plain bulletin is found through line 1 of the month's score file and
 // shown in fixed colours by line; the bulletin's own layout (title, date,
 // rule, ten places, rule) is what the colours rely on.
-#include "door/top_ten_display.h"
+#include "game/top_ten_display.h"
 
 #include <vector>
 
 #include "door/ask_input.h"
-#include "door/door_globals.h"
+#include "game/game_state.h"
 #include "game/score_file.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -40,10 +40,10 @@ void ShowTopTen(const std::string&) {
       return;
     }
     std::vector<std::string> lines = ReadTextLines(scoreFile);
-    Door.BulletinPath = lines.empty() ? "" : lines[0];
+    Game.BulletinPath = lines.empty() ? "" : lines[0];
   }
   ClearScreen(0);
-  std::vector<std::string> bulletin = ReadTextLines(Door.BulletinPath);
+  std::vector<std::string> bulletin = ReadTextLines(Game.BulletinPath);
   for (int line = 1; line <= kBulletinLines; line++) {
     if (line > static_cast<int>(bulletin.size())) RaiseFailure(Error::kInputPastEnd);
     PrintText(bulletin[line - 1], LineColour(line), 0, 0, 0, 0, 0, 1, 0, 0, 0);
