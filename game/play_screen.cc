@@ -23,9 +23,9 @@ const std::string kForcePrompt =
     "Pick A Number Between <20 - 50> To Determine The Force Of This Throw: ";
 
 // Every text of the play screen: background 0, no blink, no bell, one line
-// break after, no centring, case or colour codes.
+// break after, no centring or colour codes.
 void Show(const std::string& text, int16_t fg, int16_t row, int16_t column) {
-  PrintText(text, fg, 0, 0, 0, row, column, 1, 0, 0, 0);
+  PrintText(text, {.fg = fg, .row = row, .column = column, .newLine = true});
 }
 
 std::string Repeat(char c, int count) { return std::string(std::max(count, 0), c); }
@@ -69,7 +69,7 @@ int16_t FlightColumn(int16_t total, int16_t step) {
 }
 
 void DrawPlayScreen() {
-  ClearScreen(0);
+  ClearScreen();
   Game.PlaysLeft = kThrowsPerGame + 1;
   const std::string* rows = PanelRows();
   for (int16_t i = 0; i < 9; i++) Show(rows[i], 14, static_cast<int16_t>(2 + i), 1);
@@ -103,26 +103,27 @@ int16_t ForceValue(const std::string& answer, bool& valid) {
 
 bool AskForce() {
   while (true) {
-    AskInput(0, 180, 10, 0, 0, kForcePrompt, 15, 0, 12, 2, 1);
-    std::string answer = Door.InputAnswer;
+    std::string answer =
+        AskInput(kForcePrompt, {.timeout = 180, .echoFg = kLightGreen, .row = 12, .column = 2});
     for (char& c : answer)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (answer == "Q") {
-      ClearScreen(0);
+      ClearScreen();
       return false;
     }
     bool valid = false;
     int16_t value = ForceValue(answer, valid);
     if (valid && value == -1) {
       // What AskInput leaves when nobody answered: nothing of this game is kept.
-      ClearScreen(0);
+      ClearScreen();
       EndCall("");
     }
     if (valid && value >= 20 && value <= 50) {
       Game.Force = value;
       return true;
     }
-    PrintText("Invalid Input!" + Repeat(' ', 65), 12, 0, 1, 1, 12, 2, 1, 0, 0, 0);
+    PrintText("Invalid Input!" + Repeat(' ', 65),
+              {.fg = kLightRed, .blink = true, .beep = true, .row = 12, .column = 2, .newLine = true});
     WaitSeconds(2);
   }
 }

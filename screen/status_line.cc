@@ -7,6 +7,7 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "screen/display.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int PutNodeNumber() {
 void EndBottomRows() {
   ConsoleSetWindow(1, 23);
   ConsoleSetColor(15, 0);
-  ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+  ConsoleSetCursor(CursorRow(), CursorCol());
   ConsoleShowCursor(true);
 }
 
