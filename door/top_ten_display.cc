@@ -18,11 +18,11 @@ constexpr int kBulletinLines = 14;
 constexpr int16_t kReadPastEnd = 62;  // Input past end of file
 
 int16_t LineColour(int line) {
-  if (line == 1) return 15;
-  if (line == 2) return 10;
-  if (line == 3 || line == kBulletinLines) return 14;
-  if (line == 4) return 12;
-  return 11;
+  if (line == 1) return kBrightWhite;
+  if (line == 2) return kLightGreen;
+  if (line == 3 || line == kBulletinLines) return kYellow;
+  if (line == 4) return kLightRed;
+  return kLightCyan;
 }
 
 }  // namespace

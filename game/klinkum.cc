@@ -117,16 +117,16 @@ bool AskForColour() {
 void TitleScreen() {
   ClearScreen();
   NewLines(2);
-  Centred(WasherMark(), 10);
+  Centred(WasherMark(), kLightGreen);
   NewLines(1);
-  for (const char* line : kLogo) Centred(line, 12);
+  for (const char* line : kLogo) Centred(line, kLightRed);
   NewLines(2);
-  Centred(Caller.BbsName + " Presents The Klinkum Game", 9);
-  Centred("Your Sysop Is " + Caller.SysopName, 9);
+  Centred(Caller.BbsName + " Presents The Klinkum Game", kLightBlue);
+  Centred("Your Sysop Is " + Caller.SysopName, kLightBlue);
   NewLines(1);
-  Centred(Caller.FirstName + ", Welcome To The Game Of Klinkum!", 12);
+  Centred(Caller.FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
   NewLines(1);
-  Centred(kCredit, 15);
+  Centred(kCredit, kBrightWhite);
   NewLines(1);
   PressEnter();
   ClearScreen();
@@ -140,7 +140,7 @@ void OfferInstructions() {
                              .promptFg = kLightGreen, .row = 12, .column = 9}));
     if (answer == "Y") {
       ClearScreen();
-      for (const std::string& line : InstructionsBox()) Centred(line, 10);
+      for (const std::string& line : InstructionsBox()) Centred(line, kLightGreen);
       PressEnter();
       ClearScreen();
       return;
@@ -161,13 +161,13 @@ void EndOfGame() {
   Centred(Caller.FirstName + (Game.AllThrowsUsed
                                   ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
                                   : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
-          10, 12);
-  Centred("Please Stand By, Compiling Scores And Making Bulletins!", 13, 13);
+          kLightGreen, 12);
+  Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
   UpdateTopTen(Game.MonthScore);
   ShowTopTen("N");
   ClearScreen();
-  Centred("Thank You For Playing Klinkum!", 14, 12);
-  Centred("Loading " + Caller.BbsName + ", Please Stand By!", 13, 13);
+  Centred("Thank You For Playing Klinkum!", kYellow, 12);
+  Centred("Loading " + Caller.BbsName + ", Please Stand By!", kLightMagenta, 13);
   EndCall("N");
 }
 

@@ -72,27 +72,27 @@ void DrawPlayScreen() {
   ClearScreen();
   Game.PlaysLeft = kThrowsPerGame + 1;
   const std::string* rows = PanelRows();
-  for (int16_t i = 0; i < 9; i++) Show(rows[i], 14, static_cast<int16_t>(2 + i), 1);
+  for (int16_t i = 0; i < 9; i++) Show(rows[i], kYellow, static_cast<int16_t>(2 + i), 1);
 }
 
 void BlankFields() {
-  Show("   ", 10, 7, 29);
-  Show("   ", 10, 9, 29);
-  Show("   ", 12, 9, 75);
-  Show("    ", 12, 12, 72);
-  Show("   ", 12, 4, 61);
+  Show("   ", kLightGreen, 7, 29);
+  Show("   ", kLightGreen, 9, 29);
+  Show("   ", kLightRed, 9, 75);
+  Show("    ", kLightRed, 12, 72);
+  Show("   ", kLightRed, 4, 61);
 }
 
 void ShowFields() {
-  Show(Caller.UserName + ", Calling From " + Caller.City, 15, 4, 4);
-  Show(SignedText(Caller.MinutesLeftNow), 12, 4, 61);
-  Show(SignedText(Game.WasherWeight), 10, 7, 29);
-  Show(SignedText(Game.MonthScore), 9, 7, 60);
-  Show("25", 12, 7, 76);
-  Show(SignedText(Game.WindFactor), 10, 9, 29);
-  Show(SignedText(Game.GameScore), 9, 9, 60);
-  Show(SignedText(Game.PlaysLeft), 12, 9, 75);
-  if (Game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", 14, 11, 2);
+  Show(Caller.UserName + ", Calling From " + Caller.City, kBrightWhite, 4, 4);
+  Show(SignedText(Caller.MinutesLeftNow), kLightRed, 4, 61);
+  Show(SignedText(Game.WasherWeight), kLightGreen, 7, 29);
+  Show(SignedText(Game.MonthScore), kLightBlue, 7, 60);
+  Show("25", kLightRed, 7, 76);
+  Show(SignedText(Game.WindFactor), kLightGreen, 9, 29);
+  Show(SignedText(Game.GameScore), kLightBlue, 9, 60);
+  Show(SignedText(Game.PlaysLeft), kLightRed, 9, 75);
+  if (Game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", kYellow, 11, 2);
 }
 
 int16_t ForceValue(const std::string& answer, bool& valid) {
@@ -129,30 +129,30 @@ bool AskForce() {
 }
 
 void ThrowAnimation(int16_t total) {
-  Show(GroundLine(), 10, kGroundRow, 1);
-  Show(PowerBar(total), 12, kPowerRow, 1);
+  Show(GroundLine(), kLightGreen, kGroundRow, 1);
+  Show(PowerBar(total), kLightRed, kPowerRow, 1);
   WaitSeconds(1);
   ClearLineStart(kPowerRow, 66, 0);
   for (int16_t step = 0; step <= 5; step++) {
     int16_t row = static_cast<int16_t>(kFlightRow + step);
-    Show(WasherMark(), 12, row, FlightColumn(total, step));
+    Show(WasherMark(), kLightRed, row, FlightColumn(total, step));
     if (step == 5) break;
     PauseMilliseconds(kFramePauseMs);
     // Long throws fly off the right edge; the row is still cleared to its end.
     ClearLineStart(row, AtMost80(total + 8 + step), 0);
   }
   if (total == kTargetTotal) {
-    Show("     ", 12, kFlightRow + 5, kHoleColumn);
-    Show("\\PLOOP/", 12, kGroundRow, kHoleColumn + 1);
+    Show("     ", kLightRed, kFlightRow + 5, kHoleColumn);
+    Show("\\PLOOP/", kLightRed, kGroundRow, kHoleColumn + 1);
   } else {
-    Show("\\SPLAT/", 12, kFlightRow + 5, FlightColumn(total, 5));
+    Show("\\SPLAT/", kLightRed, kFlightRow + 5, FlightColumn(total, 5));
   }
 }
 
 void ShowThrowResult(int16_t points, int16_t total) {
-  Show(ThrowMessage(points), 12, 22, 8);
+  Show(ThrowMessage(points), kLightRed, 22, 8);
   WaitSeconds(1);
   ClearLineStart(22, points > 0 ? AtMost80(total + 17) : 78, 0);
-  if (points == 4) Show(GroundLine(), 10, kGroundRow, 1);
-  Show(Repeat(' ', 78), 12, kFlightRow + 5, 1);
+  if (points == 4) Show(GroundLine(), kLightGreen, kGroundRow, 1);
+  Show(Repeat(' ', 78), kLightRed, kFlightRow + 5, 1);
 }
