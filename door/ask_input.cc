@@ -27,11 +27,18 @@ constexpr int kNoKey = -1;
 // One call's answer: the rows word wrap has completed and the text of the
 // row being typed. A chat runs a call inside a call, each with its own.
 struct Answer {
+  std::string Text;                  // the row being typed
   std::vector<std::string> Wrapped;  // each ends with the blank it broke at
   size_t WrappedLength = 0;
   int16_t EntryColumn = 1;
 
-  size_t Length() const { return Door.InputAnswer.size() + WrappedLength; }
+  size_t Length() const { return Text.size() + WrappedLength; }
+};
+
+// The keys of one pass of the input loop, either side may be empty.
+struct Keys {
+  std::string Remote, Local;
+  int RemoteCode = kNoKey, LocalCode = kNoKey;
 };
 
 int CodeOf(const std::string& key) {
@@ -46,181 +53,179 @@ void Recount(Answer& answer) {
   for (const std::string& line : answer.Wrapped) answer.WrappedLength += line.size();
 }
 
+int64_t SecondsSince(int32_t start, int32_t now) {
+  int64_t elapsed = now - start;
+  if (elapsed < 0) elapsed += kDaySeconds;
+  return elapsed;
+}
+
+// Every 30 seconds, once in the second it falls on.
+void RefreshStatusWhenDue(int32_t now, bool& refreshedThisSecond) {
+  if (now % 30 == 0) {
+    if (!refreshedThisSecond) UpdateStatusLine();
+    refreshedThisSecond = true;
+  } else {
+    refreshedThisSecond = false;
+  }
+}
+
+Keys ReadKeys() {
+  Keys keys;
+  if (Caller.LocalMode == 0) {
+    if (CarrierLost() != 0) HandleCarrierLoss();
+    const int16_t received = ReadChar();
+    if (received != 0) keys.Remote = std::string(1, static_cast<char>(received));
+    // A FOSSIL driver's "*" is its own; the caller cannot type one.
+    if (Door.FossilMode == 1 && keys.Remote == "*") keys.Remote.clear();
+    if (!keys.Remote.empty()) KeyCodeOf(keys.Remote);
+  }
+  keys.Local = ReadLocalKey();
+  keys.RemoteCode = CodeOf(keys.Remote);
+  keys.LocalCode = CodeOf(keys.Local);
+  return keys;
+}
+
 // With echo off nothing typed was shown, so nothing is erased either.
-void TakeBackOneCharacter(Answer& answer, int16_t echo) {
-  if (!Door.InputAnswer.empty()) {
-    if (echo == 1) {
-      if (Caller.DisplayOn == -1) LocalBackspace(Door.CursorRow, Door.CursorCol);
+void TakeBackOneCharacter(Answer& answer, bool echo) {
+  if (!answer.Text.empty()) {
+    int16_t row = CursorRow(), col = CursorCol();
+    if (echo) {
+      if (Caller.DisplayOn == -1) LocalBackspace(row, col);
       if (Caller.LocalMode == 0) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
-    Door.InputAnswer.pop_back();
-    ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+    SetCursorRecord(row, col);
+    answer.Text.pop_back();
+    ConsoleSetCursor(row, col);
   }
-  if (Door.InputAnswer.empty() && !answer.Wrapped.empty()) {
+  if (answer.Text.empty() && !answer.Wrapped.empty()) {
     // Back to the end of the previous row, behind its blank.
-    Door.InputAnswer = answer.Wrapped.back();
-    const int16_t length = static_cast<int16_t>(Door.InputAnswer.size());
-    Door.CursorCol = static_cast<int16_t>(length + (answer.Wrapped.size() == 1 ? answer.EntryColumn : 1));
-    if (Door.CursorRow > 1) --Door.CursorRow;
-    PrintText("", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    answer.Text = answer.Wrapped.back();
+    const int16_t length = static_cast<int16_t>(answer.Text.size());
+    const int16_t col = static_cast<int16_t>(length + (answer.Wrapped.size() == 1 ? answer.EntryColumn : 1));
+    const int16_t row = CursorRow() > 1 ? static_cast<int16_t>(CursorRow() - 1) : CursorRow();
+    PlaceCursor(row, col);
     answer.Wrapped.pop_back();
     Recount(answer);
   }
 }
 
 // The word being typed when the row is full moves to the next row.
-void WrapWord(Answer& answer, int16_t echoFg, int16_t echoBg) {
+void WrapWord(Answer& answer, const AskOptions& options) {
   if (answer.Wrapped.size() >= kMaxWrappedLines) return;
-  std::string& text = Door.InputAnswer;
+  std::string& text = answer.Text;
   const size_t blank = text.rfind(' ');
   if (blank == std::string::npos) return;
   const size_t i = blank + 1;
   const std::string carried = text.substr(i);
   answer.Wrapped.push_back(text.substr(0, i));
   answer.WrappedLength += i;
-  Door.CursorCol = static_cast<int16_t>(Door.CursorCol - static_cast<int>(text.size()) + static_cast<int>(i));
-  Door.LiteralOutput = 1;
-  PrintText(std::string(carried.size(), ' '), echoFg, echoBg, 0, 0, 0, 0, 1, 0, 0, 0);
-  Door.LiteralOutput = 1;
-  PrintText(carried, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+  SetCursorRecord(CursorRow(), static_cast<int16_t>(CursorCol() - static_cast<int>(text.size()) +
+                                                    static_cast<int>(i)));
+  PrintText(std::string(carried.size(), ' '),
+            {.fg = options.echoFg, .bg = options.echoBg, .newLine = true});
+  PrintText(carried, {.fg = options.echoFg, .bg = options.echoBg});
   text = carried;
 }
 
-void Finish(Answer& answer) {
-  if (Door.NoNewlineAfterInput == 1) {
-    Door.NoNewlineAfterInput = 0;
-  } else {
-    NewLines(1);
+// A printable key: refused at a full answer, else echoed and taken.
+// True when it completed an answer that ends at its maximum.
+bool TakeCharacter(Answer& answer, const std::string& key, const AskOptions& options) {
+  const bool full = options.maxLength > 0 && answer.Length() >= static_cast<size_t>(options.maxLength);
+  if (full && !options.endAtMax) {
+    PrintText("", {.fg = options.echoFg, .bg = options.echoBg, .beep = true});
+    return false;
   }
-  std::string whole;
-  for (const std::string& line : answer.Wrapped) whole += line;
-  Door.InputAnswer = whole + Door.InputAnswer;
+  if (options.echo) PrintText(key, {.fg = options.echoFg, .bg = options.echoBg});
+  answer.Text += key;
+  if (options.echo && CursorCol() >= 80) WrapWord(answer, options);
+  return options.maxLength > 0 && options.endAtMax &&
+         answer.Length() >= static_cast<size_t>(options.maxLength);
 }
 
-void ReadAnswer(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echoBg, int16_t endAtMax,
-                const std::string& prompt, int16_t promptFg, int16_t promptBg, int16_t row,
-                int16_t column, int16_t echo) {
+std::string Finish(Answer& answer, const AskOptions& options) {
+  if (options.newLine) NewLines(1);
+  std::string whole;
+  for (const std::string& line : answer.Wrapped) whole += line;
+  return whole + answer.Text;
+}
+
+std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
   ConsoleShowCursor(true);
-  Door.InputAnswer.clear();
   Door.LastKeyTime = SecondsSinceMidnight();
   const int32_t start = Door.LastKeyTime;
-  const int64_t timeLimit = std::llabs(static_cast<int64_t>(timeout));
+  const int64_t timeLimit = std::llabs(static_cast<int64_t>(options.timeout));
   // Seconds the sysop's chat or shell took: the caller could not answer then.
   int64_t sysopSeconds = 0;
   Answer answer;
-  answer.EntryColumn = Door.CursorCol;
+  answer.EntryColumn = CursorCol();
   bool refreshedThisSecond = false;
 
-  PrintText(prompt, promptFg, promptBg, 0, 0, row, column, 0, 0, 0, 1);
+  PrintText(prompt, {.fg = options.promptFg, .bg = options.promptBg, .row = options.row,
+                     .column = options.column, .codes = true});
 
   for (;;) {
     CheckTimeLimits(Door.LastKeyTime);
-
     const int32_t now = SecondsSinceMidnight();
-    if (now % 30 == 0) {
-      if (!refreshedThisSecond) UpdateStatusLine();
-      refreshedThisSecond = true;
-    } else {
-      refreshedThisSecond = false;
-    }
+    RefreshStatusWhenDue(now, refreshedThisSecond);
 
-    std::string remote;
-    if (Caller.LocalMode == 0) {
-      if (CarrierLost() != 0) HandleCarrierLoss();
-      const int16_t received = ReadChar();
-      if (received != 0) remote = std::string(1, static_cast<char>(received));
-      // A FOSSIL driver's "*" is its own; the caller cannot type one.
-      if (Door.FossilMode == 1 && remote == "*") remote.clear();
-      if (!remote.empty()) KeyCodeOf(remote);
-    }
-    const std::string local = ReadLocalKey();
-    const int remoteCode = CodeOf(remote);
-    const int localCode = CodeOf(local);
+    const Keys keys = ReadKeys();
+    if (keys.LocalCode == 8 || keys.RemoteCode == 8) TakeBackOneCharacter(answer, options.echo);
+    if (keys.LocalCode == 13 || keys.RemoteCode == 13) return Finish(answer, options);
 
-    if (localCode == 8 || remoteCode == 8) TakeBackOneCharacter(answer, echo);
-    if (localCode == 13 || remoteCode == 13) {
-      Finish(answer);
-      return;
-    }
-
-    if ((localCode > 31 || remoteCode > 31) && localCode <= 127 && remoteCode <= 127) {
+    if ((keys.LocalCode > 31 || keys.RemoteCode > 31) && keys.LocalCode <= 127 &&
+        keys.RemoteCode <= 127) {
       Door.LastKeyTime = now;
-      if (maxLength > 0 && answer.Length() >= static_cast<size_t>(maxLength) && endAtMax == 0) {
-        PrintText("", echoFg, echoBg, 0, 1, 0, 0, 0, 0, 0, 0);
-      } else {
-        // The sysop's key wins; a control key of the sysop leaves the
-        // caller's character as the text.
-        const std::string& key = localCode > 31 ? local : remote;
-        if (echo == 1) {
-          Door.LiteralOutput = 1;
-          PrintText(key, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
-        }
-        Door.InputAnswer += key;
-        if (echo == 1 && Door.CursorCol >= 80) WrapWord(answer, echoFg, echoBg);
-        if (maxLength > 0 && endAtMax == 1 && answer.Length() >= static_cast<size_t>(maxLength)) {
-          Finish(answer);
-          return;
-        }
-      }
+      // The sysop's key wins; a control key of the sysop leaves the
+      // caller's character as the text.
+      const std::string& key = keys.LocalCode > 31 ? keys.Local : keys.Remote;
+      if (TakeCharacter(answer, key, options)) return Finish(answer, options);
     }
 
-    if (!local.empty()) {
+    if (!keys.Local.empty()) {
       Door.LastKeyTime = now;
-      KeyCodeOf(local);
+      KeyCodeOf(keys.Local);
       const int32_t before = SecondsSinceMidnight();
-      SysopKeys();
-      int64_t spent = SecondsSinceMidnight() - before;
-      if (spent < 0) spent += kDaySeconds;
-      sysopSeconds += spent;
+      const bool leaveChat = SysopKeys();
+      sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
-      if (Door.ChatActive == 1 && Door.InputAnswer == kEscText) return;
+      if (leaveChat && Door.ChatActive == 1) return kEscText;
     }
 
-    if (timeLimit != 0) {
-      int64_t elapsed = now - start;
-      if (elapsed < 0) elapsed += kDaySeconds;
-      if (elapsed - sysopSeconds > timeLimit) {
-        Door.InputAnswer = "-1";
-        return;
-      }
-    }
+    if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return "-1";
 
-    if (local.empty() && remote.empty()) WaitForInputOrNextSecond();
+    if (keys.Local.empty() && keys.Remote.empty()) WaitForInputOrNextSecond();
   }
 }
 
 }  // namespace
 
-void AskInput(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echoBg, int16_t endAtMax,
-              const std::string& prompt, int16_t promptFg, int16_t promptBg, int16_t row,
-              int16_t column, int16_t echo) {
+std::string AskInput(const std::string& prompt, const AskOptions& options) {
+  std::string answer;
   RunUnderDoorHandler([&] {
-    AtLocation(Location::kAskInput, [&] {
-      ReadAnswer(maxLength, timeout, echoFg, echoBg, endAtMax, prompt, promptFg, promptBg, row,
-                 column, echo);
-    });
+    AtLocation(Location::kAskInput, [&] { answer = ReadAnswer(prompt, options); });
   });
+  return answer;
 }
 
 void PressEnter() {
   RunUnderDoorHandler([] {
     AtLocation(Location::kPressEnter, [] {
-      if (Door.CursorRow == 23) NewLines(1);
-      const int16_t row = Door.CursorRow;
-      const int16_t col = Door.CursorCol;
+      if (CursorRow() == 23) NewLines(1);
+      const int16_t row = CursorRow();
+      const int16_t col = CursorCol();
       if (Caller.AnsiOn == -1) {
         ClearToEol(23, 1, 0);
-        PrintText(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+        PrintText(" Press (%}ENTER}) to Continue ",
+                  {.fg = kLightRed, .row = 23, .column = 1, .centre = true, .codes = true});
       } else {
-        if (Door.CursorRow < 23) NewLines(1);
-        PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        if (CursorRow() < 23) NewLines(1);
+        PrintText(std::string(27, ' ') + " Press (ENTER) to Continue ");
       }
-      Door.NoNewlineAfterInput = 1;
-      AskInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+      AskInput("", {.maxLength = 80, .echoFg = kBlack, .promptFg = kLightCyan, .echo = false,
+                    .newLine = false});
       if (Caller.AnsiOn == -1) {
         ClearToEol(23, 1, 0);
-        Door.CursorRow = row;
-        Door.CursorCol = col;
+        SetCursorRecord(row, col);
         ConsoleSetCursor(row, col);
       }
     });

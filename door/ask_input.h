@@ -4,14 +4,26 @@
 #include <cstdint>
 #include <string>
 
-/// Prompts and reads an answer from the caller and the local keyboard at
-/// once into Door.InputAnswer ("-1" after the time-out). Arguments: maximum
-/// length (0 none), time-out in seconds (0 none), echo colours, end at
-/// maximum (1 finish at the limit, 0 refuse with a bell), prompt with its
-/// colours and row, column (0 = current), echo (1 on).
-void AskInput(int16_t maxLength, int32_t timeout, int16_t echoFg, int16_t echoBg,
-              int16_t endAtMax, const std::string& prompt, int16_t promptFg,
-              int16_t promptBg, int16_t row, int16_t column, int16_t echo);
+#include "screen/colours.h"
+
+struct AskOptions {
+  int16_t maxLength = 0;          // characters, wrapped rows included; 0: no limit
+  int32_t timeout = 0;            // seconds until the answer "-1"; 0: none
+  int16_t echoFg = kBrightWhite;  // colours of what the caller types
+  int16_t echoBg = kBlack;
+  bool endAtMax = false;          // the maximum finishes the answer instead of refusing keys
+  int16_t promptFg = kBrightWhite;
+  int16_t promptBg = kBlack;
+  int16_t row = 0;                // of the prompt; 0: the cursor's
+  int16_t column = 0;
+  bool echo = true;               // typed characters are shown
+  bool newLine = true;            // a line break after the answer
+};
+
+/// Prompts (colour codes expanded) and reads an answer from the caller and
+/// the local keyboard at once. Returns the typed text without the Enter,
+/// "-1" after the time-out, or one ESC when the sysop left the chat.
+std::string AskInput(const std::string& prompt, const AskOptions& options = {});
 
 /// Shows the press-ENTER prompt and waits for Enter.
 void PressEnter();

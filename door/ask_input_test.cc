@@ -13,7 +13,7 @@ class AskInputTest : public DoorTest {
   }
 
   // The throw-force question: no limit, echo on.
-  static void AskForce() { AskInput(0, 180, 10, 0, 0, "", 15, 0, 0, 0, 1); }
+  static std::string AskForce() { return AskInput("", {.timeout = 180, .echoFg = kLightGreen}); }
 };
 
 TEST_F(AskInputTest, TakesTheCallersKeys) {
@@ -39,8 +39,8 @@ TEST_F(AskInputTest, TakesTheCallersKeys) {
     StartRemoteCall();
     Door.FossilMode = row.fossil;
     Type(row.typed);
-    AskForce();
-    EXPECT_EQ(Door.InputAnswer, row.answer);
+    const std::string answer = AskForce();
+    EXPECT_EQ(answer, row.answer);
     EXPECT_EQ(Line.Sent, row.sent);
   }
 }
@@ -62,8 +62,8 @@ TEST_F(AskInputTest, LengthLimit) {
     ResetFakePlatform();
     StartRemoteCall();
     Type(row.typed);
-    AskInput(row.maxLength, 180, 12, 0, row.endAtMax, "", 10, 0, 0, 0, 1);
-    EXPECT_EQ(Door.InputAnswer, row.answer);
+    const std::string answer = AskInput("", {.maxLength = row.maxLength, .timeout = 180, .echoFg = kLightRed, .endAtMax = row.endAtMax == 1, .promptFg = kLightGreen});
+    EXPECT_EQ(answer, row.answer);
     EXPECT_EQ(Line.Sent, row.sent);
     EXPECT_EQ(std::string(Line.Incoming.begin(), Line.Incoming.end()), row.left);
   }
@@ -86,11 +86,10 @@ TEST_F(AskInputTest, WrapsTheWordAtTheRowEnd) {
     ResetDoorGlobals();
     ResetFakePlatform();
     StartRemoteCall();
-    Door.CursorRow = 5;
-    Door.CursorCol = 1;
+    SetCursorRecord(5, 1);
     Type(row.typed);
-    AskForce();
-    EXPECT_EQ(Door.InputAnswer, row.answer);
+    const std::string answer = AskForce();
+    EXPECT_EQ(answer, row.answer);
     EXPECT_EQ(ScreenRow(5), row.row5);
     EXPECT_EQ(ScreenRow(6), row.row6);
   }
@@ -98,13 +97,12 @@ TEST_F(AskInputTest, WrapsTheWordAtTheRowEnd) {
 
 TEST_F(AskInputTest, WrapErasesTheWordAndCarriesIt) {
   StartRemoteCall();
-  Door.CursorRow = 5;
-  Door.CursorCol = 11;  // after a ten-column prompt
+  SetCursorRecord(5, 11);  // after a ten-column prompt
   const std::string start = std::string(60, 'a') + " hello ";
   Type(start + "wor\b\b\b\b\b");  // back over the wrap into the first row
   Type("!\r");
-  AskForce();
-  EXPECT_EQ(Door.InputAnswer, std::string(60, 'a') + " hell!");
+  const std::string answer = AskForce();
+  EXPECT_EQ(answer, std::string(60, 'a') + " hell!");
   // The two letters are blanked on the full row and typed again below.
   const std::string wrap = start + "wo" + "  \r\n" + "wo";
   EXPECT_EQ(Line.Sent.substr(0, wrap.size()), wrap);
@@ -114,13 +112,12 @@ TEST_F(AskInputTest, WrapErasesTheWordAndCarriesIt) {
 
 TEST_F(AskInputTest, LongAnswerStaysWholeBeyondTwentyRows) {
   StartRemoteCall();
-  Door.CursorRow = 1;
-  Door.CursorCol = 1;
+  SetCursorRecord(1, 1);
   std::string text;
   while (text.size() < 2000) text += "word ";
   Type(text + "\r");
-  AskInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-  EXPECT_EQ(Door.InputAnswer, text);
+  const std::string answer = AskInput("", {.echoFg = kLightGreen, .endAtMax = true, .promptFg = kLightCyan});
+  EXPECT_EQ(answer, text);
 }
 
 TEST_F(AskInputTest, AnswerTimesOutEvenWhileTheCallerTypes) {
@@ -131,8 +128,8 @@ TEST_F(AskInputTest, AnswerTimesOutEvenWhileTheCallerTypes) {
     endedAt = elapsed;
     if (elapsed % 10 == 0) Line.Incoming.push_back('k');
   });
-  AskForce();
-  EXPECT_EQ(Door.InputAnswer, "-1");
+  const std::string answer = AskForce();
+  EXPECT_EQ(answer, "-1");
   EXPECT_EQ(endedAt, 181);
   EXPECT_EQ(Line.Sent, std::string(18, 'k'));  // no line break
 }
@@ -155,30 +152,27 @@ TEST_F(AskInputTest, LocalKeyWinsOverRemoteKeyInOnePass) {
   Keyboard.Keys.push_back("L");
   Line.Incoming.push_back('R');
   Clock.OnWait = [] { Line.Incoming.push_back('\r'); };
-  AskForce();
-  EXPECT_EQ(Door.InputAnswer, "L");
+  const std::string answer = AskForce();
+  EXPECT_EQ(answer, "L");
   EXPECT_EQ(Line.Sent, "L\r\n");
 }
 
 TEST_F(AskInputTest, SysopTypesInALocalCall) {
   StartLocalCall();
-  Door.CursorRow = 3;
-  Door.CursorCol = 1;
+  SetCursorRecord(3, 1);
   for (const char* key : {"h", "i", "\b", "o", "\r"}) Keyboard.Keys.push_back(key);
-  AskInput(0, 180, 10, 0, 0, "Name? ", 15, 0, 0, 0, 1);
-  EXPECT_EQ(Door.InputAnswer, "ho");
+  const std::string answer = AskInput("Name? ", {.timeout = 180, .echoFg = kLightGreen});
+  EXPECT_EQ(answer, "ho");
   EXPECT_EQ(ScreenRow(3), "Name? ho");
   EXPECT_EQ(Line.Opens, 0);
 }
 
-TEST_F(AskInputTest, NoNewlineAfterInputSkipsOneLineBreak) {
+TEST_F(AskInputTest, WithoutNewLineSkipsOneLineBreak) {
   StartRemoteCall();
-  Door.NoNewlineAfterInput = 1;
   Type("a\rb\r");
-  AskForce();
+  AskInput("", {.timeout = 180, .echoFg = kLightGreen, .newLine = false});
   AskForce();
   EXPECT_EQ(Line.Sent, "ab\r\n");
-  EXPECT_EQ(Door.NoNewlineAfterInput, 0);
 }
 
 TEST_F(AskInputTest, KeysOfOnePass) {
@@ -202,19 +196,18 @@ TEST_F(AskInputTest, KeysOfOnePass) {
     Keyboard.Keys.push_back(row.local);
     Line.Incoming.push_back(static_cast<uint8_t>(row.remote));
     Clock.OnWait = [] { Line.Incoming.push_back('\r'); };
-    AskForce();
-    EXPECT_EQ(Door.InputAnswer, row.answer);
+    const std::string answer = AskForce();
+    EXPECT_EQ(answer, row.answer);
     EXPECT_EQ(Line.Sent, row.answer + "\r\n");
   }
 }
 
 TEST_F(AskInputTest, WithoutEchoBackspaceErasesNothing) {
   StartRemoteCall();
-  Door.CursorRow = 5;
-  Door.CursorCol = 1;
+  SetCursorRecord(5, 1);
   Type("ab\b\b\bc\r");
-  AskInput(0, 0, 10, 0, 0, "Pin? ", 15, 0, 0, 0, 0);
-  EXPECT_EQ(Door.InputAnswer, "c");
+  const std::string answer = AskInput("Pin? ", {.echoFg = kLightGreen, .echo = false});
+  EXPECT_EQ(answer, "c");
   EXPECT_EQ(Line.Sent, "Pin? \r\n");
   EXPECT_EQ(ScreenRow(5), "Pin?");
 }
@@ -237,8 +230,8 @@ TEST_F(AskInputTest, AnswerTimeOutCountsFromTheStartOfTheCall) {
     StartLocalCall();
     int32_t endedAt = 0;
     OnEverySecond(SecondsSinceMidnight(), [&](int32_t elapsed) { endedAt = elapsed; });
-    AskInput(0, row.timeout, 10, 0, 0, "", 15, 0, 0, 0, 1);
-    EXPECT_EQ(Door.InputAnswer, "-1");
+    const std::string answer = AskInput("", {.timeout = row.timeout, .echoFg = kLightGreen});
+    EXPECT_EQ(answer, "-1");
     EXPECT_EQ(endedAt, 181);
   }
 }
@@ -274,7 +267,7 @@ TEST_F(AskInputTest, IdlePeriodRestartsOnTheKeysThatCount) {
       }
       if (Line.Sent.find("Keyboard timeout") == std::string::npos) quietUntil = elapsed;
     });
-    EXPECT_TRUE(Ends([&] { AskInput(row.maxLength, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+    EXPECT_TRUE(Ends([&] { AskInput("", {.maxLength = row.maxLength, .echoFg = kLightGreen}); }));
     EXPECT_EQ(quietUntil, row.timedOutAt);
   }
 }
@@ -283,21 +276,22 @@ using PressEnterTest = AskInputTest;
 
 TEST_F(PressEnterTest, PlainScreenKeepsThePromptOnItsOwnLine) {
   StartRemoteCall();
-  Door.CursorRow = 5;
-  Door.CursorCol = 12;
+  SetCursorRecord(5, 12);
   Type("xyz\r");
   PressEnter();
   EXPECT_EQ(Line.Sent, "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
-  EXPECT_EQ(Door.NoNewlineAfterInput, 0);
-  EXPECT_EQ(Door.CursorRow, 6);
+  EXPECT_EQ(CursorRow(), 6);
+  // The pause's own answer has no line break; the next answer has one again.
+  Type("q\r");
+  AskForce();
+  EXPECT_EQ(Line.Sent, "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue q\r\n");
 }
 
 TEST_F(PressEnterTest, AnsiScreenRestoresTheCursorAndClearsRow23) {
   StartRemoteCall();
   Caller.AnsiOn = -1;
   Caller.ColorOn = -1;
-  Door.CursorRow = 5;
-  Door.CursorCol = 12;
+  SetCursorRecord(5, 12);
   bool promptShown = false;
   Clock.OnWait = [&] {
     promptShown = ScreenRow(23).find("Press (ENTER) to Continue") != std::string::npos;
@@ -306,8 +300,8 @@ TEST_F(PressEnterTest, AnsiScreenRestoresTheCursorAndClearsRow23) {
   PressEnter();
   EXPECT_TRUE(promptShown);
   EXPECT_EQ(ScreenRow(23), "");
-  EXPECT_EQ(Door.CursorRow, 5);
-  EXPECT_EQ(Door.CursorCol, 12);
+  EXPECT_EQ(CursorRow(), 5);
+  EXPECT_EQ(CursorCol(), 12);
 }
 
 TEST(KeyCodeOf, CodesOfKeys) {

@@ -1,10 +1,13 @@
 #include "door/door_globals.h"
 
 #include "screen/status_line.h"
+#include "screen/display.h"
 
 DoorGlobals Door;
 
 void ResetDoorGlobals() {
   Door = DoorGlobals{};
   ResetStatusLine();
+  // A fresh program: the caller's cursor back home too.
+  ResetDisplay();
 }

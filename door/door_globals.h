@@ -1,8 +1,8 @@
 // The door's program-wide values besides the caller record.
 //
 // Set at start-up (StartDoor) or by the game's identity step and read by
-// every part of the door; results of the input routine come back here too
-// (InputAnswer, KeyCode). Flags are 16-bit 1/0.
+// every part of the door; the input routine leaves the last key here
+// (KeyCode). Flags are 16-bit 1/0.
 #pragma once
 
 #include <cstdint>
@@ -19,17 +19,11 @@ struct DoorGlobals {
   int16_t IrqNumber = 0;        // IRQ for a direct UART; no meaning on Linux
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
 
-  // Output position: the door's idea of the caller's cursor.
-  int16_t CursorRow = 1;        // 1..23
-  int16_t CursorCol = 1;        // 1..80
-  int16_t LiteralOutput = 0;    // 1: the next PrintText expands no colour codes
 
   // Input.
-  std::string InputAnswer;      // last answer of AskInput; "-1" after its time-out
   int16_t KeyCode = 0;          // last key: character code, or scan code x 256
   int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
   int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
-  int16_t NoNewlineAfterInput = 0;  // 1: next AskInput ends without a line break
   int16_t ChatActive = 0;       // 1 while the sysop chats
 
   // A run-time error still pending when the call ends (0 = none).

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
+#include "screen/display.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
 
@@ -51,7 +52,7 @@ class DoorTest : public ::testing::Test {
     Caller.LocalMode = 0;
     Caller.ComPort = 1;
     int16_t irq = 0;
-    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    OpenPort(1, irq);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
   }

@@ -35,18 +35,19 @@ void ShowFarewell() {
   NewLines(1);
   const std::string thanks = "Thank you for using ^" + door + "^";
   if (ansi) {
-    PrintText(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    PrintText(thanks, {.fg = kYellow, .newLine = true, .centre = true, .codes = true});
   } else {
-    PrintText(PadFor("Thank YOU FOR USING " + door) + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    PrintText(PadFor("Thank YOU FOR USING " + door) + thanks,
+              {.fg = kYellow, .newLine = true, .codes = true});
   }
   NewLines(1);
   const std::string wait = "Please wait while |" + bbs + "| reloads.";
   if (ansi) {
-    PrintText(wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    PrintText(wait, {.fg = kLightCyan, .centre = true, .codes = true});
   } else {
-    PrintText(PadFor("PLEASE WAIT WHILE " + bbs + " RELOADS.") + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    PrintText(PadFor("PLEASE WAIT WHILE " + bbs + " RELOADS.") + wait, {.fg = kLightCyan, .codes = true});
   }
-  PrintText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText(" ", {.newLine = true});
 }
 
 // Number fields as in the error trap's line: a blank (or the minus sign),

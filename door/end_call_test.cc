@@ -48,7 +48,7 @@ TEST_F(EndCallTest, FarewellToTheAnsiCallerIsCentred) {
   StartRemoteCall();
   Caller.AnsiOn = -1;
   Caller.ColorOn = -1;
-  Door.CursorRow = 10;
+  SetCursorRecord(10, CursorCol());
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_NE(Line.Sent.find("\x1b[11;26f"), std::string::npos) << Line.Sent;
   EXPECT_NE(Line.Sent.find("\x1b[13;22f"), std::string::npos) << Line.Sent;
@@ -98,7 +98,7 @@ TEST_F(EndCallTest, LocalTailReturnsToDosOnly) {
   Caller.LocalMode = 1;
   PutBytes("DOOR.SYS", "stale");
   Door.CommandTail = "DOOR.CFG LOCAL";
-  Door.CursorRow = 5;
+  SetCursorRecord(5, CursorCol());
   LocalScreen.Row = 5;
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_EQ(ScreenText().find("Thank you"), std::string::npos);

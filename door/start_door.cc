@@ -1,5 +1,6 @@
 #include "door/start_door.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,27 +144,24 @@ void FinishStart() {
   }
   Caller.LocalMode = Caller.BaudRate == "LOCAL" ? 1 : 0;
   UpdateStatusLine();
-  Door.CursorRow = ConsoleCursorRow();
-  Door.CursorCol = ConsoleCursorCol();
-  if (Door.CursorRow < 1) Door.CursorRow = 1;
-  if (Door.CursorRow > 23) Door.CursorRow = 23;
-  if (Door.CursorCol < 1) Door.CursorCol = 1;
-  if (Door.CursorCol > 80) Door.CursorCol = 80;
+  SetCursorRecord(std::clamp<int16_t>(ConsoleCursorRow(), 1, 23),
+                  std::clamp<int16_t>(ConsoleCursorCol(), 1, 80));
 }
 
 }  // namespace
 
 void OpenCallerPort() {
   if (Door.FossilMode == 1) {
-    OpenPort(Caller.ComPort, Door.FossilStatus, 0, 0, 0, 3, 1);
+    OpenPort(Caller.ComPort, Door.FossilStatus, {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
-      ClearScreen(0);
-      PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+      ClearScreen();
+      PrintText("Fossil driver not initialized!",
+                {.fg = kLightRed, .blink = true, .row = 10, .column = 1, .newLine = true, .centre = true});
       WaitSeconds(5);
       EndCall("Y");
     }
   } else {
-    OpenPort(Caller.ComPort, Door.IrqNumber, 0, 0, 0, 3, 0);
+    OpenPort(Caller.ComPort, Door.IrqNumber);
   }
 }
 
@@ -182,8 +180,7 @@ void StartDoor() {
       Caller.TimeAdjust = 0;
       Caller.DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
       Door.LastKeyTime = SecondsSinceMidnight();
-      Door.CursorRow = 1;
-      Door.CursorCol = 1;
+      SetCursorRecord(1, 1);
 
       if (Contains(Door.CommandTail, "LOCAL")) SetUpLocalCall();
     });

@@ -80,16 +80,11 @@ void ToggleLocalDisplay() {
 }
 
 // Both cursors back where the interrupted prompt left them.
-void RestorePosition(int16_t row, int16_t col, const std::string& answer) {
-  Door.CursorRow = row;
-  Door.CursorCol = col;
-  PrintText(std::string(), 15, 0, 0, 0, Door.CursorRow, Door.CursorCol, 0, 0, 0, 0);
-  Door.InputAnswer = answer;
-}
+void RestorePosition(int16_t row, int16_t col) { PlaceCursor(row, col); }
 
 }  // namespace
 
-void SysopKeys() {
+bool SysopKeys() {
   switch (Door.KeyCode) {
     case kUp: Caller.TimeAdjust -= 5; UpdateStatusLine(); break;
     case kDown: Caller.TimeAdjust += 5; UpdateStatusLine(); break;
@@ -105,19 +100,19 @@ void SysopKeys() {
     case kF10: if (Door.ChatActive == 0) SysopChat(); break;
     case kAltX: ToggleNextFlag("X"); break;
     case kAltN: ToggleNextFlag("N"); break;
-    case kEsc: if (Door.ChatActive == 1) Door.InputAnswer = kEscText; break;
+    case kEsc: return Door.ChatActive == 1;
     default: break;
   }
+  return false;
 }
 
 void SysopShell() {
   ScreenImage image{};
   SaveScreen(image, 0, 1);
-  const int16_t row = Door.CursorRow, col = Door.CursorCol;
-  const std::string answer = Door.InputAnswer;
+  const int16_t row = CursorRow(), col = CursorCol();
 
   NewLines(1);
-  PrintText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText("Sysop has exited to DOS ...", {.fg = kLightRed, .newLine = true});
   NewLines(1);
 
   ConsoleSetWindow(1, 25);
@@ -128,13 +123,13 @@ void SysopShell() {
   // Time in the shell is not the caller's idle time.
   Door.LastKeyTime = SecondsSinceMidnight();
 
-  ClearScreen(0);
+  ClearScreen();
   NewLines(2);
-  PrintText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PrintText("I'm back. Thanks for waiting!", {.fg = kLightCyan, .newLine = true, .centre = true});
   PressEnter();
 
   RepaintScreen(image);
-  RestorePosition(row, col, answer);
+  RestorePosition(row, col);
 }
 
 void SysopChat() {
@@ -142,25 +137,23 @@ void SysopChat() {
   Caller.DisplayOn = -1;
   ScreenImage image{};
   SaveScreen(image, 0, 1);
-  const int16_t row = Door.CursorRow, col = Door.CursorCol;
-  const std::string answer = Door.InputAnswer;
+  const int16_t row = CursorRow(), col = CursorCol();
 
-  ClearScreen(0);
-  PrintText("Sysop CHAT active at " + TimeText().substr(0, 5), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ClearScreen();
+  PrintText("Sysop CHAT active at " + TimeText().substr(0, 5), {.newLine = true});
   const int16_t start = MinuteOfDayNow();
 
   Door.ChatActive = 1;
-  Door.CursorRow = 3;
-  Door.CursorCol = 1;
-  for (;;) {
-    ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
-    if (Door.InputAnswer == kEscText) break;
-    AskInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  SetCursorRecord(3, 1);
+  for (bool left = false;;) {
+    ConsoleSetCursor(CursorRow(), CursorCol());
+    if (left) break;
+    left = AskInput("", {.echoFg = kLightGreen, .endAtMax = true, .promptFg = kLightCyan}) ==
+           kEscText;
   }
 
-  Door.InputAnswer.clear();
   NewLines(2);
-  PrintText("Sysop CHAT ended at " + TimeText().substr(0, 5), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PrintText("Sysop CHAT ended at " + TimeText().substr(0, 5), {.newLine = true});
   int16_t minutes = static_cast<int16_t>(MinuteOfDayNow() - start);
   if (minutes < 0) minutes += 1440;
   // The chat's time is given back to the caller.
@@ -177,27 +170,28 @@ void SysopChat() {
 
   PressEnter();
   RepaintScreen(image);
-  RestorePosition(row, col, answer);
+  RestorePosition(row, col);
 }
 
 void RepaintScreen(const ScreenImage& image) {
-  ClearScreen(0);
+  ClearScreen();
   std::string run;
-  int16_t runFg = 0, runBg = 0, runBlink = 0;
+  int16_t runFg = 0, runBg = 0;
+  bool runBlink = false;
   SplitAttribute(runFg, runBg, image[0] >> 8);
   if (runFg > 15) runFg -= 16;
 
   for (int i = 0; i < 1840; ++i) {
     int16_t fg = 0, bg = 0;
     SplitAttribute(fg, bg, image[i] >> 8);
-    const int16_t blink = fg > 15 ? 1 : 0;
+    const bool blink = fg > 15;
     if (blink) fg -= 16;
     const char character = static_cast<char>(image[i] & 0xFF);
     if (fg == runFg && bg == runBg && blink == runBlink) {
       run += character;
     } else {
-      PrintText(run, runFg, runBg, runBlink, 0, 0, 0, 0, 0, 0, 0);
-      PrintText(std::string(1, character), fg, bg, blink, 0, 0, 0, 0, 0, 0, 0);
+      PrintText(run, {.fg = runFg, .bg = runBg, .blink = runBlink});
+      PrintText(std::string(1, character), {.fg = fg, .bg = bg, .blink = blink});
       run.clear();
     }
     runFg = fg;
@@ -205,7 +199,7 @@ void RepaintScreen(const ScreenImage& image) {
     runBlink = blink;
     if (i % 80 == 79) {
       const int16_t row = static_cast<int16_t>(i / 80 + 1);
-      PrintText(run, runFg, runBg, runBlink, 0, 0, 0, row < 23 ? 1 : 0, 0, 0, 0);
+      PrintText(run, {.fg = runFg, .bg = runBg, .blink = runBlink, .newLine = row < 23});
       run.clear();
     }
   }

@@ -4,8 +4,9 @@
 
 #include "screen/screen_save.h"
 
-/// Acts on Door.KeyCode, the local key of the current input pass.
-void SysopKeys();
+/// Acts on Door.KeyCode, the local key of the current input pass. True when
+/// the key is the sysop's Esc during a chat, which asks the chat to end.
+bool SysopKeys();
 
 /// F10: chat with the caller until the sysop presses Esc.
 void SysopChat();

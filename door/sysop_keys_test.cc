@@ -50,9 +50,9 @@ class SysopKeysTest : public DoorTest {
     UpdateStatusLine();
   }
 
-  static void Press(int16_t code) {
+  static bool Press(int16_t code) {
     Door.KeyCode = code;
-    SysopKeys();
+    return SysopKeys();
   }
 
   static std::string Row(int16_t row) { return LocalScreenRowText(row); }
@@ -137,12 +137,9 @@ TEST_F(SysopKeysTest, NextCallerFlagOnlyForPcboard) {
 }
 
 TEST_F(SysopKeysTest, EscOutsideChatDoesNothing) {
-  Door.InputAnswer = "abc";
-  Press(27);
-  EXPECT_EQ(Door.InputAnswer, "abc");
+  EXPECT_FALSE(Press(27));
   Door.ChatActive = 1;
-  Press(27);
-  EXPECT_EQ(Door.InputAnswer, "\x1b");
+  EXPECT_TRUE(Press(27));
 }
 
 TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
@@ -159,7 +156,7 @@ TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
 TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   Caller.LocalMode = 0;
   int16_t irq = 0;
-  OpenPort(1, irq, 0, 0, 0, 3, 0);
+  OpenPort(1, irq);
   Caller.BbsName = "The Board";
   Door.CommandTail = "DOOR.CFG";
   Caller.DropFileType = DropFileKind::kGtUser;  // not written back
@@ -174,7 +171,7 @@ class RepaintScreenTest : public SysopKeysTest {
     SysopKeysTest::SetUp();
     Caller.LocalMode = 0;
     int16_t status = 0;
-    OpenPort(1, status, 0, 0, 0, 3, 0);
+    OpenPort(1, status);
     Line.Sent.clear();
   }
 };
@@ -200,7 +197,7 @@ TEST_F(RepaintScreenTest, MixedColoursComeBackCellForCell) {
   for (int16_t row = 1; row <= 23; ++row)
     for (int16_t col = 1; col <= 80; ++col)
       ASSERT_EQ(ConsoleCell(row, col), image[(row - 1) * 80 + col - 1]) << row << "," << col;
-  EXPECT_EQ(Door.CursorRow, 23);
+  EXPECT_EQ(CursorRow(), 23);
 }
 
 // A remote colour caller with something on both screens and a prompt
@@ -216,9 +213,9 @@ class SysopCallTest : public DoorTest {
     Caller.UserName = "JOHN DOE";
     Caller.SysopNextFlag = " ";
     Caller.DoorVersion = " V 2.0";
-    ClearScreen(0);
-    PrintText("Klinkum scores", 14, 1, 0, 0, 2, 5, 1, 0, 0, 0);
-    PrintText("Your name? ", 11, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+    ClearScreen();
+    PrintText("Klinkum scores", {.fg = kYellow, .bg = kBlue, .row = 2, .column = 5, .newLine = true});
+    PrintText("Your name? ", {.fg = kLightCyan, .row = 5, .column = 1});
   }
 
   // Runs `steps` in order, one each time the door waits.
@@ -259,7 +256,7 @@ class SysopCallTest : public DoorTest {
   }
 
   // A question without an answer time-out.
-  static void AskName() { AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }
+  static std::string AskName() { return AskInput("", {.echoFg = kLightGreen}); }
 
   // Rows 1..23 of the local screen, cell for cell.
   static std::vector<uint16_t> LocalCells() {
@@ -318,9 +315,9 @@ TEST_F(SysopCallTest, ChatBothSidesTypeUntilTheSysopsEsc) {
       CallerTypes("\r"),       // the pause after the chat
       CallerTypes("hn\r"),
   });
-  AskName();
+  const std::string answer = AskName();
 
-  EXPECT_EQ(Door.InputAnswer, "John");
+  EXPECT_EQ(answer, "John");
   EXPECT_EQ(Door.ChatActive, 0);
   ASSERT_EQ(localDuring.size(), 23u);
   ASSERT_EQ(callerDuring.size(), 23u);
@@ -366,8 +363,8 @@ TEST_F(SysopCallTest, ChatShowsLocallyWithTheDisplayOff) {
       CallerTypes("\r"),
       CallerTypes("Jo\r"),
   });
-  AskName();
-  EXPECT_EQ(Door.InputAnswer, "Jo");
+  const std::string answer = AskName();
+  EXPECT_EQ(answer, "Jo");
   EXPECT_EQ(Caller.DisplayOn, 0);
   EXPECT_EQ(Caller.TimeAdjust, -2);
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
@@ -394,10 +391,10 @@ TEST_F(SysopCallTest, ShellHandsBothScreensBack) {
       }, SysopPresses(0x3F)),
       CallerTypes("\r"),
   });
-  AskName();
+  const std::string answer = AskName();
 
   EXPECT_EQ(System.ShellRuns, 1);
-  EXPECT_EQ(Door.InputAnswer, "John");
+  EXPECT_EQ(answer, "John");
   EXPECT_NE(Line.Sent.find("I'm back. Thanks for waiting!"), std::string::npos);
   // The shell's time counts against the caller's minutes.
   EXPECT_EQ(Caller.MinutesLeftNow, 50);
@@ -432,8 +429,7 @@ TEST_F(SysopCallTest, ChatOrShellDoesNotUseUpTheAnswerTime) {
     Script({CallerTypes("4"), SysopPresses(c.scan), c.during, CallerTypes("\r"),
             CallerTypes("2\r")});
     // The game's throw-force question: 180 seconds to answer.
-    AskInput(0, 180, 10, 0, 0, "", 15, 0, 0, 0, 1);
-    EXPECT_EQ(Door.InputAnswer, "42");
+    EXPECT_EQ(AskInput("", {.timeout = 180, .echoFg = kLightGreen}), "42");
   }
 }
 

@@ -24,14 +24,15 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
   const int hundredths = Door.KeyboardTimeout % 60 * 100 / 60;
   PrintText("Keyboard timeout after " + std::to_string(minutes) + "." + std::to_string(hundredths) +
                 " minutes . . .",
-            12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+            {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
   WaitSeconds(3);
   EndCall("Y");
 }
 
 [[noreturn]] void EndForTimeExpired() {
   NewLines(1);
-  PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  PrintText("Sorry, but your time has expired!",
+            {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
   EndCall("Y");
 }
 
@@ -62,7 +63,7 @@ void CheckTimeLimits(int32_t& idleStart) {
       if (Door.KeyboardTimeout < 60) Door.KeyboardTimeout = 300;
       if (idle > Door.KeyboardTimeout) EndForKeyboardTimeout();
       if (Caller.MinutesLeftNow < 2) EndForTimeExpired();
-      ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+      ConsoleSetCursor(CursorRow(), CursorCol());
       if (InReopenWindow(idle) && (Caller.LocalMode == 0 || Caller.BaudRate != "LOCAL")) {
         AtLocation(Location::kPortReopen, ReopenPort);
       }
@@ -75,7 +76,7 @@ void HandleCarrierLoss() {
   RunUnderDoorHandler([] {
     AtLocation(Location::kCarrierLoss, [] {
       if (Caller.DisplayOn == -1) {
-        ClearScreen(0);
+        ClearScreen();
         ConsoleSetColor(12, 0);
         ConsoleSetCursor(10, 20);
         ConsoleWrite("Carrier lost ...");

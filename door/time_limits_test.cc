@@ -103,7 +103,7 @@ std::vector<int32_t> ReopensWhileIdle(int32_t start) {
     waitStart = Clock.Millis;
   };
   try {
-    AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1);
+    AskInput("", {.echoFg = kLightGreen});
   } catch (const ProgramEnded&) {
   }
   Clock.OnWait = nullptr;
@@ -154,7 +154,7 @@ TEST_F(TimeLimitsTest, IdleCallerTimesOutAt301Seconds) {
     OnEverySecond(SecondsSinceMidnight(), [&](int32_t elapsed) {
       if (ScreenText().find("Keyboard timeout") == std::string::npos) quietUntil = elapsed;
     });
-    EXPECT_TRUE(Ends([] { AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+    EXPECT_TRUE(Ends([] { AskInput("", {.echoFg = kLightGreen}); }));
     EXPECT_EQ(quietUntil, 301);
     EXPECT_NE(ScreenText().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
   }
@@ -171,7 +171,7 @@ TEST_F(TimeLimitsTest, TimeRunsOutWhileTheCallerWaits) {
   Clock.OnWait = [&] {
     if (Line.Sent.find("Sorry, but your time has expired!") == std::string::npos) quietUntil = TimeText();
   };
-  EXPECT_TRUE(Ends([] { AskInput(0, 0, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+  EXPECT_TRUE(Ends([] { AskInput("", {.echoFg = kLightGreen}); }));
   EXPECT_EQ(quietUntil, "12:02:01");
   EXPECT_EQ(Caller.MinutesLeftNow, 1);
   EXPECT_EQ(Line.Sent.find("Keyboard timeout"), std::string::npos);
@@ -227,7 +227,7 @@ TEST_F(TimeLimitsTest, CarrierLostWhileWaitingIsHandledOnce) {
   OnEverySecond(start, [](int32_t elapsed) {
     if (elapsed == 20) Line.Carrier = false;
   });
-  EXPECT_TRUE(Ends([] { AskInput(0, 180, 10, 0, 0, "", 15, 0, 0, 0, 1); }));
+  EXPECT_TRUE(Ends([] { AskInput("", {.timeout = 180, .echoFg = kLightGreen}); }));
   EXPECT_EQ(SecondsSinceMidnight() - start, 20);
   // The notice's own screen clearing met the dead line and raised the event.
   EXPECT_EQ(Line.EventsRaised, 1);
@@ -242,7 +242,7 @@ TEST_F(TimeLimitsTest, CarrierLostWhileSendingIsHandledOnce) {
   ReadSampleDoorSys();
   PutBytes("DOOR.SYS", "stale");
   Line.Carrier = false;
-  EXPECT_TRUE(Ends([] { PrintText("Hello", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0); }));
+  EXPECT_TRUE(Ends([] { PrintText("Hello", {.newLine = true}); }));
   EXPECT_EQ(Line.EventsRaised, 1);
   EXPECT_EQ(System.Ends, 1);
   EXPECT_EQ(ScreenRow(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");

@@ -66,7 +66,7 @@ class GameTest : public ::testing::Test {
     Caller.ColorOn = 0;
     Caller.ComPort = 1;
     int16_t irq = 0;
-    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    OpenPort(1, irq);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
   }

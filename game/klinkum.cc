@@ -37,8 +37,8 @@ const char* const kLogo[6] = {
     "  \xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF\xDC\xDF  ",
 };
 
-void Centred(const std::string& text, int16_t fg, int16_t row = 0, int16_t beep = 0) {
-  PrintText(text, fg, 0, 0, beep, row, 0, 1, 1, 0, 0);
+void Centred(const std::string& text, int16_t fg, int16_t row = 0, bool beep = false) {
+  PrintText(text, {.fg = fg, .beep = beep, .row = row, .newLine = true, .centre = true});
 }
 
 const char* const kCredit = "Klinkum V 2.0 - A Washer Toss For Your BBS";
@@ -87,11 +87,13 @@ namespace {
 // False when the caller turned colour down: the game is skipped.
 bool AskForColour() {
   while (true) {
-    PrintText(Caller.FirstName + ", You Need Color On To Operate This Door!", 12, 0, 0, 0, 11, 2,
-              1, 0, 0, 0);
-    AskInput(1, 180, 9, 0, 1, "Turn Color On < Y/n >? ", 15, 2, 12, 2, 1);
-    std::string answer = UpperAscii(Door.InputAnswer);
-    ClearScreen(0);
+    PrintText(Caller.FirstName + ", You Need Color On To Operate This Door!",
+              {.fg = kLightRed, .row = 11, .column = 2, .newLine = true});
+    const std::string answer =
+        UpperAscii(AskInput("Turn Color On < Y/n >? ", {.maxLength = 1, .timeout = 180,
+                                                        .echoFg = kLightBlue, .endAtMax = true,
+                                                        .promptBg = kGreen, .row = 12, .column = 2}));
+    ClearScreen();
     if (answer == "Y") {
       Caller.ColorOn = -1;
       Caller.AnsiOn = -1;
@@ -99,65 +101,66 @@ bool AskForColour() {
     }
     if (answer == "N") return false;
     if (answer == "-1") EndCall("");
-    Centred(Caller.FirstName + ", That Is An Invalid Input!", 12, 11, 1);
+    Centred(Caller.FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
     PressEnter();
-    ClearScreen(0);
+    ClearScreen();
   }
 }
 
 void TitleScreen() {
-  ClearScreen(0);
+  ClearScreen();
   NewLines(2);
-  Centred(WasherMark(), 10);
+  Centred(WasherMark(), kLightGreen);
   NewLines(1);
-  for (const char* line : kLogo) Centred(line, 12);
+  for (const char* line : kLogo) Centred(line, kLightRed);
   NewLines(2);
-  Centred(Caller.BbsName + " Presents The Klinkum Game", 9);
-  Centred("Your Sysop Is " + Caller.SysopName, 9);
+  Centred(Caller.BbsName + " Presents The Klinkum Game", kLightBlue);
+  Centred("Your Sysop Is " + Caller.SysopName, kLightBlue);
   NewLines(1);
-  Centred(Caller.FirstName + ", Welcome To The Game Of Klinkum!", 12);
+  Centred(Caller.FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
   NewLines(1);
-  Centred(kCredit, 15);
+  Centred(kCredit, kBrightWhite);
   NewLines(1);
   PressEnter();
-  ClearScreen(0);
+  ClearScreen();
 }
 
 void OfferInstructions() {
   while (true) {
-    AskInput(1, 180, 12, 0, 1, "Do You Want To Read The Quick Instructions For Klinkum?  Y/n ", 10,
-             0, 12, 9, 1);
-    std::string answer = UpperAscii(Door.InputAnswer);
+    const std::string answer =
+        UpperAscii(AskInput("Do You Want To Read The Quick Instructions For Klinkum?  Y/n ",
+                            {.maxLength = 1, .timeout = 180, .echoFg = kLightRed, .endAtMax = true,
+                             .promptFg = kLightGreen, .row = 12, .column = 9}));
     if (answer == "Y") {
-      ClearScreen(0);
-      for (const std::string& line : InstructionsBox()) Centred(line, 10);
+      ClearScreen();
+      for (const std::string& line : InstructionsBox()) Centred(line, kLightGreen);
       PressEnter();
-      ClearScreen(0);
+      ClearScreen();
       return;
     }
     if (answer == "N") {
-      ClearScreen(0);
+      ClearScreen();
       return;
     }
     if (answer == "-1") {
-      ClearScreen(0);
+      ClearScreen();
       EndCall("");
     }
   }
 }
 
 void EndOfGame() {
-  ClearScreen(0);
+  ClearScreen();
   Centred(Caller.FirstName + (Game.AllThrowsUsed
                                   ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
                                   : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
-          10, 12);
-  Centred("Please Stand By, Compiling Scores And Making Bulletins!", 13, 13);
+          kLightGreen, 12);
+  Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
   UpdateTopTen(Game.MonthScore);
   ShowTopTen("N");
-  ClearScreen(0);
-  Centred("Thank You For Playing Klinkum!", 14, 12);
-  Centred("Loading " + Caller.BbsName + ", Please Stand By!", 13, 13);
+  ClearScreen();
+  Centred("Thank You For Playing Klinkum!", kYellow, 12);
+  Centred("Loading " + Caller.BbsName + ", Please Stand By!", kLightMagenta, 13);
   EndCall("N");
 }
 
@@ -165,7 +168,7 @@ void EndOfGame() {
 
 void PlayGame() {
   try {
-    ClearScreen(0);
+    ClearScreen();
     if (Caller.AnsiOn == -1 || AskForColour()) {
       MonthlyCheck();
       TitleScreen();

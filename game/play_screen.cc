@@ -24,9 +24,9 @@ const std::string kForcePrompt =
     "Pick A Number Between <20 - 50> To Determine The Force Of This Throw: ";
 
 // Every text of the play screen: background 0, no blink, no bell, one line
-// break after, no centring, case or colour codes.
+// break after, no centring or colour codes.
 void Show(const std::string& text, int16_t fg, int16_t row, int16_t column) {
-  PrintText(text, fg, 0, 0, 0, row, column, 1, 0, 0, 0);
+  PrintText(text, {.fg = fg, .row = row, .column = column, .newLine = true});
 }
 
 int16_t AtMost80(int column) { return static_cast<int16_t>(std::min(column, 80)); }
@@ -68,30 +68,30 @@ int16_t FlightColumn(int16_t total, int16_t step) {
 }
 
 void DrawPlayScreen() {
-  ClearScreen(0);
+  ClearScreen();
   Game.PlaysLeft = kThrowsPerGame + 1;
   const std::string* rows = PanelRows();
-  for (int16_t i = 0; i < 9; i++) Show(rows[i], 14, static_cast<int16_t>(2 + i), 1);
+  for (int16_t i = 0; i < 9; i++) Show(rows[i], kYellow, static_cast<int16_t>(2 + i), 1);
 }
 
 void BlankFields() {
-  Show("   ", 10, 7, 29);
-  Show("   ", 10, 9, 29);
-  Show("   ", 12, 9, 75);
-  Show("    ", 12, 12, 72);
-  Show("   ", 12, 4, 61);
+  Show("   ", kLightGreen, 7, 29);
+  Show("   ", kLightGreen, 9, 29);
+  Show("   ", kLightRed, 9, 75);
+  Show("    ", kLightRed, 12, 72);
+  Show("   ", kLightRed, 4, 61);
 }
 
 void ShowFields() {
-  Show(Caller.UserName + ", Calling From " + Caller.City, 15, 4, 4);
-  Show(SignedText(Caller.MinutesLeftNow), 12, 4, 61);
-  Show(SignedText(Game.WasherWeight), 10, 7, 29);
-  Show(SignedText(Game.MonthScore), 9, 7, 60);
-  Show("25", 12, 7, 76);
-  Show(SignedText(Game.WindFactor), 10, 9, 29);
-  Show(SignedText(Game.GameScore), 9, 9, 60);
-  Show(SignedText(Game.PlaysLeft), 12, 9, 75);
-  if (Game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", 14, 11, 2);
+  Show(Caller.UserName + ", Calling From " + Caller.City, kBrightWhite, 4, 4);
+  Show(SignedText(Caller.MinutesLeftNow), kLightRed, 4, 61);
+  Show(SignedText(Game.WasherWeight), kLightGreen, 7, 29);
+  Show(SignedText(Game.MonthScore), kLightBlue, 7, 60);
+  Show("25", kLightRed, 7, 76);
+  Show(SignedText(Game.WindFactor), kLightGreen, 9, 29);
+  Show(SignedText(Game.GameScore), kLightBlue, 9, 60);
+  Show(SignedText(Game.PlaysLeft), kLightRed, 9, 75);
+  if (Game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", kYellow, 11, 2);
 }
 
 int16_t ForceValue(const std::string& answer, bool& valid) {
@@ -102,55 +102,56 @@ int16_t ForceValue(const std::string& answer, bool& valid) {
 
 bool AskForce() {
   while (true) {
-    AskInput(0, 180, 10, 0, 0, kForcePrompt, 15, 0, 12, 2, 1);
-    std::string answer = Door.InputAnswer;
+    std::string answer =
+        AskInput(kForcePrompt, {.timeout = 180, .echoFg = kLightGreen, .row = 12, .column = 2});
     for (char& c : answer)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (answer == "Q") {
-      ClearScreen(0);
+      ClearScreen();
       return false;
     }
     bool valid = false;
     int16_t value = ForceValue(answer, valid);
     if (valid && value == -1) {
       // What AskInput leaves when nobody answered: nothing of this game is kept.
-      ClearScreen(0);
+      ClearScreen();
       EndCall("");
     }
     if (valid && value >= 20 && value <= 50) {
       Game.Force = value;
       return true;
     }
-    PrintText("Invalid Input!" + Repeat(' ', 65), 12, 0, 1, 1, 12, 2, 1, 0, 0, 0);
+    PrintText("Invalid Input!" + Repeat(' ', 65),
+              {.fg = kLightRed, .blink = true, .beep = true, .row = 12, .column = 2, .newLine = true});
     WaitSeconds(2);
   }
 }
 
 void ThrowAnimation(int16_t total) {
-  Show(GroundLine(), 10, kGroundRow, 1);
-  Show(PowerBar(total), 12, kPowerRow, 1);
+  Show(GroundLine(), kLightGreen, kGroundRow, 1);
+  Show(PowerBar(total), kLightRed, kPowerRow, 1);
   WaitSeconds(1);
   ClearLineStart(kPowerRow, 66, 0);
   for (int16_t step = 0; step <= 5; step++) {
     int16_t row = static_cast<int16_t>(kFlightRow + step);
-    Show(WasherMark(), 12, row, FlightColumn(total, step));
+    Show(WasherMark(), kLightRed, row, FlightColumn(total, step));
     if (step == 5) break;
     PauseMilliseconds(kFramePauseMs);
     // Long throws fly off the right edge; the row is still cleared to its end.
     ClearLineStart(row, AtMost80(total + 8 + step), 0);
   }
   if (total == kTargetTotal) {
-    Show("     ", 12, kFlightRow + 5, kHoleColumn);
-    Show("\\PLOOP/", 12, kGroundRow, kHoleColumn + 1);
+    Show("     ", kLightRed, kFlightRow + 5, kHoleColumn);
+    Show("\\PLOOP/", kLightRed, kGroundRow, kHoleColumn + 1);
   } else {
-    Show("\\SPLAT/", 12, kFlightRow + 5, FlightColumn(total, 5));
+    Show("\\SPLAT/", kLightRed, kFlightRow + 5, FlightColumn(total, 5));
   }
 }
 
 void ShowThrowResult(int16_t points, int16_t total) {
-  Show(ThrowMessage(points), 12, 22, 8);
+  Show(ThrowMessage(points), kLightRed, 22, 8);
   WaitSeconds(1);
   ClearLineStart(22, points > 0 ? AtMost80(total + 17) : 78, 0);
-  if (points == 4) Show(GroundLine(), 10, kGroundRow, 1);
-  Show(Repeat(' ', 78), 12, kFlightRow + 5, 1);
+  if (points == 4) Show(GroundLine(), kLightGreen, kGroundRow, 1);
+  Show(Repeat(' ', 78), kLightRed, kFlightRow + 5, 1);
 }

@@ -18,35 +18,36 @@ namespace {
 constexpr int kBulletinLines = 14;
 
 int16_t LineColour(int line) {
-  if (line == 1) return 15;
-  if (line == 2) return 10;
-  if (line == 3 || line == kBulletinLines) return 14;
-  if (line == 4) return 12;
-  return 11;
+  if (line == 1) return kBrightWhite;
+  if (line == 2) return kLightGreen;
+  if (line == 3 || line == kBulletinLines) return kYellow;
+  if (line == 4) return kLightRed;
+  return kLightCyan;
 }
 
 }  // namespace
 
 void ShowTopTen(const std::string&) {
-  ClearScreen(0);
+  ClearScreen();
   std::string scoreFile = ScoreFileName();
   if (FileExists(scoreFile)) {
     if (FileLength(scoreFile) < 10) {
       int16_t status = 0;
       DeleteFile(scoreFile, status);
       NewLines(2);
-      PrintText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+      PrintText("Sorry, couldn't find the Top Ten List!",
+                {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
       PressEnter();
       return;
     }
     std::vector<std::string> lines = ReadTextLines(scoreFile);
     Game.BulletinPath = lines.empty() ? "" : lines[0];
   }
-  ClearScreen(0);
+  ClearScreen();
   std::vector<std::string> bulletin = ReadTextLines(Game.BulletinPath);
   for (int line = 1; line <= kBulletinLines; line++) {
     if (line > static_cast<int>(bulletin.size())) RaiseFailure(Error::kInputPastEnd);
-    PrintText(bulletin[line - 1], LineColour(line), 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    PrintText(bulletin[line - 1], {.fg = LineColour(line), .newLine = true});
   }
   PressEnter();
 }

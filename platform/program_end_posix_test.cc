@@ -115,7 +115,7 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
       dup2(quiet, 2);
       AttachLocalTerminalFds(Terminal.Slave, Terminal.Slave);
       int16_t irq = 0;
-      OpenPort(1, irq, 0, 0, 0, 3, 0);
+      OpenPort(1, irq);
       ConsoleShowCursor(false);
       ConsoleWrite("last words");  // not drawn yet: no wait came
       row.end();

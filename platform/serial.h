@@ -11,13 +11,21 @@
 #include <cstdint>
 #include <string>
 
+/// How the line is opened. Zero data bits, parity and speed keep the line's
+/// settings.
+struct LineSettings {
+  int16_t dataBits = 0;
+  int16_t parity = 0;
+  int32_t speed = 0;
+  int16_t flowControl = 3;  // bit 0 XON/XOFF, bit 1 RTS/CTS
+  bool fossil = false;      // the BBS's standard input and output, not a device
+};
+
 /// Opens port `port` (0 opens nothing). `status` carries the IRQ in (direct
 /// mode, no meaning on Linux) or takes the driver answer out (FOSSIL: 0x1954
-/// when standard input and output are both open). Zero data bits, parity and
-/// speed keep the line's settings; flow control 3 is RTS/CTS plus XON/XOFF.
-/// A device that cannot be opened raises a RunTimeFailure.
-void OpenPort(int16_t port, int16_t& status, int16_t dataBits, int16_t parity,
-              int32_t speed, int16_t flowControl, int16_t fossil);
+/// when standard input and output are both open). A device that cannot be
+/// opened raises a RunTimeFailure.
+void OpenPort(int16_t port, int16_t& status, const LineSettings& settings = {});
 
 /// Gives the port back exactly as it was found (settings, modem lines; DTR
 /// stays up so the call survives). Nothing when no port is open.

@@ -298,12 +298,11 @@ void UseFossilFds(int input, int output) {
   Port.FossilOut = output;
 }
 
-void OpenPort(int16_t port, int16_t& status, int16_t dataBits, int16_t parity, int32_t speed,
-              int16_t flowControl, int16_t fossil) {
+void OpenPort(int16_t port, int16_t& status, const LineSettings& settings) {
   if (port == 0) return;
   InstallLineGuards();
   if (Port.Open) ClosePort();
-  Port.Fossil = fossil != 0;
+  Port.Fossil = settings.fossil;
   Port.Gone = false;
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
@@ -312,7 +311,7 @@ void OpenPort(int16_t port, int16_t& status, int16_t dataBits, int16_t parity, i
     OpenFossil(status);
     if (status != 0x1954) return;
   } else {
-    OpenDirect(port, dataBits, parity, speed, flowControl);
+    OpenDirect(port, settings.dataBits, settings.parity, settings.speed, settings.flowControl);
   }
   Port.NoModemLines = LacksModemLines(Port.InFd);
   Port.Open = true;

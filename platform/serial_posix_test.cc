@@ -115,7 +115,7 @@ class SerialPosixTest : public ::testing::Test {
 
 TEST_F(SerialPosixTest, DirectModeRunsRawAndCarriesBytesBothWays) {
   int16_t irq = 4;
-  OpenPort(1, irq, 0, 0, 0, 3, 0);
+  OpenPort(1, irq);
   EXPECT_EQ(irq, 4);
   termios raw = Now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -145,7 +145,7 @@ TEST_F(SerialPosixTest, DirectModeRunsRawAndCarriesBytesBothWays) {
 
 TEST_F(SerialPosixTest, LongTextWaitsForTheLineToTakeIt) {
   int16_t irq = 0;
-  OpenPort(1, irq, 0, 0, 0, 0, 0);
+  OpenPort(1, irq, {.flowControl = 0});
   std::string text;
   for (int i = 0; i < 20000; i++) text += static_cast<char>('A' + i % 26);
   pid_t reader = fork();
@@ -179,7 +179,7 @@ TEST_F(SerialPosixTest, HangUpIsLostCarrierAndRaisesEventOnce) {
       setenv("COM1", name, 1);
     }
     int16_t irq = 0;
-    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    OpenPort(1, irq);
     SetNoCarrierHandler(CountEvent);
     EnableNoCarrierEvent(true);
     SendString("x");
@@ -205,7 +205,7 @@ TEST_F(SerialPosixTest, EndOfFileFromReadIsLostCarrier) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   UseFossilFds(pair[0], pair[0]);
   int16_t status = 0;
-  OpenPort(1, status, 0, 0, 0, 3, 1);
+  OpenPort(1, status, {.fossil = true});
   ASSERT_EQ(status, 0x1954);
   ASSERT_EQ(write(pair[1], "k", 1), 1);
   shutdown(pair[1], SHUT_WR);
@@ -225,7 +225,7 @@ TEST_F(SerialPosixTest, EndOfFileFromReadIsLostCarrier) {
 TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
   UseFossilFds(Slave, Slave);
   int16_t status = 0;
-  OpenPort(3, status, 0, 0, 0, 3, 1);
+  OpenPort(3, status, {.fossil = true});
   EXPECT_EQ(status, 0x1954);
   termios raw = Now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
@@ -242,7 +242,7 @@ TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
 TEST_F(SerialPosixTest, FossilModeWithoutLineAnswersNoDriver) {
   UseFossilFds(Slave, 987);
   int16_t status = 0;
-  OpenPort(1, status, 0, 0, 0, 3, 1);
+  OpenPort(1, status, {.fossil = true});
   EXPECT_NE(status, 0x1954);
   EXPECT_EQ(CarrierLost(), 0);
   SendString("nothing happens");
@@ -252,7 +252,7 @@ TEST_F(SerialPosixTest, DeviceThatCannotOpenRaisesFailure) {
   setenv("COM2", "/nonexistent/ttyX", 1);
   int16_t irq = 0;
   try {
-    OpenPort(2, irq, 0, 0, 0, 3, 0);
+    OpenPort(2, irq);
     ADD_FAILURE() << "no failure raised";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.error, 68);
@@ -264,7 +264,7 @@ TEST_F(SerialPosixTest, DeviceThatCannotOpenRaisesFailure) {
 TEST_F(SerialPosixTest, HangUpSignalIsLostCarrierAtNextStep) {
   int result = InChild([&] {
     int16_t irq = 0;
-    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    OpenPort(1, irq);
     SetNoCarrierHandler(CountEvent);
     EnableNoCarrierEvent(true);
     if (CarrierLost() != 0) return 1;
@@ -288,7 +288,7 @@ bool Readable(int fd) {
 TEST_F(SerialPosixTest, HangUpSignalWakesTheInputWait) {
   int result = InChild([&] {
     int16_t irq = 0;
-    OpenPort(1, irq, 0, 0, 0, 3, 0);
+    OpenPort(1, irq);
     if (HangupWakeFd() < 0 || Readable(HangupWakeFd())) return 1;
     raise(SIGHUP);
     if (!Readable(HangupWakeFd())) return 2;
@@ -331,7 +331,7 @@ TEST_F(SerialPosixTest, EveryProgramEndGivesTheLineBack) {
     SCOPED_TRACE(row.name);
     int result = InChild([&] {
       int16_t irq = 0;
-      OpenPort(1, irq, 0, 0, 0, 3, 0);
+      OpenPort(1, irq);
       row.end();
       return 1;
     });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
 #include "platform/serial.h"
@@ -14,15 +13,21 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-void ConvertCase(std::string& text, int16_t caseConversion) {
-  // Letters A..Z only: the code page's accented letters keep their case.
-  for (char& c : text) {
-    if (caseConversion == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (caseConversion == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
+// The caller's cursor as the door last placed it.
+int16_t Row = 1;  // 1..23
+int16_t Col = 1;  // 1..80
 
 }  // namespace
+
+int16_t CursorRow() { return Row; }
+int16_t CursorCol() { return Col; }
+
+void SetCursorRecord(int16_t row, int16_t column) {
+  Row = row;
+  Col = column;
+}
+
+void ResetDisplay() { SetCursorRecord(1, 1); }
 
 void BuildAnsiColor(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart) {
   if (Caller.ColorOn == 0) {
@@ -33,52 +38,45 @@ void BuildAnsiColor(int16_t fg, int16_t bg, std::string& fgPart, std::string& bg
   AnsiColorParts(fg, bg, fgPart, bgPart);
 }
 
-void PrintText(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
-               int16_t row, int16_t column, int16_t newLine, int16_t centre,
-               int16_t caseConversion, int16_t codes) {
-  if (row != 0) Door.CursorRow = row;
-  if (column != 0) Door.CursorCol = column;
-  ConvertCase(text, caseConversion);
+void PrintText(const std::string& text, const PrintOptions& options) {
+  if (options.row != 0) Row = options.row;
+  if (options.column != 0) Col = options.column;
 
-  const TextForms forms = ExpandColorCodes(text, fg, bg, blink, codes, Door.LiteralOutput);
+  const TextForms forms = ExpandColorCodes(text, options.fg, options.bg, options.blink ? 1 : 0,
+                                           options.codes ? 1 : 0, 0);
   const int plainLength = static_cast<int>(forms.Plain.size());
 
-  Door.CursorRow = std::clamp<int16_t>(Door.CursorRow, 1, 23);
-  Door.CursorCol = std::clamp<int16_t>(Door.CursorCol, 1, 80);
-  if (centre == 1 && plainLength < 81) {
+  Row = std::clamp<int16_t>(Row, 1, 23);
+  Col = std::clamp<int16_t>(Col, 1, 80);
+  if (options.centre && plainLength < 81) {
     const int gap = 80 - plainLength;
-    Door.CursorCol = static_cast<int16_t>(gap > 1 ? gap / 2 : 1);
+    Col = static_cast<int16_t>(gap > 1 ? gap / 2 : 1);
   }
 
   std::string stream;
   if (Caller.AnsiOn == -1) {
-    stream = std::string(1, kEsc) + "[" + std::to_string(Door.CursorRow) + ";" +
-             std::to_string(Door.CursorCol) + "f" +
+    stream = std::string(1, kEsc) + "[" + std::to_string(Row) + ";" + std::to_string(Col) + "f" +
              (Caller.ColorOn == -1 ? forms.Coloured : forms.Plain) + kEsc + "[0m";
   } else {
     stream = forms.Plain;
   }
 
   if (Caller.DisplayOn == -1) {
-    ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+    ConsoleSetCursor(Row, Col);
     ConsoleWrite(stream);
   }
   if (Caller.LocalMode == 0) {
-    if (beep != 0) stream += '\a';
+    if (options.beep) stream += '\a';
     SendString(stream);
   }
 
-  Door.CursorCol = static_cast<int16_t>(std::min(80, Door.CursorCol + plainLength));
-  if (newLine != 0) NewLines(1);
+  Col = static_cast<int16_t>(std::min(80, Col + plainLength));
+  if (options.newLine) NewLines(1);
   ConsoleSetColor(15, 0);
-  Door.LiteralOutput = 0;
 }
 
-void PrintText(const std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
-               int16_t row, int16_t column, int16_t newLine, int16_t centre,
-               int16_t caseConversion, int16_t codes) {
-  std::string copy = text;
-  PrintText(copy, fg, bg, blink, beep, row, column, newLine, centre, caseConversion, codes);
+void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options) {
+  PrintText(std::string(), {.fg = options.fg, .bg = options.bg, .row = row, .column = column});
 }
 
 void NewLines(int16_t count) {
@@ -86,18 +84,19 @@ void NewLines(int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
     if (Caller.LocalMode == 0) SendString(kCrLf);
     if (Caller.DisplayOn == -1) ConsoleWrite("\r\n");
-    ++Door.CursorRow;
-    if (Door.CursorRow > 23) {
-      Door.CursorRow = 23;
-      if (Door.InputAnswer != "\r" && Caller.LocalMode == 0) SendString(kCrLf);
+    ++Row;
+    if (Row > 23) {
+      Row = 23;
+      if (Caller.LocalMode == 0) SendString(kCrLf);
     }
   }
-  Door.CursorCol = 1;
+  Col = 1;
 }
 
-void ClearScreen(int16_t& colour) {
-  Door.CursorRow = 1;
-  Door.CursorCol = 1;
+int16_t ClearScreen(int16_t background) {
+  Row = 1;
+  Col = 1;
+  int16_t colour = background;
   if (colour >= 8 && colour <= 15) {
     colour = static_cast<int16_t>(colour - 8);
   } else if (colour >= 16 && colour <= 23) {
@@ -124,11 +123,7 @@ void ClearScreen(int16_t& colour) {
     }
     UpdateStatusLine();
     // The status line may be switched off; the local cursor still follows.
-    ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+    ConsoleSetCursor(Row, Col);
   }
-}
-
-void ClearScreen(int16_t&& colour) {
-  int16_t& named = colour;
-  ClearScreen(named);
+  return colour;
 }

@@ -1,25 +1,40 @@
-// The door's output routines (module DISPLAY): text with colour-code
-// markup to the caller and to the local screen, line breaks, clearing.
+// The door's output routines: text with colour-code markup to the caller
+// and to the local screen, line breaks, clearing, cursor placement.
 //
-// Each keeps the door's record of the caller's cursor (Door.CursorRow 1..23,
-// Door.CursorCol 1..80). A colour caller gets the coloured form with ANSI
-// sequences, others the plain form; the local screen gets the same stream.
+// The module keeps the door's record of the caller's cursor (row 1..23,
+// column 1..80); every routine here moves it as the caller's cursor moves.
+// A colour caller gets the coloured form with ANSI sequences, others the
+// plain form; the local screen gets the same stream.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-/// Shows `text` on both screens. Arguments in order: foreground 0..15,
-/// background 0..7, blink, beep (bell to the caller only), row and column
-/// (0 = where the cursor is), new line (one break after), centre (exactly 1),
-/// case (1 upper, -1 lower; stored back into `text`), codes (expand markup).
-void PrintText(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
-               int16_t row, int16_t column, int16_t newLine, int16_t centre,
-               int16_t caseConversion, int16_t codes);
-/// The same for a text the caller does not need back.
-void PrintText(const std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
-               int16_t row, int16_t column, int16_t newLine, int16_t centre,
-               int16_t caseConversion, int16_t codes);
+#include "screen/colours.h"
+
+struct PrintOptions {
+  int16_t fg = kBrightWhite;  // 0..15
+  int16_t bg = kBlack;        // 0..7
+  bool blink = false;         // the whole text blinks
+  bool beep = false;          // a bell after it, to the caller only
+  int16_t row = 0;            // 0: the cursor's row
+  int16_t column = 0;         // 0: the cursor's column
+  bool newLine = false;       // one line break after the text
+  bool centre = false;        // centred on the 80-column row
+  bool codes = false;         // expand colour-code markup; off, the text shows as written
+};
+
+/// Shows `text` on both screens.
+void PrintText(const std::string& text, const PrintOptions& options = {});
+
+/// Puts the caller's cursor at (row, column), 0 keeping the current one,
+/// and the local cursor with it, printing nothing. The colour is only in
+/// the sequence the caller is sent.
+struct PlaceOptions {
+  int16_t fg = kBrightWhite;
+  int16_t bg = kBlack;
+};
+void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options = {});
 
 /// The two halves of the ANSI colour sequence for fg on bg
 /// (ESC "[1;37;" and "40m" whatever the inputs when the caller has no colour).
@@ -28,6 +43,15 @@ void BuildAnsiColor(int16_t fg, int16_t bg, std::string& fgPart, std::string& bg
 /// `count` line breaks on both screens (nothing when count < 1).
 void NewLines(int16_t count);
 
-/// Clears both screens to background `colour` reduced to 0..7 (stored back).
-void ClearScreen(int16_t& colour);
-void ClearScreen(int16_t&& colour);
+/// Clears both screens to `background` reduced to 0..7; returns the reduced
+/// colour.
+int16_t ClearScreen(int16_t background = kBlack);
+
+/// The door's record of the caller's cursor.
+int16_t CursorRow();
+int16_t CursorCol();
+/// Moves the record only; nothing is sent or drawn.
+void SetCursorRecord(int16_t row, int16_t column);
+
+/// Back to the state at program start (tests start from here).
+void ResetDisplay();

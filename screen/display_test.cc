@@ -12,13 +12,13 @@
 namespace {
 
 const std::string kReset = "\x1b[0m";
-const std::string kLightRed = "\x1b[1;31;40m";
-const std::string kWhite = "\x1b[1;37;40m";
-const std::string kWhiteBlink = "\x1b[5;37;40m";
+const std::string kLightRedAnsi = "\x1b[1;31;40m";
+const std::string kWhiteAnsi = "\x1b[1;37;40m";
+const std::string kWhiteBlinkAnsi = "\x1b[5;37;40m";
 const std::string kPrompt = " Press (%}ENTER}) to Continue ";
 const std::string kPromptPlain = " Press (ENTER) to Continue ";
 
-void PrintPrompt() { PrintText(kPrompt, 12, 0, 0, 0, 23, 1, 0, 1, 0, 1); }
+void PrintPrompt() { PrintText(kPrompt, {.fg = kLightRed, .row = 23, .column = 1, .centre = true, .codes = true}); }
 
 uint8_t AttributeAt(int16_t row, int16_t col) { return ConsoleCell(row, col) >> 8; }
 
@@ -37,87 +37,69 @@ TEST(PrintText, StreamsToTheCaller) {
     int16_t row, col;
   } rows[] = {
       {"prompt centred for an ANSI colour caller", [] {}, PrintPrompt,
-       "\x1b[23;26f" + kLightRed + " Press (" + kReset + kWhite + kWhiteBlink + "ENTER" + kReset +
-           kLightRed + ") to Continue " + kReset,
+       "\x1b[23;26f" + kLightRedAnsi + " Press (" + kReset + kWhiteAnsi + kWhiteBlinkAnsi + "ENTER" + kReset +
+           kLightRedAnsi + ") to Continue " + kReset,
        23, 53},
       {"prompt for a caller without ANSI", [] { Caller.AnsiOn = 0; }, PrintPrompt, kPromptPlain,
        23, 53},
       {"prompt for an ANSI caller without colour", [] { Caller.ColorOn = 0; }, PrintPrompt,
        "\x1b[23;26f" + kPromptPlain + kReset, 23, 53},
       {"codes off shows the markup", [] {},
-       [] { PrintText("(%}ENTER})", 12, 0, 0, 0, 5, 1, 0, 0, 0, 0); },
-       "\x1b[5;1f" + kLightRed + "(%}ENTER})" + kReset, 5, 11},
+       [] { PrintText("(%}ENTER})", {.fg = kLightRed, .row = 5, .column = 1}); },
+       "\x1b[5;1f" + kLightRedAnsi + "(%}ENTER})" + kReset, 5, 11},
       {"codes off, plain caller", [] { Caller.AnsiOn = 0; },
-       [] { PrintText("(%}ENTER})", 12, 0, 0, 0, 5, 1, 0, 0, 0, 0); }, "(%}ENTER})", 5, 11},
+       [] { PrintText("(%}ENTER})", {.fg = kLightRed, .row = 5, .column = 1}); }, "(%}ENTER})", 5, 11},
       {"a lone marker is shown as written", [] {},
-       [] { PrintText("Save 50% @ once", 12, 0, 0, 0, 2, 1, 0, 0, 0, 1); },
-       "\x1b[2;1f" + kLightRed + "Save 50% @ once" + kReset, 2, 16},
+       [] { PrintText("Save 50% @ once", {.fg = kLightRed, .row = 2, .column = 1, .codes = true}); },
+       "\x1b[2;1f" + kLightRedAnsi + "Save 50% @ once" + kReset, 2, 16},
       {"two blinking codes in a row", [] {},
-       [] { PrintText("%@one@ and %^two^", 7, 0, 0, 0, 2, 1, 0, 0, 0, 1); },
+       [] { PrintText("%@one@ and %^two^", {.fg = kLightGrey, .row = 2, .column = 1, .codes = true}); },
        "\x1b[2;1f\x1b[0;37;40m" + kReset + "\x1b[1;36;40m\x1b[5;36;40mone" + kReset +
            "\x1b[0;37;40m and " + kReset + "\x1b[1;31;40m\x1b[5;31;40mtwo" + kReset +
            "\x1b[0;37;40m" + kReset,
        2, 12},
       {"row and column 0 continue at the cursor",
        [] {
-         Door.CursorRow = 5;
-         Door.CursorCol = 7;
+         SetCursorRecord(5, 7);
        },
-       [] { PrintText("ab", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0); }, "\x1b[5;7f" + kWhite + "ab" + kReset,
+       [] { PrintText("ab"); }, "\x1b[5;7f" + kWhiteAnsi + "ab" + kReset,
        5, 9},
       {"row 30 and column -5 are clamped", [] {},
-       [] { PrintText("x", 15, 0, 0, 0, 30, -5, 0, 0, 0, 0); }, "\x1b[23;1f" + kWhite + "x" + kReset,
+       [] { PrintText("x", {.row = 30, .column = -5}); }, "\x1b[23;1f" + kWhiteAnsi + "x" + kReset,
        23, 2},
       {"the column stops at 80", [] { Caller.AnsiOn = 0; },
-       [] { PrintText(std::string(75, 'x'), 15, 0, 0, 0, 4, 10, 0, 0, 0, 0); },
+       [] { PrintText(std::string(75, 'x'), {.row = 4, .column = 10}); },
        std::string(75, 'x'), 4, 80},
       {"one line break whatever the value", [] { Caller.AnsiOn = 0; },
-       [] { PrintText("ok", 15, 0, 0, 0, 3, 5, 7, 0, 0, 0); }, "ok\r\n", 4, 1},
+       [] { PrintText("ok", {.row = 3, .column = 5, .newLine = true}); }, "ok\r\n", 4, 1},
       {"the bell goes to the caller", [] {},
-       [] { PrintText("Hi", 15, 0, 0, 1, 1, 1, 0, 0, 0, 0); },
-       "\x1b[1;1f" + kWhite + "Hi" + kReset + "\a", 1, 3},
+       [] { PrintText("Hi", {.beep = true, .row = 1, .column = 1}); },
+       "\x1b[1;1f" + kWhiteAnsi + "Hi" + kReset + "\a", 1, 3},
       {"local mode sends nothing", [] { Caller.LocalMode = 1; },
-       [] { PrintText("Hi", 15, 0, 0, 1, 1, 1, 1, 0, 0, 0); }, "", 2, 1},
+       [] { PrintText("Hi", {.beep = true, .row = 1, .column = 1, .newLine = true}); }, "", 2, 1},
       {"three line breaks at row 22",
        [] {
-         Door.CursorRow = 22;
-         Door.CursorCol = 40;
+         SetCursorRecord(22, 40);
        },
        [] { NewLines(3); }, Times(5, "\r\n"), 23, 1},
-      {"no extra break after a bare Enter",
-       [] {
-         Door.CursorRow = 22;
-         Door.InputAnswer.assign(1, '\r');
-       },
-       [] { NewLines(3); }, Times(3, "\r\n"), 23, 1},
       {"no line breaks for a count below 1",
        [] {
-         Door.CursorRow = 4;
-         Door.CursorCol = 9;
+         SetCursorRecord(4, 9);
        },
        [] { NewLines(0); }, "", 4, 9},
       {"clear to colour 12 is red",
        [] {
-         Door.CursorRow = 9;
-         Door.CursorCol = 9;
+         SetCursorRecord(9, 9);
        },
-       [] {
-         int16_t colour = 12;
-         ClearScreen(colour);
-         EXPECT_EQ(colour, 4);
-       },
+       [] { EXPECT_EQ(ClearScreen(12), 4); },
        "\x1b[1;37;41m\x1b[2J", 1, 1},
       {"clear to colour 40 is black", [] {},
-       [] {
-         int16_t colour = 40;
-         ClearScreen(colour);
-         EXPECT_EQ(colour, 0);
-       },
+       [] { EXPECT_EQ(ClearScreen(40), 0); },
        "\x1b[1;37;40m\x1b[2J", 1, 1},
       {"clear for a plain caller is a form feed", [] { Caller.AnsiOn = 0; },
-       [] { ClearScreen(int16_t{3}); }, "\f", 1, 1},
+       [] { ClearScreen(3); }, "\f", 1, 1},
       {"clear in local mode sends nothing", [] { Caller.LocalMode = 1; },
-       [] { ClearScreen(int16_t{0}); }, "", 1, 1},
+       [] { ClearScreen(); }, "", 1, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -125,8 +107,8 @@ TEST(PrintText, StreamsToTheCaller) {
     row.setup();
     row.act();
     EXPECT_EQ(Line.Sent, row.sent);
-    EXPECT_EQ(Door.CursorRow, row.row);
-    EXPECT_EQ(Door.CursorCol, row.col);
+    EXPECT_EQ(CursorRow(), row.row);
+    EXPECT_EQ(CursorCol(), row.col);
     EXPECT_EQ(Keyboard.Beeps, 0) << "the local speaker stays quiet";
   }
 }
@@ -147,7 +129,7 @@ TEST(PrintText, PlainCallerShowsPlainTextLocally) {
   StartScreenTest();
   Caller.AnsiOn = 0;
   Caller.ColorOn = 0;
-  PrintText("Hello @World@", 12, 0, 0, 0, 7, 3, 0, 0, 0, 1);
+  PrintText("Hello @World@", {.fg = kLightRed, .row = 7, .column = 3, .codes = true});
   EXPECT_EQ(LocalScreenRowText(7).substr(0, 16), "  Hello World   ");
 }
 
@@ -159,36 +141,30 @@ TEST(PrintText, NothingLocalWhenTheDisplayIsOff) {
   EXPECT_FALSE(Line.Sent.empty());
 }
 
-TEST(PrintText, CaseConversionIsStoredBack) {
+TEST(PrintText, TextKeepsItsCase) {
   StartScreenTest();
   Caller.AnsiOn = 0;
-  std::string text = "Mixed Case 1\x84";
-  PrintText(text, 15, 0, 0, 0, 1, 1, 0, 0, 1, 0);
-  EXPECT_EQ(text, "MIXED CASE 1\x84");
-  PrintText(text, 15, 0, 0, 0, 1, 1, 0, 0, -1, 0);
-  EXPECT_EQ(text, "mixed case 1\x84");
-  PrintText(text, 15, 0, 0, 0, 1, 1, 0, 0, 2, 0);
-  EXPECT_EQ(text, "mixed case 1\x84");
-  EXPECT_EQ(Line.Sent, "MIXED CASE 1\x84mixed case 1\x84mixed case 1\x84");
+  const std::string text = "Mixed Case 1\x84";
+  PrintText(text, {.row = 1, .column = 1});
+  EXPECT_EQ(Line.Sent, "Mixed Case 1\x84");
+  EXPECT_EQ(LocalScreenRowText(1).substr(0, 12), "Mixed Case 1");
 }
 
-TEST(PrintText, LiteralOutputShowsMarkupOnceAndIsCleared) {
+TEST(PrintText, LiteralOutputShowsMarkupOnlyForThatCall) {
   StartScreenTest();
   Caller.AnsiOn = 0;
-  Door.LiteralOutput = 1;
-  PrintText("*@hi@", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
-  EXPECT_EQ(Door.LiteralOutput, 0);
-  EXPECT_EQ(Door.CursorCol, 6);
-  PrintText("*@hi@", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  PrintText("*@hi@", {.row = 1, .column = 1});
+  EXPECT_EQ(CursorCol(), 6);
+  PrintText("*@hi@", {.row = 1, .column = 1, .codes = true});
   EXPECT_EQ(Line.Sent, "*@hi@hi");
 }
 
 TEST(NewLines, ScrollsTheLocalWindowButNotTheStatusRows) {
   StartScreenTest();
   SetStatusLineOff(false);
-  ClearScreen(int16_t{0});
+  ClearScreen();
   const std::string row24 = LocalScreenRowText(24);
-  PrintText("bottom", 15, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  PrintText("bottom", {.row = 23, .column = 1});
   NewLines(1);
   EXPECT_EQ(LocalScreenRowText(22).substr(0, 6), "bottom");
   EXPECT_EQ(LocalScreenRowText(23), std::string(80, ' '));
@@ -197,8 +173,8 @@ TEST(NewLines, ScrollsTheLocalWindowButNotTheStatusRows) {
 
 TEST(ClearScreen, ClearsTheLocalScreenToTheBackground) {
   StartScreenTest();
-  PrintText("junk", 15, 0, 0, 0, 5, 5, 0, 0, 0, 0);
-  ClearScreen(int16_t{12});
+  PrintText("junk", {.row = 5, .column = 5});
+  ClearScreen(12);
   EXPECT_EQ(LocalScreenRowText(5), std::string(80, ' '));
   EXPECT_EQ(AttributeAt(5, 1) & 0x70, 0x40);
   EXPECT_EQ(ConsoleCursorRow(), 1);
@@ -208,8 +184,8 @@ TEST(ClearScreen, ClearsTheLocalScreenToTheBackground) {
 
   StartScreenTest();
   Caller.AnsiOn = 0;
-  PrintText("junk", 15, 0, 0, 0, 5, 5, 0, 0, 0, 0);
-  ClearScreen(int16_t{12});
+  PrintText("junk", {.row = 5, .column = 5});
+  ClearScreen(12);
   EXPECT_EQ(LocalScreenRowText(5), std::string(80, ' '));
   EXPECT_EQ(AttributeAt(5, 1) & 0x70, 0x00) << "a plain terminal clears in its own colour";
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
 #include "platform/serial.h"
@@ -28,11 +27,11 @@ void EraseOnBothScreens(int16_t row, int16_t column, int16_t bg, const std::stri
     ConsoleWrite(text);
   }
   if (Caller.LocalMode == 0 && Caller.AnsiOn == -1) {
-    PrintText(std::string(), 0, 0, 0, 0, row, callerColumn, 0, 0, 0, 0);
+    PlaceCursor(row, callerColumn, {.fg = kBlack});
     SendString(text);
   }
-  PrintText(std::string(), 0, 0, 0, 0, Door.CursorRow, Door.CursorCol, 0, 0, 0, 0);
-  ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+  PlaceCursor(CursorRow(), CursorCol(), {.fg = kBlack});
+  ConsoleSetCursor(CursorRow(), CursorCol());
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST(ClearLineStart, BlanksTheStartOfTheRowOnBothScreens) {
   // Each positioning is an empty text in black on black.
   const std::string at14 = "\x1b[14;1f\x1b[0;30;40m\x1b[0m";
   EXPECT_EQ(Line.Sent, at14 + "\x1b[1;37;40m" + std::string(66, ' ') + at14);
-  EXPECT_EQ(Door.CursorRow, 14);
-  EXPECT_EQ(Door.CursorCol, 1);
+  EXPECT_EQ(CursorRow(), 14);
+  EXPECT_EQ(CursorCol(), 1);
   EXPECT_EQ(ConsoleCursorRow(), 14);
   EXPECT_EQ(ConsoleCursorCol(), 1);
 }
@@ -32,15 +32,14 @@ TEST(ClearLineStart, BlanksTheStartOfTheRowOnBothScreens) {
 TEST(ClearLineStart, LocalModeKeepsTheCursor) {
   StartScreenTest();
   Caller.LocalMode = 1;
-  Door.CursorRow = 5;
-  Door.CursorCol = 9;
+  SetCursorRecord(5, 9);
   FillRow(14, 'x');
   ClearLineStart(14, 3, 2);
   EXPECT_EQ(LocalScreenRowText(14).substr(0, 4), "   x");
   EXPECT_EQ(AttributeAt(14, 1) & 0x70, 0x20);
   EXPECT_TRUE(Line.Sent.empty());
-  EXPECT_EQ(Door.CursorRow, 5);
-  EXPECT_EQ(Door.CursorCol, 9);
+  EXPECT_EQ(CursorRow(), 5);
+  EXPECT_EQ(CursorCol(), 9);
   EXPECT_EQ(ConsoleCursorRow(), 5);
   EXPECT_EQ(ConsoleCursorCol(), 9);
 }
@@ -64,8 +63,8 @@ TEST(ClearToEol, ErasesFromTheColumnOnBothScreens) {
   EXPECT_EQ(AttributeAt(10, 29), 0x07);
   const std::string at = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
   EXPECT_EQ(Line.Sent, at + "\x1b[1;37;41m\x1b[0K" + at);
-  EXPECT_EQ(Door.CursorRow, 10);
-  EXPECT_EQ(Door.CursorCol, 30);
+  EXPECT_EQ(CursorRow(), 10);
+  EXPECT_EQ(CursorCol(), 30);
 }
 
 TEST(LineClear, OutOfRangeIsIgnoredAndPlainCallersGetNothing) {
@@ -83,13 +82,12 @@ TEST(LineClear, OutOfRangeIsIgnoredAndPlainCallersGetNothing) {
       SCOPED_TRACE(std::string(row.name) + (clear == &ClearLineStart ? " start" : " end"));
       StartScreenTest();
       Caller.AnsiOn = row.ansi;
-      Door.CursorRow = 3;
-      Door.CursorCol = 4;
+      SetCursorRecord(3, 4);
       for (int16_t r = 1; r <= 25; ++r) FillRow(r, 'x');
       clear(row.row, row.column, 0);
       EXPECT_TRUE(Line.Sent.empty());
-      EXPECT_EQ(Door.CursorRow, 3);
-      EXPECT_EQ(Door.CursorCol, 4);
+      EXPECT_EQ(CursorRow(), 3);
+      EXPECT_EQ(CursorCol(), 4);
       bool changed = false;
       for (int16_t r = 1; r <= 25; ++r) changed |= LocalScreenRowText(r) != std::string(80, 'x');
       EXPECT_EQ(changed, row.drawn);

@@ -9,6 +9,7 @@
 #include "dropfiles/caller_record.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
+#include "screen/display.h"
 
 inline void StartScreenTest() {
   ResetCallerRecord();

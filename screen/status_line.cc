@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "door/door_globals.h"  // the caller's cursor, until the output module owns it
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/text.h"
+#include "screen/display.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int PutNodeNumber() {
 void EndBottomRows() {
   ConsoleSetWindow(1, 23);
   ConsoleSetColor(15, 0);
-  ConsoleSetCursor(Door.CursorRow, Door.CursorCol);
+  ConsoleSetCursor(CursorRow(), CursorCol());
   ConsoleShowCursor(true);
 }
 

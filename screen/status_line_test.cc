@@ -28,8 +28,7 @@ void StartStatusTest() {
   Caller.TimesOn = 5;
   Caller.Uploads = 3;
   Caller.Downloads = 4;
-  Door.CursorRow = 7;
-  Door.CursorCol = 9;
+  SetCursorRecord(7, 9);
   SetFakeDateTime(1995, 1, 2, 12, 0, 0);
 }
 

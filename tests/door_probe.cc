@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     StartDoor();
     // No length limit and no answer time-out, so that a benchmark may type
     // and erase for as long as it likes.
-    AskInput(0, 0, 10, 0, 0, "Your name? ", 15, 0, 0, 0, 1);
-    PrintText("Hello, " + Door.InputAnswer + "!", 14, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    const std::string name = AskInput("Your name? ", {.echoFg = kLightGreen});
+    PrintText("Hello, " + name + "!", {.fg = kYellow, .newLine = true});
     PressEnter();
     EndCall("Y");
   } catch (const RunTimeFailure& failure) {

@@ -81,7 +81,7 @@ TEST_F(FakePlatformTest, LineRaisesNoCarrierOncePerLoss) {
   Raised = 0;
   int16_t status = 0;
   SendString("before open");
-  OpenPort(1, status, 0, 0, 0, 3, 0);
+  OpenPort(1, status);
   SetNoCarrierHandler(CountRaise);
   EnableNoCarrierEvent(true);
   SendString("hello");
@@ -111,7 +111,7 @@ TEST_F(FakePlatformTest, LineRaisesNoCarrierOncePerLoss) {
 TEST_F(FakePlatformTest, DisarmedEventStaysQuiet) {
   Raised = 0;
   int16_t status = 0;
-  OpenPort(2, status, 0, 0, 0, 3, 1);
+  OpenPort(2, status, {.fossil = true});
   EXPECT_EQ(status, 0x1954);
   SetNoCarrierHandler(CountRaise);
   Line.Carrier = false;
@@ -126,7 +126,7 @@ TEST_F(FakePlatformTest, ReadCharTakesScriptedBytes) {
   int16_t status = 0;
   Line.Incoming = {'a', 0xDB};
   EXPECT_EQ(ReadChar(), 0);  // no port open
-  OpenPort(1, status, 0, 0, 0, 3, 0);
+  OpenPort(1, status);
   EXPECT_EQ(ReadChar(), 'a');
   EXPECT_EQ(ReadChar(), 0xDB);
   EXPECT_EQ(ReadChar(), 0);
@@ -134,7 +134,7 @@ TEST_F(FakePlatformTest, ReadCharTakesScriptedBytes) {
 
 TEST_F(FakePlatformTest, EndProgramThrowsAfterGivingBackThePort) {
   int16_t status = 0;
-  OpenPort(1, status, 0, 0, 0, 3, 0);
+  OpenPort(1, status);
   EXPECT_THROW(EndProgram(), ProgramEnded);
   EXPECT_EQ(System.Ends, 1);
   EXPECT_FALSE(Line.Open);

@@ -5,13 +5,13 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
-void OpenPort(int16_t port, int16_t& status, int16_t, int16_t, int32_t, int16_t, int16_t fossil) {
+void OpenPort(int16_t port, int16_t& status, const LineSettings& settings) {
   if (port == 0) return;
   Line.Open = true;
   Line.Port = port;
-  Line.Fossil = fossil;
+  Line.Fossil = settings.fossil ? 1 : 0;
   Line.Opens++;
-  if (fossil != 0) status = Line.FossilAnswer;
+  if (settings.fossil) status = Line.FossilAnswer;
 }
 
 void ClosePort() {
