@@ -37,7 +37,17 @@ void MakeLocal() {
   Caller.LocalMode = 1;
 }
 
+// Lines the door only carries: read here, written back unchanged.
+struct CarriedLines {
+  std::string Line10, Line11;
+  int32_t Line16 = 0;
+  std::string Line18, Line24, Line27, Line28, Line32, Line34, Line36;
+};
+CarriedLines Carried;
+
 }  // namespace
+
+void ForgetCallInfoLines() { Carried = {}; }
 
 void ReadCallInfo() {
   Caller.DropFileType = DropFileKind::kCallInfo;
@@ -58,17 +68,17 @@ void ReadCallInfo() {
     c.Password = line(7);
     c.UserRecord = Int16Number(line(8));
     c.MinutesUsed = Int16Number(line(9));
-    c.CallInfoLine10 = line(10);
-    c.CallInfoLine11 = line(11);
+    Carried.Line10 = line(10);
+    Carried.Line11 = line(11);
     c.LogonTime = TrimBlanks(line(11).substr(0, 5));
     c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
     c.ConferencesText = line(12);
     c.DownloadsToday = CarriedNumber(line(13));
     c.MaxDailyDownloadK = CarriedNumber(line(14));
     c.DailyDownloadK = CarriedNumber(line(15));
-    c.CallInfoLine16 = CarriedNumber(line(16));
+    Carried.Line16 = CarriedNumber(line(16));
     c.HomePhone = line(17);
-    c.CallInfoLine18 = line(18);
+    Carried.Line18 = line(18);
     c.LastCallDate = line(18).substr(0, 8);
     for (char& ch : c.LastCallDate)
       if (ch == '/') ch = '-';
@@ -77,29 +87,29 @@ void ReadCallInfo() {
     c.LastScanDate = line(21);
     c.TimesOn = Int16Number(line(22));
     c.PageLength = Int16Number(line(23));
-    c.CallInfoLine24 = line(24);
+    Carried.Line24 = line(24);
     c.Uploads = CarriedNumber(line(25));
     c.Downloads = CarriedNumber(line(26));
-    c.CallInfoLine27 = line(27);
-    c.CallInfoLine28 = line(28);
+    Carried.Line27 = line(27);
+    Carried.Line28 = line(28);
     if (UpperAscii(line(28)) == "LOCAL") MakeLocal();
     c.ComPortName = line(29);
     c.ComPort = PortNumber(line(29));
     if (c.ComPort == 0) MakeLocal();
     c.BirthDate = line(30);
     if (!line(31).empty()) c.PortSpeed = line(31);
-    if (!line(32).empty()) c.CallInfoLine32 = line(32);
+    if (!line(32).empty()) Carried.Line32 = line(32);
     if (!line(33).empty()) {
       c.MnpText = line(33);
       if (c.MnpText.find("MNP") != std::string::npos) c.ErrorCorrected = -1;
     }
-    if (!line(34).empty()) c.CallInfoLine34 = line(34);
+    if (!line(34).empty()) Carried.Line34 = line(34);
     c.NodeNumber = 1;
     if (!line(35).empty()) {
       int16_t node = Int16Number(line(35));
       c.NodeNumber = node < 1 ? 1 : node;
     }
-    if (!line(36).empty()) c.CallInfoLine36 = line(36);
+    if (!line(36).empty()) Carried.Line36 = line(36);
     c.DisplayOn = -1;
   });
 }
@@ -118,33 +128,33 @@ void WriteCallInfo() {
             c.Password,
             DecimalText(c.UserRecord),
             DecimalText(c.MinutesUsed),
-            c.CallInfoLine10,
-            c.CallInfoLine11,
+            Carried.Line10,
+            Carried.Line11,
             c.ConferencesText,
             CarriedNumberText(c.DownloadsToday, 13),
             CarriedNumberText(c.MaxDailyDownloadK, 14),
             CarriedNumberText(c.DailyDownloadK, 15),
-            CarriedNumberText(c.CallInfoLine16, 16),
+            CarriedNumberText(Carried.Line16, 16),
             c.HomePhone,
-            c.CallInfoLine18,
+            Carried.Line18,
             c.ExpertMode,
             c.Protocol,
             c.LastScanDate,
             DecimalText(c.TimesOn),
             DecimalText(c.PageLength),
-            c.CallInfoLine24,
+            Carried.Line24,
             CarriedNumberText(c.Uploads, 25),
             CarriedNumberText(c.Downloads, 26),
-            c.CallInfoLine27,
-            c.CallInfoLine28,
+            Carried.Line27,
+            Carried.Line28,
             c.ComPortName,
             c.BirthDate,
             c.PortSpeed,
-            c.CallInfoLine32,
+            Carried.Line32,
             c.MnpText,
-            c.CallInfoLine34,
+            Carried.Line34,
             DecimalText(c.NodeNumber),
-            c.CallInfoLine36,
+            Carried.Line36,
         },
         kLineCount);
   });

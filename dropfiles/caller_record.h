@@ -125,46 +125,14 @@ struct CallerRecord {
   std::string GenDirPath;       // DOOR.SYS line 34
   int16_t UsersSysVersion = 0;  // 1500 or more: 285-byte USERS.SYS record
 
-  // Carried fields: read by a format's reader, written back unchanged by
-  // the writer of the same format.
+  // Carried fields two formats share: read by a format's reader, written
+  // back unchanged by the writer of the same format. Lines only one format
+  // carries stay in that format's file.
   std::string LockingText;      // DOOR.SYS line 40, DORINFOx.DEF line 6
   std::string AnsiNgText;       // DOOR.SYS line 39, USERINFO.DAT line 4
   std::string PcbNodeChat;      // PCBOARD.SYS byte 12
   std::string LanguageExt;      // PCBOARD.SYS bytes 80-83
-  std::string CallInfoLine10;
-  std::string CallInfoLine11;
-  int32_t CallInfoLine16 = 0;
-  std::string CallInfoLine18;
-  std::string CallInfoLine24;
-  std::string CallInfoLine27;
-  std::string CallInfoLine28;
-  std::string CallInfoLine32;
-  std::string CallInfoLine34;
-  std::string CallInfoLine36;
-  int32_t SfLine8 = 0;
-  std::string SfLine9;
-  std::string SfAnsiText;
-  int32_t SfLogonSeconds = 0;
-  int32_t SfLine16 = 0;
-  std::string SfLine17;
-  std::string SfLine18;
-  std::string SfLine19;
-  std::string SfLine20;
-  std::string SfLine22;
-  std::string SfLine23;
-  int32_t SfLine25 = 0;
   std::string FossilLine;       // DORINFOx.DEF line 13, SFDOORS.DAT line 33
-  std::string UserInfoLine9;
-  std::string UserInfoLine12;
-  int16_t UserInfoLine11 = 0;
-  int16_t UserInfoLine13 = 0;
-  std::string UserInfoLine16;
-  int32_t UserInfoLine17 = 0;
-  int32_t UserInfoLine18 = 0;
-  std::string TriLine15;
-
-  // Added for the text drop files.
-  std::string UserInfoRateText;  // USERINFO.DAT line 2 as read, carried back
 
   // Binary drop files, kept whole so that every byte the door does not
   // name goes back exactly as read.

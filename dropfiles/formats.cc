@@ -31,19 +31,19 @@ using Config = std::vector<std::string>;
 const std::vector<DropFileFormat>& DropFileFormats() {
   static const std::vector<DropFileFormat> kFormats = {
       {"PCBOARD.SYS", DropFileKind::kPcboardSys, EndsIn<kPcboardSys>, [](const Config&) { ReadPcboardSys(); },
-       WritePcboardSys},
+       WritePcboardSys, nullptr},
       {"USERS.SYS", DropFileKind::kUsersSys, EndsIn<kUsersSys>, [](const Config&) { ReadUsersSys(); },
-       WriteUsersSys},
-      {"DOOR.SYS", DropFileKind::kDoorSys, EndsIn<kDoorSys>, [](const Config&) { ReadDoorSys(); }, WriteDoorSys},
+       WriteUsersSys, nullptr},
+      {"DOOR.SYS", DropFileKind::kDoorSys, EndsIn<kDoorSys>, [](const Config&) { ReadDoorSys(); }, WriteDoorSys, nullptr},
       {"CALLINFO.BBS", DropFileKind::kCallInfo, EndsIn<kCallInfo>, [](const Config&) { ReadCallInfo(); },
-       WriteCallInfo},
-      {"DORINFOx.DEF", DropFileKind::kDorInfo, DorInfoName, [](const Config&) { ReadDorInfo(); }, WriteDorInfo},
+       WriteCallInfo, ForgetCallInfoLines},
+      {"DORINFOx.DEF", DropFileKind::kDorInfo, DorInfoName, [](const Config&) { ReadDorInfo(); }, WriteDorInfo, nullptr},
       {"SFDOORS.DAT", DropFileKind::kSfDoors, EndsIn<kSfDoors>, [](const Config&) { ReadSfDoors(); },
-       WriteSfDoors},
+       WriteSfDoors, ForgetSfDoorsLines},
       {"USERINFO.DAT", DropFileKind::kUserInfo, EndsIn<kUserInfo>, [](const Config&) { ReadUserInfoCall(); },
-       WriteUserInfo},
-      {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserCall, nullptr},
-      {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, [](const Config&) { ReadTriBbs(); }, WriteTriBbs},
+       WriteUserInfo, ForgetUserInfoLines},
+      {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserCall, nullptr, nullptr},
+      {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, [](const Config&) { ReadTriBbs(); }, WriteTriBbs, ForgetTriBbsLines},
   };
   return kFormats;
 }

@@ -18,6 +18,7 @@ struct DropFileFormat {
   // door's configuration file.
   void (*read)(const std::vector<std::string>& config);
   void (*write)();                      // nullptr: nothing is handed back
+  void (*forget)();                     // forgets the lines it only carries; may be nullptr
 };
 
 /// The formats in the order their rules are tried.

@@ -4,6 +4,7 @@
 // among them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,3 +30,12 @@ void ReadUserInfoCall();
 /// door's configuration (at least 1 each, 1 when missing).
 void ReadGtUserCall(const std::vector<std::string>& config);
 void ReadTriBbs();            // type 10
+
+/// Forget the lines a format only carries (a fresh program).
+void ForgetCallInfoLines();
+void ForgetSfDoorsLines();
+void ForgetUserInfoLines();
+void ForgetTriBbsLines();
+
+/// USERINFO.DAT's carried counters of lines 17 and 18 as read.
+int32_t UserInfoCounter(size_t line);

@@ -13,7 +13,20 @@ namespace {
 
 constexpr size_t kLineCount = 33;
 
+// Lines the door only carries: read here, written back unchanged.
+struct CarriedLines {
+  int32_t Line8 = 0;
+  std::string Line9, Line10;
+  int32_t LogonSeconds = 0;  // line 15, seconds since midnight
+  int32_t Line16 = 0;
+  std::string Line17, Line18, Line19, Line20, Line22, Line23;
+  int32_t Line25 = 0;
+};
+CarriedLines Carried;
+
 }  // namespace
+
+void ForgetSfDoorsLines() { Carried = {}; }
 
 void ReadSfDoors() {
   Caller.DropFileType = DropFileKind::kSfDoors;
@@ -35,9 +48,9 @@ void ReadSfDoors() {
     c.BaudRate = NumericValue(line(5)) != 0 ? line(5) : "LOCAL";
     c.ComPort = Int16Number(line(6));
     c.MinutesLeft = Int16Number(line(7));
-    c.SfLine8 = CarriedNumber(line(8));
-    c.SfLine9 = line(9);
-    c.SfAnsiText = line(10);
+    Carried.Line8 = CarriedNumber(line(8));
+    Carried.Line9 = line(9);
+    Carried.Line10 = line(10);
     if (UpperAscii(line(10)) == "TRUE") {
       c.AnsiOn = -1;
       c.ColorOn = -1;
@@ -46,19 +59,19 @@ void ReadSfDoors() {
     c.Uploads = CarriedNumber(line(12));
     c.Downloads = CarriedNumber(line(13));
     c.TimeAllowed = Int16Number(line(14));
-    c.SfLogonSeconds = CarriedNumber(line(15));
-    c.LogonTime = DecimalText(c.SfLogonSeconds / 3600) + ":" +
-                  DecimalText(c.SfLogonSeconds % 3600 / 60);
-    c.SfLine16 = CarriedNumber(line(16));
-    c.SfLine17 = line(17);
-    c.SfLine18 = line(18);
-    c.SfLine19 = line(19);
-    c.SfLine20 = line(20);
+    Carried.LogonSeconds = CarriedNumber(line(15));
+    c.LogonTime = DecimalText(Carried.LogonSeconds / 3600) + ":" +
+                  DecimalText(Carried.LogonSeconds % 3600 / 60);
+    Carried.Line16 = CarriedNumber(line(16));
+    Carried.Line17 = line(17);
+    Carried.Line18 = line(18);
+    Carried.Line19 = line(19);
+    Carried.Line20 = line(20);
     c.ErrorCorrected = UpperAscii(line(21)) == "TRUE" ? -1 : 0;
-    c.SfLine22 = line(22);
-    c.SfLine23 = line(23);
+    Carried.Line22 = line(22);
+    Carried.Line23 = line(23);
     c.NodeNumber = Int16Number(line(24));
-    c.SfLine25 = CarriedNumber(line(25));
+    Carried.Line25 = CarriedNumber(line(25));
     c.DownloadsToday = CarriedNumber(line(26));
     c.MaxDailyDownloadK = CarriedNumber(line(27));
     c.DailyDownloadK = CarriedNumber(line(28));
@@ -81,24 +94,24 @@ void WriteSfDoors() {
         c.BaudRate == "LOCAL" ? "0" : c.BaudRate,
         DecimalText(c.ComPort),
         DecimalText(c.MinutesLeftNow),
-        CarriedNumberText(c.SfLine8, 8),
-        c.SfLine9,
-        c.SfAnsiText,
+        CarriedNumberText(Carried.Line8, 8),
+        Carried.Line9,
+        Carried.Line10,
         DecimalText(c.SecurityLevel),
         CarriedNumberText(c.Uploads, 12),
         CarriedNumberText(c.Downloads, 13),
         DecimalText(c.TimeAllowed),
-        CarriedNumberText(c.SfLogonSeconds, 15),
-        CarriedNumberText(c.SfLine16, 16),
-        c.SfLine17,
-        c.SfLine18,
-        c.SfLine19,
-        c.SfLine20,
+        CarriedNumberText(Carried.LogonSeconds, 15),
+        CarriedNumberText(Carried.Line16, 16),
+        Carried.Line17,
+        Carried.Line18,
+        Carried.Line19,
+        Carried.Line20,
         c.ErrorCorrected != 0 ? "TRUE" : "FALSE",
-        c.SfLine22,
-        c.SfLine23,
+        Carried.Line22,
+        Carried.Line23,
         DecimalText(c.NodeNumber),
-        CarriedNumberText(c.SfLine25, 25),
+        CarriedNumberText(Carried.Line25, 25),
         CarriedNumberText(c.DownloadsToday, 26),
         CarriedNumberText(c.MaxDailyDownloadK, 27),
         CarriedNumberText(c.DailyDownloadK, 28),

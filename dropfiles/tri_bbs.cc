@@ -13,7 +13,15 @@ constexpr size_t kLineCount = 18;
 
 std::string RateText(const std::string& rate) { return rate == "LOCAL" ? "0" : rate; }
 
+// Lines the door only carries: read here, written back unchanged.
+struct CarriedLines {
+  std::string Line15;
+};
+CarriedLines Carried;
+
 }  // namespace
+
+void ForgetTriBbsLines() { Carried = {}; }
 
 void ReadTriBbs() {
   Caller.DropFileType = DropFileKind::kTriBbs;
@@ -39,7 +47,7 @@ void ReadTriBbs() {
     c.ComPort = Int16Number(line(12));
     c.BaudRate = line(13) == "0" ? "LOCAL" : line(13);
     c.PortSpeed = line(14) == "0" ? c.BaudRate : line(14);
-    c.TriLine15 = line(15);
+    Carried.Line15 = line(15);
     c.ErrorCorrected = FlagOf(TrimBlanks(line(16)));
     c.BoardName = line(17);
     c.SysopName = TrimBlanks(line(18));
@@ -70,7 +78,7 @@ void WriteTriBbs() {
             DecimalText(c.ComPort),
             RateText(c.BaudRate),
             RateText(c.PortSpeed),
-            c.TriLine15,
+            Carried.Line15,
             YesNo(c.ErrorCorrected),
             c.BoardName,
             c.SysopName,

@@ -12,7 +12,24 @@ namespace {
 
 constexpr size_t kLineCount = 19;
 
+// Lines the door only carries: read here, written back unchanged.
+struct CarriedLines {
+  std::string Line2;  // the rate as read: a local call keeps it
+  std::string Line3, Line6, Line7, Line9;
+  int16_t Line11 = 0;
+  std::string Line12;
+  int16_t Line13 = 0;
+  std::string Line14, Line16;
+  int32_t Line17 = 0, Line18 = 0;
+};
+CarriedLines Carried;
+
 }  // namespace
+
+void ForgetUserInfoLines() { Carried = {}; }
+
+int32_t UserInfoCounter(size_t line) { return line == 17 ? Carried.Line17 : line == 18 ? Carried.Line18 : 0; }
+
 
 void ReadUserInfo() {
   Caller.DropFileType = DropFileKind::kUserInfo;
@@ -25,26 +42,26 @@ void ReadUserInfo() {
     c.UserName = line(1);
     // The port comes from the DOOR.SYS beside this file; when it gave none
     // the call stays local whatever rate this file names.
-    c.UserInfoRateText = line(2);
+    Carried.Line2 = line(2);
     c.BaudRate = c.ComPort >= 1 && c.ComPort <= 15 ? line(2) : "LOCAL";
-    c.CallInfoLine27 = line(3);
+    Carried.Line3 = line(3);
     c.AnsiNgText = line(4);
     c.ErrorCorrected = FlagOf(line(5));
-    c.CallInfoLine11 = line(6);
+    Carried.Line6 = line(6);
     c.LogonTime = TrimBlanks(line(6).substr(0, 5));
     c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
-    c.CallInfoLine10 = line(7);
+    Carried.Line7 = line(7);
     c.MinutesLeft = Int16Number(line(8));
-    c.UserInfoLine9 = line(9);
+    Carried.Line9 = line(9);
     c.LastConference = Int16Number(line(10));
-    c.UserInfoLine11 = Int16Number(line(11));
-    c.UserInfoLine12 = line(12);
-    c.UserInfoLine13 = Int16Number(line(13));
-    c.CallInfoLine36 = line(14);
+    Carried.Line11 = Int16Number(line(11));
+    Carried.Line12 = line(12);
+    Carried.Line13 = Int16Number(line(13));
+    Carried.Line14 = line(14);
     c.AliasName = line(15);
-    c.UserInfoLine16 = line(16);
-    c.UserInfoLine17 = CarriedNumber(line(17));
-    c.UserInfoLine18 = CarriedNumber(line(18));
+    Carried.Line16 = line(16);
+    Carried.Line17 = CarriedNumber(line(17));
+    Carried.Line18 = CarriedNumber(line(18));
     c.LastScanDate = line(19);
   });
 }
@@ -55,23 +72,23 @@ void WriteUserInfo() {
     ReplaceDropFile(
         {
             c.UserName,
-            c.UserInfoRateText,
-            c.CallInfoLine27,
+            Carried.Line2,
+            Carried.Line3,
             c.AnsiNgText,
             YesNo(c.ErrorCorrected),
-            c.CallInfoLine11,
-            c.CallInfoLine10,
+            Carried.Line6,
+            Carried.Line7,
             DecimalText(c.MinutesLeftNow),
-            c.UserInfoLine9,
+            Carried.Line9,
             DecimalText(c.LastConference),
-            DecimalText(c.UserInfoLine11),
-            c.UserInfoLine12,
-            DecimalText(c.UserInfoLine13),
-            c.CallInfoLine36,
+            DecimalText(Carried.Line11),
+            Carried.Line12,
+            DecimalText(Carried.Line13),
+            Carried.Line14,
             c.AliasName,
-            c.UserInfoLine16,
-            CarriedNumberText(c.UserInfoLine17, 17),
-            CarriedNumberText(c.UserInfoLine18, 18),
+            Carried.Line16,
+            CarriedNumberText(Carried.Line17, 17),
+            CarriedNumberText(Carried.Line18, 18),
             TrimBlanks(c.LastScanDate),
         },
         kLineCount);

@@ -24,8 +24,8 @@ TEST_F(UserInfoTest, OverridesWhatDoorSysGave) {
   EXPECT_EQ(Caller.LogonMinute, 705);
   EXPECT_EQ(Caller.MinutesLeft, 45);
   EXPECT_EQ(Caller.LastConference, 3);
-  EXPECT_EQ(Caller.UserInfoLine17, 2147483647);
-  EXPECT_EQ(Caller.UserInfoLine18, -5);
+  EXPECT_EQ(UserInfoCounter(17), 2147483647);
+  EXPECT_EQ(UserInfoCounter(18), -5);
   EXPECT_EQ(Caller.ErrorCorrected, -1);
   // What only DOOR.SYS carries stays.
   EXPECT_EQ(Caller.ComPort, 2);
