@@ -71,12 +71,12 @@ void RefreshStatusWhenDue(int32_t now, bool& refreshedThisSecond) {
 
 Keys ReadKeys() {
   Keys keys;
-  if (Caller.LocalMode == 0) {
+  if (!Caller.LocalMode) {
     if (CarrierLost() != 0) HandleCarrierLoss();
     const int16_t received = ReadChar();
     if (received != 0) keys.Remote = std::string(1, static_cast<char>(received));
     // A FOSSIL driver's "*" is its own; the caller cannot type one.
-    if (Door.FossilMode == 1 && keys.Remote == "*") keys.Remote.clear();
+    if (Door.FossilMode && keys.Remote == "*") keys.Remote.clear();
     if (!keys.Remote.empty()) KeyCodeOf(keys.Remote);
   }
   keys.Local = ReadLocalKey();
@@ -90,8 +90,8 @@ void TakeBackOneCharacter(Answer& answer, bool echo) {
   if (!answer.Text.empty()) {
     int16_t row = CursorRow(), col = CursorCol();
     if (echo) {
-      if (Caller.DisplayOn == -1) LocalBackspace(row, col);
-      if (Caller.LocalMode == 0) SendString(kBackspaceText + kSpaceText + kBackspaceText);
+      if (Caller.DisplayOn) LocalBackspace(row, col);
+      if (!Caller.LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
     SetCursorRecord(row, col);
     answer.Text.pop_back();
@@ -188,7 +188,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
       const bool leaveChat = SysopKeys();
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
-      if (leaveChat && Door.ChatActive == 1) return kEscText;
+      if (leaveChat && Door.ChatActive) return kEscText;
     }
 
     if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return "-1";
@@ -213,7 +213,7 @@ void PressEnter() {
       if (CursorRow() == 23) NewLines(1);
       const int16_t row = CursorRow();
       const int16_t col = CursorCol();
-      if (Caller.AnsiOn == -1) {
+      if (Caller.AnsiOn) {
         ClearToEol(23, 1, 0);
         PrintText(" Press (%}ENTER}) to Continue ",
                   {.fg = kLightRed, .row = 23, .column = 1, .centre = true, .codes = true});
@@ -223,7 +223,7 @@ void PressEnter() {
       }
       AskInput("", {.maxLength = 80, .echoFg = kBlack, .promptFg = kLightCyan, .echo = false,
                     .newLine = false});
-      if (Caller.AnsiOn == -1) {
+      if (Caller.AnsiOn) {
         ClearToEol(23, 1, 0);
         SetCursorRecord(row, col);
         ConsoleSetCursor(row, col);

@@ -289,8 +289,8 @@ TEST_F(PressEnterTest, PlainScreenKeepsThePromptOnItsOwnLine) {
 
 TEST_F(PressEnterTest, AnsiScreenRestoresTheCursorAndClearsRow23) {
   StartRemoteCall();
-  Caller.AnsiOn = -1;
-  Caller.ColorOn = -1;
+  Caller.AnsiOn = true;
+  Caller.ColorOn = true;
   SetCursorRecord(5, 12);
   bool promptShown = false;
   Clock.OnWait = [&] {

@@ -2,7 +2,7 @@
 //
 // Set at start-up (StartDoor) or by the game's identity step and read by
 // every part of the door; the input routine leaves the last key here
-// (KeyCode). Flags are 16-bit 1/0.
+// (KeyCode).
 #pragma once
 
 #include <cstdint>
@@ -15,24 +15,23 @@ struct DoorGlobals {
   // Command line and configuration.
   std::string CommandTail;      // everything after the program name, as given
   std::string ConfigFileName;   // command tail cut at its first blank
-  int16_t FossilMode = 0;       // 1: the line is the BBS's standard input/output (/FD)
+  bool FossilMode = false;     // the line is the BBS's standard input/output (/FD)
   int16_t IrqNumber = 0;        // IRQ for a direct UART; no meaning on Linux
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
-
 
   // Input.
   int16_t KeyCode = 0;          // last key: character code, or scan code x 256
   int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
   int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
-  int16_t ChatActive = 0;       // 1 while the sysop chats
+  bool ChatActive = false;     // the sysop chats
 
   // A run-time error still pending when the call ends (0 = none).
   int16_t PendingError = 0;
   int32_t PendingErrorLocation = 0;
 
-  // 1 from the moment the end of the call has begun (EndCall or a lost
-  // carrier): a loss reported meanwhile by the line is not handled again.
-  int16_t CallEnding = 0;
+  // The end of the call has begun (EndCall or a lost carrier): a loss
+  // reported meanwhile by the line is not handled again.
+  bool CallEnding = false;
 };
 
 extern DoorGlobals Door;

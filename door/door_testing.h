@@ -36,7 +36,7 @@ class DoorTest : public ::testing::Test {
     Caller.DoorName = "Klinkum";
     Caller.DropFileType = DropFileKind::kGtUser;  // GTUSER.BBS: nothing is handed back
     Caller.BbsName = "Test BBS";
-    Caller.DisplayOn = -1;
+    Caller.DisplayOn = true;
     Caller.MinutesLeft = 60;
     Caller.MinutesLeftNow = 60;
     const int32_t now = SecondsSinceMidnight();
@@ -49,7 +49,7 @@ class DoorTest : public ::testing::Test {
   void StartRemoteCall() {
     SetUpCall();
     Caller.BaudRate = "38400";
-    Caller.LocalMode = 0;
+    Caller.LocalMode = false;
     Caller.ComPort = 1;
     int16_t irq = 0;
     OpenPort(1, irq);
@@ -61,9 +61,9 @@ class DoorTest : public ::testing::Test {
   void StartLocalCall() {
     SetUpCall();
     Caller.BaudRate = "LOCAL";
-    Caller.LocalMode = 1;
-    Caller.AnsiOn = -1;
-    Caller.ColorOn = -1;
+    Caller.LocalMode = true;
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
   }
 
   /// Writes DOOR.SYS (the sample's lines) and reads it into the record, so

@@ -30,7 +30,7 @@ std::string PadFor(const std::string& measure) {
 void ShowFarewell() {
   const std::string& door = Caller.DoorName;
   const std::string bbs = TrimBlanks(Caller.BbsName);
-  const bool ansi = Caller.AnsiOn == -1;
+  const bool ansi = Caller.AnsiOn;
 
   NewLines(1);
   const std::string thanks = "Thank you for using ^" + door + "^";
@@ -68,7 +68,7 @@ void HandBackDropFile() {
 }
 
 void EndCall(const std::string& farewell) {
-  Door.CallEnding = 1;
+  Door.CallEnding = true;
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
     if (Door.CommandTail.find("LOCAL") != std::string::npos) {
@@ -79,7 +79,7 @@ void EndCall(const std::string& farewell) {
     }
     AtLocation(Location::kEndCall, [] {
       if (Door.PendingError != 0) LogPendingError();
-      if (Caller.LocalMode == 0) ClosePort();
+      if (!Caller.LocalMode) ClosePort();
     });
   });
   EndProgram();

@@ -46,8 +46,8 @@ TEST_F(EndCallTest, FarewellToThePlainCaller) {
 
 TEST_F(EndCallTest, FarewellToTheAnsiCallerIsCentred) {
   StartRemoteCall();
-  Caller.AnsiOn = -1;
-  Caller.ColorOn = -1;
+  Caller.AnsiOn = true;
+  Caller.ColorOn = true;
   SetCursorRecord(10, CursorCol());
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_NE(Line.Sent.find("\x1b[11;26f"), std::string::npos) << Line.Sent;
@@ -95,7 +95,7 @@ TEST_F(EndCallTest, NoDropFileReadShowsTheWriteBanner) {
 TEST_F(EndCallTest, LocalTailReturnsToDosOnly) {
   StartLocalCall();
   ReadSampleDoorSys();
-  Caller.LocalMode = 1;
+  Caller.LocalMode = true;
   PutBytes("DOOR.SYS", "stale");
   Door.CommandTail = "DOOR.CFG LOCAL";
   SetCursorRecord(5, CursorCol());

@@ -46,7 +46,7 @@ void ParseOptions() {
       Door.IrqNumber = Int16Number(digits);
     }
   }
-  if (Contains(tail, "/FD")) Door.FossilMode = 1;
+  if (Contains(tail, "/FD")) Door.FossilMode = true;
   const size_t blank = tail.find(' ');
   if (blank != std::string::npos) Door.ConfigFileName = tail.substr(0, blank);
 }
@@ -69,17 +69,17 @@ void SetUpLocalCall() {
   c.TimesOn = 1;
   c.BbsName = "Local";
   c.ComPort = 1;
-  c.LocalMode = 1;
+  c.LocalMode = true;
   c.NodeNumber = 1;
-  c.DisplayOn = -1;
+  c.DisplayOn = true;
   c.LogonTime = TimeText().substr(0, 5);
   c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
   const std::string date = DateText();  // MM-DD-YYYY
   c.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   c.BaudRate = "LOCAL";
   c.PortSpeed = "LOCAL";
-  c.AnsiOn = -1;
-  c.ColorOn = -1;
+  c.AnsiOn = true;
+  c.ColorOn = true;
 }
 
 // The first occurrence of `token` becomes the variable's value.
@@ -142,7 +142,7 @@ void FinishStart() {
     const size_t blank = Caller.UserName.find(' ');
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
   }
-  Caller.LocalMode = Caller.BaudRate == "LOCAL" ? 1 : 0;
+  Caller.LocalMode = Caller.BaudRate == "LOCAL";
   UpdateStatusLine();
   SetCursorRecord(std::clamp<int16_t>(ConsoleCursorRow(), 1, 23),
                   std::clamp<int16_t>(ConsoleCursorCol(), 1, 80));
@@ -151,7 +151,7 @@ void FinishStart() {
 }  // namespace
 
 void OpenCallerPort() {
-  if (Door.FossilMode == 1) {
+  if (Door.FossilMode) {
     OpenPort(Caller.ComPort, Door.FossilStatus, {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
@@ -171,7 +171,7 @@ void StartDoor() {
       ParseOptions();
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
-      AttachLocalTerminal(Door.FossilMode == 0);
+      AttachLocalTerminal(!Door.FossilMode);
 
       int16_t major = 0, minor = 0;
       GetDosVersion(major, minor);
@@ -187,6 +187,6 @@ void StartDoor() {
     if (!Contains(Door.CommandTail, "LOCAL")) SetUpRemoteCall();
 
     AtLocation(Location::kStartFinish, FinishStart);
-    if (Caller.LocalMode == 0) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
+    if (!Caller.LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
   });
 }

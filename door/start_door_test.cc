@@ -97,7 +97,7 @@ TEST_F(StartDoorTest, RemoteCallFromDoorSys) {
   EXPECT_EQ(Caller.BbsName, "The Test BBS");
   EXPECT_EQ(Caller.SysopName, "Sam Sysop");
   EXPECT_EQ(Caller.FirstName, "JOHN");
-  EXPECT_EQ(Caller.LocalMode, 0);
+  EXPECT_FALSE(Caller.LocalMode);
   EXPECT_EQ(Caller.DoorStartMinute, 13 * 60 + 45);
   EXPECT_EQ(Door.LastKeyTime, 13 * 3600 + 45 * 60 + 10);
   EXPECT_EQ(Caller.MinutesLeftNow, 45);  // the status line's counters
@@ -150,10 +150,10 @@ TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
     EXPECT_EQ(Caller.LastCallDate, "010295");
     EXPECT_EQ(Caller.BaudRate, "LOCAL");
     EXPECT_EQ(Caller.PortSpeed, "LOCAL");
-    EXPECT_EQ(Caller.AnsiOn, -1);
-    EXPECT_EQ(Caller.ColorOn, -1);
-    EXPECT_EQ(Caller.DisplayOn, -1);
-    EXPECT_EQ(Caller.LocalMode, 1);
+    EXPECT_TRUE(Caller.AnsiOn);
+    EXPECT_TRUE(Caller.ColorOn);
+    EXPECT_TRUE(Caller.DisplayOn);
+    EXPECT_TRUE(Caller.LocalMode);
     EXPECT_EQ(Caller.DropFileType, DropFileKind::kNone);
     EXPECT_EQ(Line.Opens, 0);
     EXPECT_FALSE(Line.EventEnabled);

@@ -36,7 +36,7 @@ constexpr int16_t kAltX = 0x2D00;
 constexpr int16_t kAltN = 0x3100;
 constexpr int16_t kEsc = 27;
 
-void Toggle(int16_t& flag) { flag = flag ? 0 : -1; }
+void Toggle(bool& flag) { flag = !flag; }
 
 // F3, F4 and F7 always leave the help bar up, with the new marks.
 void ShowHelpBar() {
@@ -48,7 +48,7 @@ void ShowHelpBar() {
 void ToggleNextFlag(const char* mark) {
   if (Caller.DropFileType != DropFileKind::kPcboardSys && Caller.DropFileType != DropFileKind::kUsersSys) return;
   Caller.SysopNextFlag = Caller.SysopNextFlag == mark ? " " : mark;
-  if (Caller.DisplayOn == -1) UpdateStatusLine();
+  if (Caller.DisplayOn) UpdateStatusLine();
 }
 
 void BlankStatusRows() {
@@ -57,8 +57,8 @@ void BlankStatusRows() {
 }
 
 void ToggleLocalDisplay() {
-  if (Caller.DisplayOn != 0) {
-    Caller.DisplayOn = 0;
+  if (Caller.DisplayOn) {
+    Caller.DisplayOn = false;
     ConsoleSetWindow(1, 25);
     ConsoleSetColor(7, 0);
     ConsoleSetCursor(1, 1);
@@ -66,7 +66,7 @@ void ToggleLocalDisplay() {
     ConsoleClear();
     return;
   }
-  Caller.DisplayOn = -1;
+  Caller.DisplayOn = true;
   ConsoleSetWindow(1, 25);
   ConsoleSetCursor(24, 1);
   ConsoleShowCursor(true);
@@ -97,10 +97,10 @@ bool SysopKeys() {
     case kF5: SysopShell(); break;
     case kF8: EndCall("Y");
     case kF9: ToggleLocalDisplay(); break;
-    case kF10: if (Door.ChatActive == 0) SysopChat(); break;
+    case kF10: if (!Door.ChatActive) SysopChat(); break;
     case kAltX: ToggleNextFlag("X"); break;
     case kAltN: ToggleNextFlag("N"); break;
-    case kEsc: return Door.ChatActive == 1;
+    case kEsc: return Door.ChatActive;
     default: break;
   }
   return false;
@@ -133,8 +133,8 @@ void SysopShell() {
 }
 
 void SysopChat() {
-  const int16_t displayBefore = Caller.DisplayOn;
-  Caller.DisplayOn = -1;
+  const bool displayBefore = Caller.DisplayOn;
+  Caller.DisplayOn = true;
   ScreenImage image{};
   SaveScreen(image, 0, 1);
   const int16_t row = CursorRow(), col = CursorCol();
@@ -143,7 +143,7 @@ void SysopChat() {
   PrintText("Sysop CHAT active at " + TimeText().substr(0, 5), {.newLine = true});
   const int16_t start = MinuteOfDayNow();
 
-  Door.ChatActive = 1;
+  Door.ChatActive = true;
   SetCursorRecord(3, 1);
   for (bool left = false;;) {
     ConsoleSetCursor(CursorRow(), CursorCol());
@@ -160,9 +160,9 @@ void SysopChat() {
   Caller.TimeAdjust = static_cast<int16_t>(Caller.TimeAdjust - minutes);
   UpdateStatusLine();
 
-  Door.ChatActive = 0;
+  Door.ChatActive = false;
   Caller.DisplayOn = displayBefore;
-  if (Caller.DisplayOn == 0) {
+  if (!Caller.DisplayOn) {
     ConsoleSetColor(7, 0);
     ConsoleSetWindow(1, 25);
     ConsoleClear();

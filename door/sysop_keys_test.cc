@@ -38,15 +38,15 @@ class SysopKeysTest : public DoorTest {
     Caller.UserName = "John Smith";
     Caller.BaudRate = "2400";
     Caller.NodeNumber = 1;
-    Caller.DisplayOn = -1;
-    Caller.AnsiOn = -1;
-    Caller.ColorOn = -1;
+    Caller.DisplayOn = true;
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
     Caller.MinutesLeft = 60;
     Caller.LogonTime = "12:00";
     Caller.LogonMinute = 720;
     Caller.DoorStartMinute = 720;
     Caller.SysopNextFlag = " ";
-    Caller.LocalMode = 1;
+    Caller.LocalMode = true;
     UpdateStatusLine();
   }
 
@@ -85,16 +85,16 @@ TEST_F(SysopKeysTest, ToggleKeysShowTheHelpBarWithTheirMarks) {
       {"F4 page bell", 0x3E00, 24},
       {"F7 caller alarm", 0x4100, 47},
   };
-  int16_t* flags[] = {&Caller.PrinterOn, &Caller.PageBell, &Caller.CallerAlarm};
+  bool* flags[] = {&Caller.PrinterOn, &Caller.PageBell, &Caller.CallerAlarm};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].name);
     Press(cases[i].key);
-    EXPECT_EQ(*flags[i], -1);
-    EXPECT_EQ(HelpBarShown(), 1);
+    EXPECT_TRUE(*flags[i]);
+    EXPECT_TRUE(HelpBarShown());
     EXPECT_EQ(Row(25)[cases[i].column - 1], 'Y');
     Press(cases[i].key);
-    EXPECT_EQ(*flags[i], 0);
-    EXPECT_EQ(HelpBarShown(), 1);
+    EXPECT_FALSE(*flags[i]);
+    EXPECT_TRUE(HelpBarShown());
     EXPECT_EQ(Row(25)[cases[i].column - 1], 'N');
   }
 }
@@ -102,10 +102,10 @@ TEST_F(SysopKeysTest, ToggleKeysShowTheHelpBarWithTheirMarks) {
 TEST_F(SysopKeysTest, HomeTwiceBringsTheStatusLineBack) {
   const std::string status = Row(25);
   Press(0x4700);
-  EXPECT_EQ(HelpBarShown(), 1);
+  EXPECT_TRUE(HelpBarShown());
   EXPECT_NE(Row(25).find("F10=Chat"), std::string::npos);
   Press(0x4700);
-  EXPECT_EQ(HelpBarShown(), 0);
+  EXPECT_FALSE(HelpBarShown());
   EXPECT_EQ(Row(25), status);
 }
 
@@ -138,23 +138,23 @@ TEST_F(SysopKeysTest, NextCallerFlagOnlyForPcboard) {
 
 TEST_F(SysopKeysTest, EscOutsideChatDoesNothing) {
   EXPECT_FALSE(Press(27));
-  Door.ChatActive = 1;
+  Door.ChatActive = true;
   EXPECT_TRUE(Press(27));
 }
 
 TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
   ConsoleWrite("hello");
   Press(0x4300);
-  EXPECT_EQ(Caller.DisplayOn, 0);
+  EXPECT_FALSE(Caller.DisplayOn);
   EXPECT_EQ(Row(1), std::string(80, ' '));
   EXPECT_EQ(Row(25), std::string(80, ' '));
   Press(0x4300);
-  EXPECT_EQ(Caller.DisplayOn, -1);
+  EXPECT_TRUE(Caller.DisplayOn);
   EXPECT_NE(Row(25).find("HOME=Help"), std::string::npos);
 }
 
 TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
-  Caller.LocalMode = 0;
+  Caller.LocalMode = false;
   int16_t irq = 0;
   OpenPort(1, irq);
   Caller.BbsName = "The Board";
@@ -169,7 +169,7 @@ class RepaintScreenTest : public SysopKeysTest {
  protected:
   void SetUp() override {
     SysopKeysTest::SetUp();
-    Caller.LocalMode = 0;
+    Caller.LocalMode = false;
     int16_t status = 0;
     OpenPort(1, status);
     Line.Sent.clear();
@@ -208,8 +208,8 @@ class SysopCallTest : public DoorTest {
   void StartCall(int hour, int minute, int second) {
     SetFakeDateTime(1995, 1, 2, hour, minute, second);
     StartRemoteCall();
-    Caller.AnsiOn = -1;
-    Caller.ColorOn = -1;
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
     Caller.UserName = "JOHN DOE";
     Caller.SysopNextFlag = " ";
     Caller.DoorVersion = " V 2.0";
@@ -318,7 +318,7 @@ TEST_F(SysopCallTest, ChatBothSidesTypeUntilTheSysopsEsc) {
   const std::string answer = AskName();
 
   EXPECT_EQ(answer, "John");
-  EXPECT_EQ(Door.ChatActive, 0);
+  EXPECT_FALSE(Door.ChatActive);
   ASSERT_EQ(localDuring.size(), 23u);
   ASSERT_EQ(callerDuring.size(), 23u);
   EXPECT_EQ(Count(Line.Sent, "Sysop CHAT active at 23:58"), 1);
@@ -365,7 +365,7 @@ TEST_F(SysopCallTest, ChatShowsLocallyWithTheDisplayOff) {
   });
   const std::string answer = AskName();
   EXPECT_EQ(answer, "Jo");
-  EXPECT_EQ(Caller.DisplayOn, 0);
+  EXPECT_FALSE(Caller.DisplayOn);
   EXPECT_EQ(Caller.TimeAdjust, -2);
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
 }

@@ -49,7 +49,7 @@ void ReopenPort() {
   if (CarrierLost() != 0) HandleCarrierLoss();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
-  Caller.LocalMode = 0;
+  Caller.LocalMode = false;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void CheckTimeLimits(int32_t& idleStart) {
       if (idle > Door.KeyboardTimeout) EndForKeyboardTimeout();
       if (Caller.MinutesLeftNow < 2) EndForTimeExpired();
       ConsoleSetCursor(CursorRow(), CursorCol());
-      if (InReopenWindow(idle) && (Caller.LocalMode == 0 || Caller.BaudRate != "LOCAL")) {
+      if (InReopenWindow(idle) && (!Caller.LocalMode || Caller.BaudRate != "LOCAL")) {
         AtLocation(Location::kPortReopen, ReopenPort);
       }
     });
@@ -72,10 +72,10 @@ void CheckTimeLimits(int32_t& idleStart) {
 }
 
 void HandleCarrierLoss() {
-  Door.CallEnding = 1;
+  Door.CallEnding = true;
   RunUnderDoorHandler([] {
     AtLocation(Location::kCarrierLoss, [] {
-      if (Caller.DisplayOn == -1) {
+      if (Caller.DisplayOn) {
         ClearScreen();
         ConsoleSetColor(12, 0);
         ConsoleSetCursor(10, 20);
@@ -91,6 +91,6 @@ void HandleCarrierLoss() {
 void CarrierEventHandler() {
   // The loss is handled once: the handling's own output (and the farewell
   // of an end already under way) meets the dead line again.
-  if (Door.CallEnding != 0) return;
+  if (Door.CallEnding) return;
   HandleCarrierLoss();
 }

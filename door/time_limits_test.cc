@@ -187,7 +187,7 @@ TEST_F(TimeLimitsTest, ReopenedPortWatchesCarrierAgain) {
   EXPECT_TRUE(Line.Open);
   EXPECT_TRUE(Line.EventEnabled);
   EXPECT_EQ(Line.Handler, &CarrierEventHandler);
-  EXPECT_EQ(Caller.LocalMode, 0);
+  EXPECT_FALSE(Caller.LocalMode);
 }
 
 TEST_F(TimeLimitsTest, ReopenFindingNoCarrierEndsTheCall) {
@@ -201,7 +201,7 @@ TEST_F(TimeLimitsTest, ReopenFindingNoCarrierEndsTheCall) {
 
 TEST_F(TimeLimitsTest, ReopenWithoutFossilAnswerEndsTheCall) {
   StartRemoteCall();
-  Door.FossilMode = 1;
+  Door.FossilMode = true;
   Line.FossilAnswer = 0;
   SetFakeDateTime(1995, 1, 2, 12, 1, 50);
   int32_t idleStart = SecondsOf(12, 0, 0);
@@ -264,7 +264,7 @@ TEST_F(TimeLimitsTest, CarrierLostDuringTheFarewellLetsTheEndRunOn) {
 
 TEST_F(TimeLimitsTest, CarrierLostWithDisplayOffShowsNothing) {
   StartRemoteCall();
-  Caller.DisplayOn = 0;
+  Caller.DisplayOn = false;
   const std::string before = ScreenText();
   Line.Carrier = false;
   EXPECT_TRUE(Ends([] { HandleCarrierLoss(); }));

@@ -34,7 +34,7 @@ std::string CodeOfRate(const std::string& rate) {
 
 void MakeLocal() {
   Caller.BaudRate = "LOCAL";
-  Caller.LocalMode = 1;
+  Caller.LocalMode = true;
 }
 
 // Lines the door only carries: read here, written back unchanged.
@@ -64,7 +64,7 @@ void ReadCallInfo() {
     c.SecurityLevel = Int32Number(line(4));
     c.MinutesLeft = Int16Number(line(5));
     c.GraphicsText = line(6);
-    c.ColorOn = c.GraphicsText == "COLOR" ? -1 : 0;
+    c.ColorOn = c.GraphicsText == "COLOR";
     c.Password = line(7);
     c.UserRecord = Int16Number(line(8));
     c.MinutesUsed = Int16Number(line(9));
@@ -101,7 +101,7 @@ void ReadCallInfo() {
     if (!line(32).empty()) Carried.Line32 = line(32);
     if (!line(33).empty()) {
       c.MnpText = line(33);
-      if (c.MnpText.find("MNP") != std::string::npos) c.ErrorCorrected = -1;
+      if (c.MnpText.find("MNP") != std::string::npos) c.ErrorCorrected = true;
     }
     if (!line(34).empty()) Carried.Line34 = line(34);
     c.NodeNumber = 1;
@@ -110,7 +110,7 @@ void ReadCallInfo() {
       c.NodeNumber = node < 1 ? 1 : node;
     }
     if (!line(36).empty()) Carried.Line36 = line(36);
-    c.DisplayOn = -1;
+    c.DisplayOn = true;
   });
 }
 

@@ -11,7 +11,7 @@ class CallInfoTest : public TextDropFileTest {
   }
 };
 
-std::string Local() { return Caller.BaudRate + "/" + std::to_string(Caller.LocalMode); }
+std::string Local() { return Caller.BaudRate + "/" + std::to_string(int{Caller.LocalMode}); }
 
 TEST_F(CallInfoTest, ReadConvertsLines) {
   struct Row {
@@ -28,15 +28,15 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
       {"port outside 1..15", {{29, "COM0"}}, [] { return std::to_string(Caller.ComPort) + Local(); },
        "0LOCAL/1"},
       {"port COM3", {{29, "COM3"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "32400/0"},
-      {"colour only for COLOR", {{6, "MONO"}}, [] { return std::to_string(Caller.ColorOn); }, "0"},
+      {"colour only for COLOR", {{6, "MONO"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
       {"logon time from line 11", {{11, "9:05  12-21-94"}},
        [] { return Caller.LogonTime + "=" + std::to_string(Caller.LogonMinute); }, "9:05=545"},
       {"last call date from line 18", {{18, "12/20/1994 18:30"}}, [] { return Caller.LastCallDate; },
        "12-20-19"},
-      {"MNP anywhere in line 33", {{33, "V42/MNP4"}}, [] { return std::to_string(Caller.ErrorCorrected); }, "-1"},
-      {"no MNP", {{33, "V42BIS"}}, [] { return std::to_string(Caller.ErrorCorrected); }, "0"},
+      {"MNP anywhere in line 33", {{33, "V42/MNP4"}}, [] { return FlagText(Caller.ErrorCorrected); }, "-1"},
+      {"no MNP", {{33, "V42BIS"}}, [] { return FlagText(Caller.ErrorCorrected); }, "0"},
       {"node below 1 raised", {{35, "0"}}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
-      {"display on", {}, [] { return std::to_string(Caller.DisplayOn); }, "-1"},
+      {"display on", {}, [] { return FlagText(Caller.DisplayOn); }, "-1"},
       {"unlimited daily limit", {{14, "4294967295"}}, [] { return std::to_string(Caller.MaxDailyDownloadK); },
        "2147483647"},
   };

@@ -3,9 +3,9 @@
 // One global object, filled once at start-up by one drop-file reader (or by
 // the local-mode defaults), changed during the call by time keeping, the
 // sysop keys and the game, and read once at the end by the writer of the
-// same format. Fields are public and plain; flags are 16-bit integers, -1/0
-// for DisplayOn, AnsiOn, ColorOn, PrinterOn, PageBell, CallerAlarm and 1/0
-// for LocalMode. Text fields hold code page 437 bytes.
+// same format. Fields are public and plain; flags are bool and become
+// -1/0, "Y"/"N" or " 0" only in the readers and writers of the files that
+// carry them. Text fields hold code page 437 bytes.
 #pragma once
 
 #include <cstdint>
@@ -76,13 +76,13 @@ struct CallerRecord {
   // Connection and terminal.
   std::string BaudRate;       // connect rate as text; "LOCAL" at the BBS's own keyboard
   std::string PortSpeed;      // computer-to-modem speed
-  int16_t LocalMode = 0;      // 1: no remote caller, no port; exactly BaudRate == "LOCAL"
+  bool LocalMode = false;      // no remote caller, no port: exactly BaudRate == "LOCAL"
   int16_t ComPort = 0;
   std::string ComPortName;    // port line as written, e.g. "COM1:"
   int16_t NodeNumber = 0;
-  int16_t ErrorCorrected = 0; // nonzero: error-correcting connection
-  int16_t ColorOn = 0;        // -1: caller uses colour
-  int16_t AnsiOn = 0;         // -1: ANSI sequences may be sent
+  bool ErrorCorrected = false; // the connection corrects errors
+  bool ColorOn = false;        // the caller uses colour
+  bool AnsiOn = false;         // ANSI sequences may be sent
   std::string GraphicsText;   // graphics field exactly as given
   std::string MnpText;        // CALLINFO.BBS line 33
   int16_t ParityBits = 0;     // DOOR.SYS line 3
@@ -102,10 +102,10 @@ struct CallerRecord {
   std::string SecondsLeftText;  // DOOR.SYS line 18, carried back
 
   // Switches the sysop can toggle.
-  int16_t DisplayOn = 0;        // -1: local screen shows the call
-  int16_t PrinterOn = 0;
-  int16_t PageBell = 0;
-  int16_t CallerAlarm = 0;
+  bool DisplayOn = false;      // the local screen shows the call
+  bool PrinterOn = false;      // the sysop's printer log (F3)
+  bool PageBell = false;       // the page bell sounds (F4)
+  bool CallerAlarm = false;    // the caller alarm sounds (F7)
   std::string SysopNextFlag;    // " ", "N" (sysop next) or "X" (exit after call)
 
   // Board, sysop and files.

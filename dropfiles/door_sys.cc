@@ -37,7 +37,7 @@ void ReadDoorSys() {
     // Without a port the call is local whatever rate line 2 gives.
     if (c.ComPort == 0) {
       c.BaudRate = "LOCAL";
-      c.LocalMode = 1;
+      c.LocalMode = true;
     }
     c.ParityBits = Int16Number(line(3));
     c.NodeNumber = Int16Number(line(4));
@@ -57,7 +57,7 @@ void ReadDoorSys() {
     c.SecondsLeftText = line(18);
     c.MinutesLeft = Int16Number(line(19));
     c.GraphicsText = UpperAscii(line(20));
-    c.ColorOn = c.GraphicsText == "GR" || c.GraphicsText == "RIP" ? -1 : 0;
+    c.ColorOn = c.GraphicsText == "GR" || c.GraphicsText == "RIP";
     c.PageLength = Int16Number(line(21));
     c.ExpertMode = line(22);
     c.ConferencesText = line(23);

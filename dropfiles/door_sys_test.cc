@@ -23,7 +23,7 @@ TEST_F(DoorSysTest, ReadConvertsLines) {
   } rows[] = {
       {"port COM2:", {{1, "COM2:"}}, [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; }, "238400"},
       {"port COM0: is local", {{1, "COM0:"}},
-       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(Caller.LocalMode); },
+       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(int{Caller.LocalMode}); },
        "0LOCAL1"},
       {"port local in any case", {{1, "Local"}},
        [] { return Caller.ComPortName + std::to_string(Caller.ComPort) + Caller.BaudRate; }, "COM0:0LOCAL"},
@@ -36,12 +36,12 @@ TEST_F(DoorSysTest, ReadConvertsLines) {
       {"date with slashes", {{17, "12/21/94"}}, [] { return Caller.LastCallDate; }, "12-21-94"},
       {"date with four-digit year", {{17, "12/21/1994"}}, [] { return Caller.LastCallDate; }, "12-21-94"},
       {"date of another length kept", {{17, "1/2/95"}}, [] { return Caller.LastCallDate; }, "1/2/95"},
-      {"graphics RIP", {{20, "RIP"}}, [] { return std::to_string(Caller.ColorOn); }, "-1"},
-      {"graphics gr upper-cased", {{20, "gr"}}, [] { return Caller.GraphicsText + std::to_string(Caller.ColorOn); },
+      {"graphics RIP", {{20, "RIP"}}, [] { return FlagText(Caller.ColorOn); }, "-1"},
+      {"graphics gr upper-cased", {{20, "gr"}}, [] { return Caller.GraphicsText + FlagText(Caller.ColorOn); },
        "GR-1"},
-      {"graphics NG", {{20, "NG"}}, [] { return std::to_string(Caller.ColorOn); }, "0"},
+      {"graphics NG", {{20, "NG"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
       {"flag only Y", {{6, "y"}, {7, "Y"}},
-       [] { return std::to_string(Caller.DisplayOn) + std::to_string(Caller.PrinterOn); }, "0-1"},
+       [] { return FlagText(Caller.DisplayOn) + FlagText(Caller.PrinterOn); }, "0-1"},
       {"number with blanks and text", {{4, "  7 (node)"}}, [] { return std::to_string(Caller.NodeNumber); }, "7"},
       {"number rounded", {{16, "41.5"}, {21, "22.5"}},
        [] { return std::to_string(Caller.TimesOn) + "," + std::to_string(Caller.PageLength); }, "42,22"},
@@ -166,8 +166,8 @@ TEST_F(DoorSysTest, WriterTakesTheSwitchesAndTimeOfTheCall) {
   PutDoorSys({});
   ReadDoorSys();
   Caller.MinutesLeftNow = 0;
-  Caller.DisplayOn = 0;
-  Caller.PrinterOn = -1;
+  Caller.DisplayOn = false;
+  Caller.PrinterOn = true;
   Caller.SecurityLevel = 111;
   WriteDoorSys();
   std::vector<std::string> written = WrittenLines("DOOR.SYS");

@@ -45,21 +45,21 @@ void ReadDorInfo() {
     // Without a port the call is local whatever rate line 5 gives.
     if (c.ComPort == 0) {
       c.BaudRate = "LOCAL";
-      c.LocalMode = 1;
+      c.LocalMode = true;
     }
     c.LockingText = line(6);
     c.FirstName = line(7);
     c.LastName = line(8);
     c.City = line(9);
     c.GraphicsText = line(10);
-    c.ColorOn = c.GraphicsText != "0" ? -1 : 0;
+    c.ColorOn = c.GraphicsText != "0";
     c.SecurityLevel = Int32Number(line(11));
     c.MinutesLeft = Int16Number(line(12));
     c.FossilLine = line(13);
 
     c.UserName = c.FirstName + " " + c.LastName;
     c.NodeNumber = NodeOfPath(c.DropFilePath);
-    c.DisplayOn = -1;
+    c.DisplayOn = true;
     c.PortSpeed = c.BaudRate;
     SetLogonTimeToNow();
     c.TimesOn = 1;
@@ -74,7 +74,7 @@ void WriteDorInfo() {
         TrimBlanks(c.BoardName),
         c.SysopFirstText,
         c.SysopLastText,
-        c.LocalMode != 0 ? "COM0" : c.ComPortName,
+        c.LocalMode ? "COM0" : c.ComPortName,
         c.BaudLine,
         c.LockingText,
         c.FirstName,

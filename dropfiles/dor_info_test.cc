@@ -19,7 +19,7 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
       {"rate line without a blank", "DORINFO1.DEF", {{5, "2400"}}, [] { return "[" + Caller.BaudRate + "]"; },
        "[]"},
       {"COM0 is local", "DORINFO1.DEF", {{4, "COM0"}},
-       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(Caller.LocalMode); },
+       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(int{Caller.LocalMode}); },
        "0LOCAL1"},
       {"no port stays local whatever the rate line", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}},
        [] { return Caller.BaudRate; }, "LOCAL"},
@@ -27,8 +27,8 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
       {"name without a node digit", "DORINFO.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
       {"node letter", "DORINFOA.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
       {"names joined", "DORINFO1.DEF", {}, [] { return Caller.UserName; }, "JOHN PUBLIC"},
-      {"colour unless 0", "DORINFO1.DEF", {{10, "2"}}, [] { return std::to_string(Caller.ColorOn); }, "-1"},
-      {"no colour for 0", "DORINFO1.DEF", {{10, "0"}}, [] { return std::to_string(Caller.ColorOn); }, "0"},
+      {"colour unless 0", "DORINFO1.DEF", {{10, "2"}}, [] { return FlagText(Caller.ColorOn); }, "-1"},
+      {"no colour for 0", "DORINFO1.DEF", {{10, "0"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
       {"fixed values", "DORINFO1.DEF", {},
        [] { return Caller.LastCallDate + " " + std::to_string(Caller.TimesOn) + " " + Caller.LogonTime; },
        "01-01-80 1 12:00"},
@@ -76,7 +76,7 @@ TEST_F(DorInfoTest, WriterFormsOfThePortNumbersAndFossilLine) {
     ResetCallerRecord();
     PutSample("DORINFO1.DEF", "dor_info_full.txt", row.lines, row.keep);
     ReadDorInfo();
-    Caller.LocalMode = Caller.BaudRate == "LOCAL" ? 1 : 0;
+    Caller.LocalMode = Caller.BaudRate == "LOCAL";
     Caller.MinutesLeftNow = row.minutesLeftNow;
     WriteDorInfo();
     std::vector<std::string> written = WrittenLines("DORINFO1.DEF");

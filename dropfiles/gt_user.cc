@@ -71,9 +71,9 @@ void ReadGtUser() {
     }
     if (rate.find("LOCAL") != std::string::npos) {
       c.BaudRate = "LOCAL";
-      c.LocalMode = 1;
+      c.LocalMode = true;
     }
-    c.ColorOn = field(p[5], p[6]) == "ANSI" ? -1 : 0;
+    c.ColorOn = field(p[5], p[6]) == "ANSI";
     c.LastCallDate = field(p[6], p[7]);
     int16_t limitA = Int16Number(field(p[7], p[8]));
     int16_t limitB = Int16Number(field(p[8], p[9]));
@@ -83,6 +83,6 @@ void ReadGtUser() {
     int32_t elapsed = FieldMinuteOfDay(TimeText().substr(0, 5)) - c.LogonMinute;
     if (elapsed < 0) elapsed += 1440;
     c.MinutesLeft = CheckedInt16(std::min(limitA, limitB) - elapsed);
-    c.DisplayOn = -1;
+    c.DisplayOn = true;
   });
 }

@@ -25,12 +25,12 @@ TEST_F(GtUserTest, ReadsFieldsByBlankPositions) {
   EXPECT_EQ(Caller.LastName, "Public");
   EXPECT_EQ(Caller.UserName, "John Public");
   EXPECT_EQ(Caller.BaudRate, "2400");
-  EXPECT_EQ(Caller.ColorOn, -1);
+  EXPECT_TRUE(Caller.ColorOn);
   EXPECT_EQ(Caller.LastCallDate, "12-21-94");
   EXPECT_EQ(Caller.LogonTime, "11:45");
   EXPECT_EQ(Caller.LogonMinute, 705);
   EXPECT_EQ(Caller.MinutesLeft, 45 - 15);
-  EXPECT_EQ(Caller.DisplayOn, -1);
+  EXPECT_TRUE(Caller.DisplayOn);
 }
 
 TEST_F(GtUserTest, ConvertsFields) {
@@ -50,8 +50,8 @@ TEST_F(GtUserTest, ConvertsFields) {
       {"speed and rate", "A J P X 38400,14400 NG 1-1-95 60 45 11:45",
        [] { return Caller.PortSpeed + "/" + Caller.BaudRate; }, "38400/14400"},
       {"local", "A J P X LOCAL NG 1-1-95 60 45 11:45",
-       [] { return Caller.BaudRate + std::to_string(Caller.LocalMode); }, "LOCAL1"},
-      {"no colour", "A J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(Caller.ColorOn); }, "0"},
+       [] { return Caller.BaudRate + std::to_string(int{Caller.LocalMode}); }, "LOCAL1"},
+      {"no colour", "A J P X 2400 NG 1-1-95 60 45 11:45", [] { return FlagText(Caller.ColorOn); }, "0"},
       {"smaller limit counts", "A J P X 2400 NG 1-1-95 20 45 11:45", [] { return std::to_string(Caller.MinutesLeft); },
        "5"},
   };

@@ -42,8 +42,8 @@ std::string NulTextAt(const RecordBytes& record, size_t offset, size_t size) {
   return TrimBlanks(text);
 }
 
-int16_t FlagAt(const RecordBytes& record, size_t offset) {
-  return TextAt(record, offset, 2) == "-1" ? -1 : 0;
+bool FlagAt(const RecordBytes& record, size_t offset) {
+  return TextAt(record, offset, 2) == "-1";
 }
 
 void PutByte(RecordBytes& record, size_t offset, int32_t value) {
@@ -66,9 +66,9 @@ void PutInt32(RecordBytes& record, size_t offset, int32_t value) {
   for (size_t i = 0; i < 4; ++i) record.at(offset + i) = static_cast<uint8_t>((bits >> (8 * i)) & 0xFF);
 }
 
-void PutFlag(RecordBytes& record, size_t offset, int16_t flag) {
-  record.at(offset) = flag != 0 ? '-' : ' ';
-  record.at(offset + 1) = flag != 0 ? '1' : '0';
+void PutFlag(RecordBytes& record, size_t offset, bool flag) {
+  record.at(offset) = flag ? '-' : ' ';
+  record.at(offset + 1) = flag ? '1' : '0';
 }
 
 void PutText(RecordBytes& record, size_t offset, size_t size, const std::string& text) {

@@ -32,8 +32,8 @@ std::string TextAt(const RecordBytes& record, size_t offset, size_t size);
 std::string TrimmedTextAt(const RecordBytes& record, size_t offset, size_t size);
 /// A USERS.SYS name-like string: every NUL becomes a blank, then trimmed.
 std::string NulTextAt(const RecordBytes& record, size_t offset, size_t size);
-/// "-1" in the two bytes is on (-1), anything else off (0).
-int16_t FlagAt(const RecordBytes& record, size_t offset);
+/// "-1" in the two bytes is on, anything else off.
+bool FlagAt(const RecordBytes& record, size_t offset);
 
 /// One byte; values outside 0..255 are clamped to the range.
 void PutByte(RecordBytes& record, size_t offset, int32_t value);
@@ -42,8 +42,8 @@ void PutLow16(RecordBytes& record, size_t offset, int32_t value);
 /// A 16-bit field that must hold `value` exactly (error 6 otherwise).
 void PutInt16(RecordBytes& record, size_t offset, int32_t value);
 void PutInt32(RecordBytes& record, size_t offset, int32_t value);
-/// "-1" for a nonzero flag, " 0" otherwise.
-void PutFlag(RecordBytes& record, size_t offset, int16_t flag);
+/// "-1" for a flag that is on, " 0" otherwise.
+void PutFlag(RecordBytes& record, size_t offset, bool flag);
 /// `text` cut or blank-padded to `size`. A field whose trimmed value is
 /// already `text` is left alone, so that an unchanged value keeps the exact
 /// bytes the BBS wrote (leading blanks, odd padding).

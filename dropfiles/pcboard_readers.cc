@@ -52,7 +52,7 @@ void TakePcboardSys(const RecordBytes& sys, bool wholeCall) {
   Caller.SysopNextFlag = TrimmedTextAt(sys, 8, 1);
   bool colour = TextAt(sys, 11, 1) == "Y";
   Caller.GraphicsText = colour ? "Y" : "N";
-  Caller.ColorOn = colour ? -1 : 0;
+  Caller.ColorOn = colour;
   Caller.PcbNodeChat = TextAt(sys, 12, 1);
   Caller.UserRecord = Int16At(sys, 23);
   Caller.FirstName = TrimmedTextAt(sys, 25, 15);

@@ -14,14 +14,14 @@ TEST_F(ReadPcboardSysTest, FillsTheCallerFromPcboardSysAndTheUsersFile) {
   ReadPcboardSys();
 
   EXPECT_EQ(Caller.DropFileType, DropFileKind::kPcboardSys);
-  EXPECT_EQ(Caller.DisplayOn, -1);
-  EXPECT_EQ(Caller.PrinterOn, 0);
-  EXPECT_EQ(Caller.PageBell, -1);
-  EXPECT_EQ(Caller.CallerAlarm, 0);
+  EXPECT_TRUE(Caller.DisplayOn);
+  EXPECT_FALSE(Caller.PrinterOn);
+  EXPECT_TRUE(Caller.PageBell);
+  EXPECT_FALSE(Caller.CallerAlarm);
   EXPECT_EQ(Caller.SysopNextFlag, "N");
-  EXPECT_EQ(Caller.ErrorCorrected, -1);
+  EXPECT_TRUE(Caller.ErrorCorrected);
   EXPECT_EQ(Caller.GraphicsText, "Y");
-  EXPECT_EQ(Caller.ColorOn, -1);
+  EXPECT_TRUE(Caller.ColorOn);
   EXPECT_EQ(Caller.PcbNodeChat, "C");
   EXPECT_EQ(Caller.PortSpeed, "38400");
   EXPECT_EQ(Caller.BaudRate, "14400");
@@ -71,11 +71,11 @@ TEST_F(ReadPcboardSysTest, ConvertsFieldsAsPcboardMeansThem) {
        [] { EXPECT_EQ(Caller.BaudRate, "LOCAL"); }},
       {"graphics other than Y is N", [](std::string& s, std::string&) { s[11] = '7'; },
        [] {
-         EXPECT_EQ(Caller.ColorOn, 0);
+         EXPECT_FALSE(Caller.ColorOn);
          EXPECT_EQ(Caller.GraphicsText, "N");
        }},
       {"graphics lower-case y is not Y", [](std::string& s, std::string&) { s[11] = 'y'; },
-       [] { EXPECT_EQ(Caller.ColorOn, 0); }},
+       [] { EXPECT_FALSE(Caller.ColorOn); }},
       {"node byte 0 stays 0", [](std::string& s, std::string&) { s[111] = 0; },
        [] { EXPECT_EQ(Caller.NodeNumber, 0); }},
       {"node byte 200 is 200", [](std::string& s, std::string&) { s[111] = static_cast<char>(200); },
@@ -83,7 +83,7 @@ TEST_F(ReadPcboardSysTest, ConvertsFieldsAsPcboardMeansThem) {
       {"port that is no digit is 0", [](std::string& s, std::string&) { s[125] = 'X'; },
        [] { EXPECT_EQ(Caller.ComPort, 0); }},
       {"switches other than -1 are off", [](std::string& s, std::string&) { SetText(s, 0, "1-"); },
-       [] { EXPECT_EQ(Caller.DisplayOn, 0); }},
+       [] { EXPECT_FALSE(Caller.DisplayOn); }},
       {"blank sysop flag is empty", [](std::string& s, std::string&) { s[8] = ' '; },
        [] { EXPECT_EQ(Caller.SysopNextFlag, ""); }},
       {"negative minutes left stay negative", [](std::string& s, std::string&) { SetInt16(s, 109, -3); },

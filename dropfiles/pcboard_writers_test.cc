@@ -62,10 +62,10 @@ TEST_F(WritePcboardSysTest, ChangesOnlyTheNamedFields) {
   std::string sys = SamplePcboardSys();
   PutPcboardCall(sys);
   ReadThenKeepTime(ReadPcboardSys);
-  Caller.DisplayOn = 0;
-  Caller.PrinterOn = -1;
-  Caller.PageBell = 0;
-  Caller.CallerAlarm = -1;
+  Caller.DisplayOn = false;
+  Caller.PrinterOn = true;
+  Caller.PageBell = false;
+  Caller.CallerAlarm = true;
   Caller.SysopNextFlag = "";
   Caller.GraphicsText = "N";
   Caller.PcbNodeChat = "D";

@@ -33,7 +33,7 @@ void ReadSfDoors() {
   CheckDropFile(Caller.DropFilePath, Location::kReadSfDoors);
   AtLocation(Location::kReadSfDoors, [] {
     CallerRecord& c = Caller;
-    c.DisplayOn = -1;
+    c.DisplayOn = true;
     std::string today = DateText();
     c.LastCallDate = today.substr(0, 6) + today.substr(today.size() - 2);
     SetLogonTimeToNow();
@@ -52,8 +52,8 @@ void ReadSfDoors() {
     Carried.Line9 = line(9);
     Carried.Line10 = line(10);
     if (UpperAscii(line(10)) == "TRUE") {
-      c.AnsiOn = -1;
-      c.ColorOn = -1;
+      c.AnsiOn = true;
+      c.ColorOn = true;
     }
     c.SecurityLevel = Int32Number(line(11));
     c.Uploads = CarriedNumber(line(12));
@@ -67,7 +67,7 @@ void ReadSfDoors() {
     Carried.Line18 = line(18);
     Carried.Line19 = line(19);
     Carried.Line20 = line(20);
-    c.ErrorCorrected = UpperAscii(line(21)) == "TRUE" ? -1 : 0;
+    c.ErrorCorrected = UpperAscii(line(21)) == "TRUE";
     Carried.Line22 = line(22);
     Carried.Line23 = line(23);
     c.NodeNumber = Int16Number(line(24));
@@ -107,7 +107,7 @@ void WriteSfDoors() {
         Carried.Line18,
         Carried.Line19,
         Carried.Line20,
-        c.ErrorCorrected != 0 ? "TRUE" : "FALSE",
+        c.ErrorCorrected ? "TRUE" : "FALSE",
         Carried.Line22,
         Carried.Line23,
         DecimalText(c.NodeNumber),

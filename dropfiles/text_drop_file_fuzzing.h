@@ -61,7 +61,7 @@ inline bool ReadAndWrite(const std::string& path, void (*reader)(), int16_t read
   if (!RunsOrFailsAt(reader, readLocation)) return false;
   if (writer == nullptr) return false;
   // As start-up and the time keeping leave the record.
-  Caller.LocalMode = Caller.BaudRate == "LOCAL" ? 1 : 0;
+  Caller.LocalMode = Caller.BaudRate == "LOCAL";
   Caller.MinutesLeftNow = Caller.MinutesLeft < 0 ? 0 : Caller.MinutesLeft;
   if (!RunsOrFailsAt(writer, writeLocation)) return false;
   written = ReadWholeFile(path);

@@ -19,6 +19,9 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 
+// A flag as the files write it: -1 on, 0 off.
+inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
+
 class TextDropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -91,9 +91,9 @@ void SetLogonTimeToNow() {
   Caller.LogonMinute = FieldMinuteOfDay(Caller.LogonTime);
 }
 
-int16_t FlagOf(const std::string& line) { return line == "Y" ? -1 : 0; }
+bool FlagOf(const std::string& line) { return line == "Y"; }
 
-std::string YesNo(int16_t flag) { return flag != 0 ? "Y" : "N"; }
+std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 std::string DecimalText(int64_t value) { return std::to_string(value); }
 

@@ -49,9 +49,9 @@ int16_t FieldMinuteOfDay(const std::string& hhmm);
 /// LogonTime and LogonMinute from the clock (a format without a logon time).
 void SetLogonTimeToNow();
 
-/// -1 for a flag line that is exactly "Y", else 0; and back to "Y"/"N".
-int16_t FlagOf(const std::string& line);
-std::string YesNo(int16_t flag);
+/// True for a flag line that is exactly "Y"; and back to "Y"/"N".
+bool FlagOf(const std::string& line);
+std::string YesNo(bool flag);
 
 /// Decimal text without a leading blank.
 std::string DecimalText(int64_t value);

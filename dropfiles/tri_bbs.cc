@@ -52,7 +52,7 @@ void ReadTriBbs() {
     c.BoardName = line(17);
     c.SysopName = TrimBlanks(line(18));
 
-    c.DisplayOn = -1;
+    c.DisplayOn = true;
     SetLogonTimeToNow();
     c.TimesOn = 1;
     c.LastCallDate = "01-01-80";

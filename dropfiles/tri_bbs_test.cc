@@ -24,7 +24,7 @@ TEST_F(TriBbsTest, ReadConvertsLines) {
        " John Public | Town "},
       {"trimmed where the format says", {{5, " Y "}, {18, "  Sam  "}}, [] { return Caller.ExpertMode + Caller.SysopName; },
        "YSam"},
-      {"ansi without colour", {{6, " Y"}}, [] { return std::to_string(Caller.AnsiOn) + std::to_string(Caller.ColorOn); },
+      {"ansi without colour", {{6, " Y"}}, [] { return FlagText(Caller.AnsiOn) + FlagText(Caller.ColorOn); },
        "-10"},
       {"rates 0 are local", {{13, "0"}, {14, "0"}}, [] { return Caller.BaudRate + "/" + Caller.PortSpeed; },
        "LOCAL/LOCAL"},

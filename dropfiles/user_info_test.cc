@@ -26,7 +26,7 @@ TEST_F(UserInfoTest, OverridesWhatDoorSysGave) {
   EXPECT_EQ(Caller.LastConference, 3);
   EXPECT_EQ(UserInfoCounter(17), 2147483647);
   EXPECT_EQ(UserInfoCounter(18), -5);
-  EXPECT_EQ(Caller.ErrorCorrected, -1);
+  EXPECT_TRUE(Caller.ErrorCorrected);
   // What only DOOR.SYS carries stays.
   EXPECT_EQ(Caller.ComPort, 2);
   EXPECT_EQ(Caller.City, "M\x9A" "NCHEN");

@@ -35,10 +35,10 @@ class GameTest : public ::testing::Test {
     Caller.DoorVersion = " V 2.0";
     Door.FileStem = "Klinkum";
     // A local call: everything shows on the local screen, nothing is sent.
-    Caller.LocalMode = 1;
-    Caller.DisplayOn = -1;
-    Caller.AnsiOn = -1;
-    Caller.ColorOn = -1;
+    Caller.LocalMode = true;
+    Caller.DisplayOn = true;
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
     Caller.BaudRate = "LOCAL";
     Caller.UserName = "SysOp";
     Caller.FirstName = "SysOp";
@@ -61,9 +61,9 @@ class GameTest : public ::testing::Test {
     Caller.BbsName = "Test Board";
     Caller.SysopName = "Sam Sysop";
     Caller.BaudRate = "38400";
-    Caller.LocalMode = 0;
-    Caller.AnsiOn = 0;
-    Caller.ColorOn = 0;
+    Caller.LocalMode = false;
+    Caller.AnsiOn = false;
+    Caller.ColorOn = false;
     Caller.ComPort = 1;
     int16_t irq = 0;
     OpenPort(1, irq);

@@ -95,8 +95,8 @@ bool AskForColour() {
                                                         .promptBg = kGreen, .row = 12, .column = 2}));
     ClearScreen();
     if (answer == "Y") {
-      Caller.ColorOn = -1;
-      Caller.AnsiOn = -1;
+      Caller.ColorOn = true;
+      Caller.AnsiOn = true;
       return true;
     }
     if (answer == "N") return false;
@@ -169,7 +169,7 @@ void EndOfGame() {
 void PlayGame() {
   try {
     ClearScreen();
-    if (Caller.AnsiOn == -1 || AskForColour()) {
+    if (Caller.AnsiOn || AskForColour()) {
       MonthlyCheck();
       TitleScreen();
       OfferInstructions();

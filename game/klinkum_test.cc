@@ -43,8 +43,8 @@ class PlayGameTest : public GameTest {
 };
 
 TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
-  Caller.AnsiOn = -1;
-  Caller.ColorOn = -1;
+  Caller.AnsiOn = true;
+  Caller.ColorOn = true;
   CallerTypes("\rNq\r\r");
   EXPECT_TRUE(Ends(PlayGame));
   EXPECT_EQ(TimesSent("You Need Color On"), 0);
@@ -60,8 +60,8 @@ TEST_F(PlayGameTest, ColourPromptTakesLowerCaseYesAndAsksAgainAfterEnter) {
   EXPECT_EQ(TimesSent("JOHN, You Need Color On To Operate This Door!"), 2);
   EXPECT_EQ(TimesSent("Turn Color On < Y/n >? "), 2);
   EXPECT_EQ(TimesSent("JOHN, That Is An Invalid Input!\x07"), 1);
-  EXPECT_EQ(Caller.AnsiOn, -1);
-  EXPECT_EQ(Caller.ColorOn, -1);
+  EXPECT_TRUE(Caller.AnsiOn);
+  EXPECT_TRUE(Caller.ColorOn);
   EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
 }
 
@@ -83,7 +83,7 @@ TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
 }
 
 TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   CallerTypes("\rx7Y\rq\r\r");
   EXPECT_TRUE(Ends(PlayGame));
   EXPECT_EQ(TimesSent("Do You Want To Read The Quick Instructions For Klinkum?  Y/n "), 3);
@@ -92,7 +92,7 @@ TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
 }
 
 TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ,Ada\r\n 40 ,John Doe\r\n");
   CallerTypes("\rNQ\r\r");
   EXPECT_TRUE(Ends(PlayGame));
@@ -107,7 +107,7 @@ TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
 }
 
 TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   CallerTypes("\rNabc\r19\r51\r100000\r\rq\r\r");
   EXPECT_TRUE(Ends(PlayGame));
   EXPECT_EQ(TimesSent("Invalid Input!" + std::string(65, ' ')), 5);
@@ -116,7 +116,7 @@ TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
 }
 
 TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   std::string keys = "\rN";
   for (int i = 0; i < 25; i++) keys += "40\r";
   CallerTypes(keys + "\r");
@@ -135,7 +135,7 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
 }
 
 TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   CallerTypes("\rN-1\r");
   EXPECT_TRUE(Ends(PlayGame));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
@@ -143,7 +143,7 @@ TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
 }
 
 TEST_F(PlayGameTest, ForcePromptTimeOutEndsTheCallWithoutSaving) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   CallerTypes("\rN");
   EXPECT_TRUE(Ends(PlayGame));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);

@@ -14,8 +14,8 @@ class ShowTopTenTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     StartRemoteCaller();
-    Caller.AnsiOn = -1;
-    Caller.ColorOn = -1;
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
   }
 
   static int16_t Foreground(int16_t row, int16_t column) {

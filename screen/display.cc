@@ -30,7 +30,7 @@ void SetCursorRecord(int16_t row, int16_t column) {
 void ResetDisplay() { SetCursorRecord(1, 1); }
 
 void BuildAnsiColor(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart) {
-  if (Caller.ColorOn == 0) {
+  if (!Caller.ColorOn) {
     fgPart = std::string(1, kEsc) + "[1;37;";
     bgPart = "40m";
     return;
@@ -54,18 +54,18 @@ void PrintText(const std::string& text, const PrintOptions& options) {
   }
 
   std::string stream;
-  if (Caller.AnsiOn == -1) {
+  if (Caller.AnsiOn) {
     stream = std::string(1, kEsc) + "[" + std::to_string(Row) + ";" + std::to_string(Col) + "f" +
-             (Caller.ColorOn == -1 ? forms.Coloured : forms.Plain) + kEsc + "[0m";
+             (Caller.ColorOn ? forms.Coloured : forms.Plain) + kEsc + "[0m";
   } else {
     stream = forms.Plain;
   }
 
-  if (Caller.DisplayOn == -1) {
+  if (Caller.DisplayOn) {
     ConsoleSetCursor(Row, Col);
     ConsoleWrite(stream);
   }
-  if (Caller.LocalMode == 0) {
+  if (!Caller.LocalMode) {
     if (options.beep) stream += '\a';
     SendString(stream);
   }
@@ -82,12 +82,12 @@ void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options) {
 void NewLines(int16_t count) {
   if (count < 1) return;
   for (int16_t i = 0; i < count; ++i) {
-    if (Caller.LocalMode == 0) SendString(kCrLf);
-    if (Caller.DisplayOn == -1) ConsoleWrite("\r\n");
+    if (!Caller.LocalMode) SendString(kCrLf);
+    if (Caller.DisplayOn) ConsoleWrite("\r\n");
     ++Row;
     if (Row > 23) {
       Row = 23;
-      if (Caller.LocalMode == 0) SendString(kCrLf);
+      if (!Caller.LocalMode) SendString(kCrLf);
     }
   }
   Col = 1;
@@ -111,10 +111,10 @@ int16_t ClearScreen(int16_t background) {
   BuildAnsiColor(15, colour, fgPart, bgPart);
   const std::string sequence = fgPart + bgPart + kEsc + "[2J";
 
-  if (Caller.LocalMode == 0) SendString(Caller.AnsiOn == -1 ? sequence : std::string("\f"));
-  if (Caller.DisplayOn == -1) {
+  if (!Caller.LocalMode) SendString(Caller.AnsiOn ? sequence : std::string("\f"));
+  if (Caller.DisplayOn) {
     ConsoleSetCursor(1, 1);
-    if (Caller.AnsiOn == -1) {
+    if (Caller.AnsiOn) {
       ConsoleWrite(sequence + "\r\n");
     } else {
       // A plain terminal clears on the form feed in its own colours.

@@ -21,12 +21,12 @@ void EraseOnBothScreens(int16_t row, int16_t column, int16_t bg, const std::stri
   BuildAnsiColor(15, bg, fgPart, bgPart);
   const std::string text = fgPart + bgPart + erase;
 
-  if (Caller.DisplayOn == -1) {
+  if (Caller.DisplayOn) {
     // No line break after it: on row 23 one would scroll the local window.
     ConsoleSetCursor(row, localColumn);
     ConsoleWrite(text);
   }
-  if (Caller.LocalMode == 0 && Caller.AnsiOn == -1) {
+  if (!Caller.LocalMode && Caller.AnsiOn) {
     PlaceCursor(row, callerColumn, {.fg = kBlack});
     SendString(text);
   }

@@ -31,7 +31,7 @@ TEST(ClearLineStart, BlanksTheStartOfTheRowOnBothScreens) {
 
 TEST(ClearLineStart, LocalModeKeepsTheCursor) {
   StartScreenTest();
-  Caller.LocalMode = 1;
+  Caller.LocalMode = true;
   SetCursorRecord(5, 9);
   FillRow(14, 'x');
   ClearLineStart(14, 3, 2);

@@ -15,10 +15,10 @@ inline void StartScreenTest() {
   ResetCallerRecord();
   ResetDoorGlobals();
   ResetFakePlatform();
-  Caller.DisplayOn = -1;
-  Caller.AnsiOn = -1;
-  Caller.ColorOn = -1;
-  Caller.LocalMode = 0;
+  Caller.DisplayOn = true;
+  Caller.AnsiOn = true;
+  Caller.ColorOn = true;
+  Caller.LocalMode = false;
   Line.Open = true;
 }
 

@@ -102,7 +102,7 @@ void DrawStatusLine(const std::string& now) {
   const int16_t bar = BarColor();
 
   int column = PutNodeNumber();
-  const bool corrected = Caller.LocalMode == 0 && Caller.ErrorCorrected != 0;
+  const bool corrected = !Caller.LocalMode && Caller.ErrorCorrected;
   column = PutText(24, column, "(" + Caller.BaudRate + (corrected ? "E" : "") + ") " + Caller.UserName, bar);
 
   const std::string title = Caller.DoorName + Caller.DoorVersion;
@@ -118,7 +118,7 @@ void DrawStatusLine(const std::string& now) {
   }
   PutText(24, 75, Caller.LogonTime, bar);
 
-  PutText(25, 1, Caller.AnsiOn == -1 ? "G" : "A", bar);
+  PutText(25, 1, Caller.AnsiOn ? "G" : "A", bar);
   PutText(25, 3, "(" + Caller.LastCallDate + ")  ", bar);
   // The field between the parentheses has room for one character beside a
   // five-digit level; it has always read 0 and sysops know it so.
@@ -147,9 +147,9 @@ void DrawHelpBar() {
             bar);
   }
   PutText(25, 1, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat", bar);
-  PutText(25, 12, Caller.PrinterOn == -1 ? "Y" : "N", bar);
-  PutText(25, 24, Caller.PageBell == -1 ? "Y" : "N", bar);
-  PutText(25, 47, Caller.CallerAlarm == -1 ? "Y" : "N", bar);
+  PutText(25, 12, Caller.PrinterOn ? "Y" : "N", bar);
+  PutText(25, 24, Caller.PageBell ? "Y" : "N", bar);
+  PutText(25, 47, Caller.CallerAlarm ? "Y" : "N", bar);
   EndBottomRows();
 }
 
@@ -158,16 +158,16 @@ void DrawHelpBar() {
 void UpdateStatusLine() {
   const std::string now = TimeText();
   UpdateTimeCounters(now);
-  if (Caller.DisplayOn == -1 && !StatusLineOff) DrawStatusLine(now);
+  if (Caller.DisplayOn && !StatusLineOff) DrawStatusLine(now);
 }
 
 void ToggleHelpBar() {
   if (!HelpBarUp) {
     HelpBarUp = true;
-    if (Caller.DisplayOn == -1 && !StatusLineOff) DrawHelpBar();
+    if (Caller.DisplayOn && !StatusLineOff) DrawHelpBar();
   } else {
     HelpBarUp = false;
-    if (Caller.DisplayOn == -1) UpdateStatusLine();
+    if (Caller.DisplayOn) UpdateStatusLine();
   }
 }
 

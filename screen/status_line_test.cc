@@ -13,7 +13,7 @@ void StartStatusTest() {
   StartScreenTest();
   Caller.NodeNumber = 3;
   Caller.BaudRate = "2400";
-  Caller.ErrorCorrected = 1;
+  Caller.ErrorCorrected = true;
   Caller.UserName = "John Smith";
   Caller.DoorName = "Klinkum";
   Caller.DoorVersion = " V 2.0";
@@ -100,7 +100,7 @@ TEST(UpdateStatusLine, DrawsBothRows) {
   EXPECT_EQ(AttributeAt(24, 80), 0x70);
   EXPECT_EQ(AttributeAt(25, 1), 0x70);
   EXPECT_EQ(AttributeAt(25, 80), 0x70);
-  EXPECT_EQ(HelpBarShown(), 0);
+  EXPECT_FALSE(HelpBarShown());
   // Back to the caller's part of the screen.
   EXPECT_EQ(ConsoleCursorRow(), 7);
   EXPECT_EQ(ConsoleCursorCol(), 9);
@@ -120,11 +120,11 @@ TEST(UpdateStatusLine, FieldsByCall) {
   } rows[] = {
       {"local mode shows no E",
        [] {
-         Caller.LocalMode = 1;
+         Caller.LocalMode = true;
          Caller.BaudRate = "LOCAL";
        },
        24, 1, "3 (LOCAL) John Smith "},
-      {"no E without error correction", [] { Caller.ErrorCorrected = 0; }, 24, 1, "3 (2400) John"},
+      {"no E without error correction", [] { Caller.ErrorCorrected = false; }, 24, 1, "3 (2400) John"},
       {"two-digit node has no blank", [] { Caller.NodeNumber = 12; }, 24, 1, "12(2400E) John"},
       {"a long name pushes the title",
        [] { Caller.UserName = "Bartholomew Maximilian Fitzgerald-Smythe"; }, 24, 11,
@@ -140,7 +140,7 @@ TEST(UpdateStatusLine, FieldsByCall) {
       {"times on 150", [] { Caller.TimesOn = 150; }, 25, 27, "Times On=150  Up:Dn"},
       {"times on 42", [] { Caller.TimesOn = 42; }, 25, 27, "Times On=42  Up:Dn"},
       {"times on -3", [] { Caller.TimesOn = -3; }, 25, 27, "Times On=-3   Up:Dn"},
-      {"plain terminal", [] { Caller.AnsiOn = 0; }, 25, 1, "A "},
+      {"plain terminal", [] { Caller.AnsiOn = false; }, 25, 1, "A "},
       {"minutes left above 999 start at column 70", [] { Caller.MinutesLeft = 1205; }, 25, 69,
        " 1200 12:00"},
       {"minutes used above 999 start at column 70", [] { Caller.LogonMinute = 1000; }, 24, 69,
@@ -160,7 +160,7 @@ TEST(UpdateStatusLine, DrawsNothingWhenOff) {
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass == 0 ? "display off" : "status line off");
     StartStatusTest();
-    if (pass == 0) Caller.DisplayOn = 0;
+    if (pass == 0) Caller.DisplayOn = false;
     if (pass == 1) SetStatusLineOff(true);
     ConsoleSetCursor(5, 6);
     UpdateStatusLine();
@@ -182,13 +182,13 @@ TEST(ToggleHelpBar, HomeTwiceShowsHelpThenStatus) {
   const std::string status25 = LocalScreenRowText(25);
 
   ToggleHelpBar();
-  EXPECT_EQ(HelpBarShown(), 1);
+  EXPECT_TRUE(HelpBarShown());
   EXPECT_EQ(LocalScreenRowText(25), RowText().At(1, kKeysRow).At(12, "N").At(24, "N").At(47, "N").text);
   EXPECT_EQ(ConsoleCursorRow(), 7);
   EXPECT_EQ(LocalScreen.WindowBottom, 23);
 
   ToggleHelpBar();
-  EXPECT_EQ(HelpBarShown(), 0);
+  EXPECT_FALSE(HelpBarShown());
   EXPECT_EQ(LocalScreenRowText(24), status24);
   EXPECT_EQ(LocalScreenRowText(25), status25);
   EXPECT_TRUE(Line.Sent.empty());
@@ -224,9 +224,9 @@ TEST(ToggleHelpBar, LegendsByDropFile) {
 
 TEST(ToggleHelpBar, MarksTheToggles) {
   StartStatusTest();
-  Caller.PrinterOn = -1;
-  Caller.PageBell = 0;
-  Caller.CallerAlarm = -1;
+  Caller.PrinterOn = true;
+  Caller.PageBell = false;
+  Caller.CallerAlarm = true;
   ToggleHelpBar();
   const std::string row25 = LocalScreenRowText(25);
   EXPECT_EQ(row25[11], 'Y');
@@ -237,11 +237,11 @@ TEST(ToggleHelpBar, MarksTheToggles) {
 
 TEST(ToggleHelpBar, TogglesWithoutDrawingWhenTheDisplayIsOff) {
   StartStatusTest();
-  Caller.DisplayOn = 0;
+  Caller.DisplayOn = false;
   ToggleHelpBar();
-  EXPECT_EQ(HelpBarShown(), 1);
+  EXPECT_TRUE(HelpBarShown());
   ToggleHelpBar();
-  EXPECT_EQ(HelpBarShown(), 0);
+  EXPECT_FALSE(HelpBarShown());
   EXPECT_EQ(LocalScreenRowText(24), std::string(80, ' '));
 }
 
