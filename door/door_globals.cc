@@ -1,5 +1,6 @@
 #include "door/door_globals.h"
 
+#include "door/ask_input.h"
 #include "screen/display.h"
 
 DoorGlobals Door;
@@ -8,4 +9,5 @@ void ResetDoorGlobals() {
   Door = DoorGlobals{};
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
+  ResetAskInput();
 }

@@ -13,6 +13,7 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "screen/display.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ void EndCall(const std::string& farewell) {
       ConsoleWrite("\r\nReturning you to DOS\r\n");
     } else {
       if (UpperCase(farewell) == "Y") AtLocation(DoorLocation::kFarewell, ShowFarewell);
+      // The minutes handed back are those left now, not at the last refresh.
+      UpdateTimeCounters();
       AtLocation(DoorLocation::kWriteBack, WriteDropFile);
     }
     AtLocation(DoorLocation::kEndCall, [] {

@@ -167,6 +167,8 @@ void UpdateStatusLine() {
   if (Caller.DisplayOn == -1 && Door.StatusLineOff == 0) DrawStatusLine(now);
 }
 
+void UpdateTimeCounters() { UpdateTimeCounters(TimeText()); }
+
 void ToggleHelpBar() {
   if (Door.HelpBarShown == 0) {
     Door.HelpBarShown = 1;
