@@ -32,6 +32,9 @@ constexpr int16_t kSwallowed = -1;
 constexpr int kSequenceRestMs = 200;
 // Longer than any key a terminal sends; the rest of a longer run is text.
 constexpr size_t kMaxSequenceLength = 32;
+// A paste arrives in chunks as the line takes it; the quiet that ends one.
+constexpr int kTypeAheadQuietMs = 100;
+constexpr int kTypeAheadRounds = 50;
 
 // A byte the caller's key reader looked at and handed on (-1: none).
 int16_t PendingByte = -1;
@@ -320,8 +323,14 @@ void PressEnter() {
 void DiscardTypeAhead() {
   PendingByte = -1;
   if (Caller.LocalMode != 0) return;
-  // What is waiting now, not a sender that never stops.
-  for (size_t n = 0; n < 4 * kMaxAnswerLength && ReadChar() != 0; ++n) {
+  // The rest of a paste still on its way goes too, until the line has been
+  // quiet for a moment; a sender that never stops is not waited out.
+  size_t dropped = 0;
+  for (int round = 0; round < kTypeAheadRounds; ++round) {
+    while (dropped < 4 * kMaxAnswerLength && ReadChar() != 0) ++dropped;
+    WaitForLineInput(kTypeAheadQuietMs);
+    if (ReadChar() == 0) break;
+    ++dropped;
   }
 }
 

@@ -108,16 +108,21 @@ TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
   EXPECT_EQ(lines[2], " 40 ,John Doe");
 }
 
+// The door waits at the force prompt (and not in a pause).
+static bool AtForcePrompt() {
+  const std::string prompt = "To Determine The Force Of This Throw: \x1b[0m";
+  return Line.Sent.size() >= prompt.size() &&
+         Line.Sent.compare(Line.Sent.size() - prompt.size(), prompt.size(), prompt) == 0;
+}
+
 TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
   Caller.AnsiOn = -1;
   CallerTypes("\rN");
   // Each force is typed once the door asks for it: what comes during the
   // "Invalid Input!" pause is dropped.
   std::deque<std::string> forces = {"abc\r", "19\r", "51\r", "100000\r", "\r", "q\r\r"};
-  const std::string prompt = "To Determine The Force Of This Throw: \x1b[0m";
   Clock.OnWait = [&] {
-    const bool atPrompt = Line.Sent.size() >= prompt.size() &&
-                          Line.Sent.compare(Line.Sent.size() - prompt.size(), prompt.size(), prompt) == 0;
+    const bool atPrompt = AtForcePrompt();
     if (atPrompt && Line.Incoming.empty() && !forces.empty()) {
       CallerTypes(forces.front());
       forces.pop_front();
@@ -136,7 +141,8 @@ TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
   CallerTypes("\rNabc\r35\r40\r45\r");
   bool quit = false;
   Clock.OnWait = [&] {
-    if (Line.Incoming.empty() && !quit && TimesSent("Invalid Input!") == 1) {
+    const bool atPrompt = AtForcePrompt();
+    if (atPrompt && Line.Incoming.empty() && !quit && TimesSent("Invalid Input!") == 1) {
       quit = true;
       CallerTypes("q\r\r");
     }
