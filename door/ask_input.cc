@@ -23,22 +23,63 @@ namespace {
 constexpr int32_t kDaySeconds = 86400;
 constexpr size_t kMaxWrappedLines = 20;
 constexpr int kNoKey = -1;
+constexpr int16_t kBackspace = 8;
+constexpr int16_t kEnter = 13;
+constexpr int16_t kEscape = 27;
+constexpr int16_t kDelete = 127;
+constexpr int16_t kSwallowed = -1;
+// How long the rest of a caller's key sequence may lag behind its ESC: a
+// terminal sends it in one go, a slow link may split it.
+constexpr int kSequenceRestMs = 200;
+// Longer than any key a terminal sends; the rest of a longer run is text.
+constexpr size_t kMaxSequenceLength = 32;
+// A paste arrives in chunks as the line takes it; the quiet that ends one.
+constexpr int kTypeAheadQuietMs = 100;
+constexpr int kTypeAheadRounds = 50;
+
+// A byte the caller's key reader looked at and handed on (-1: none).
+int16_t PendingByte = -1;
+// The half-minute of the last status refresh (-1: none yet).
+int32_t LastRefreshSlot = -1;
 
 // One call's answer: the rows word wrap has completed and the text of the
 // row being typed. A chat runs a call inside a call, each with its own.
 struct Answer {
   std::string Text;                  // the row being typed
+  std::vector<size_t> Blanks;        // where Text has its blanks, in order
   std::vector<std::string> Wrapped;  // each ends with the blank it broke at
   size_t WrappedLength = 0;
-  int16_t EntryColumn = 1;
+  int16_t EntryColumn = 1;           // where the answer's first row starts
+  bool BellRung = false;             // a refused key rings once per answer
 
   size_t Length() const { return Text.size() + WrappedLength; }
+
+  void Append(const std::string& key) {
+    for (char c : key) {
+      if (c == ' ') Blanks.push_back(Text.size());
+      Text += c;
+    }
+  }
+
+  void DropLast() {
+    if (!Blanks.empty() && Blanks.back() == Text.size() - 1) Blanks.pop_back();
+    Text.pop_back();
+  }
+
+  // `row` becomes the row being typed again.
+  void Resume(const std::string& row) {
+    Text = row;
+    Blanks.clear();
+    for (size_t i = 0; i < Text.size(); ++i)
+      if (Text[i] == ' ') Blanks.push_back(i);
+  }
 };
 
 // The keys of one pass of the input loop, either side may be empty.
 struct Keys {
   std::string Remote, Local;
   int RemoteCode = kNoKey, LocalCode = kNoKey;
+  bool LineBusy = false;  // the line had bytes, a swallowed key included
 };
 
 int CodeOf(const std::string& key) {
@@ -59,22 +100,63 @@ int64_t SecondsSince(int32_t start, int32_t now) {
   return elapsed;
 }
 
-// Every 30 seconds, once in the second it falls on.
-void RefreshStatusWhenDue(int32_t now, bool& refreshedThisSecond) {
-  if (now % 30 == 0) {
-    if (!refreshedThisSecond) UpdateStatusLine();
-    refreshedThisSecond = true;
-  } else {
-    refreshedThisSecond = false;
+// At every :00 and :30, also when no pass fell on it (a loaded machine, a
+// clock that jumped, a pause in between).
+void RefreshStatusWhenDue(int32_t now) {
+  const int32_t slot = now / 30;
+  if (slot == LastRefreshSlot) return;
+  if (LastRefreshSlot >= 0 || now % 30 == 0) UpdateStatusLine();
+  LastRefreshSlot = slot;
+}
+
+int16_t NextLineByte() {
+  if (PendingByte >= 0) {
+    const int16_t byte = PendingByte;
+    PendingByte = -1;
+    return byte;
   }
+  return ReadChar();
+}
+
+// The next byte of a key sequence, allowing it to come a little late.
+int16_t SequenceByte() {
+  int16_t byte = ReadChar();
+  if (byte == 0) {
+    WaitForLineInput(kSequenceRestMs);
+    byte = ReadChar();
+  }
+  return byte;
+}
+
+// The caller's next byte, 0 for none. A cursor or function key (ESC, then
+// "[" or "O", parameters and a final byte) is swallowed whole and gives
+// kSwallowed; an ESC followed by anything else stays a key of its own.
+int16_t ReadCallerByte() {
+  const int16_t byte = NextLineByte();
+  if (byte != kEscape) return byte;
+  const int16_t introducer = SequenceByte();
+  if (introducer != '[' && introducer != 'O') {
+    if (introducer != 0) PendingByte = introducer;
+    return kEscape;
+  }
+  for (size_t length = 2; length < kMaxSequenceLength; ++length) {
+    const int16_t next = SequenceByte();
+    if (next == 0 || (next >= 0x40 && next <= 0x7E)) return kSwallowed;
+    if (next < 0x20 || next > 0x3F) {
+      PendingByte = next;
+      return kSwallowed;
+    }
+  }
+  return kSwallowed;
 }
 
 Keys ReadKeys() {
   Keys keys;
   if (!Caller.LocalMode) {
     if (CarrierLost() != 0) HandleCarrierLoss();
-    const int16_t received = ReadChar();
-    if (received != 0) keys.Remote = std::string(1, static_cast<char>(received));
+    const int16_t received = ReadCallerByte();
+    keys.LineBusy = received != 0;
+    if (received > 0) keys.Remote = std::string(1, static_cast<char>(received));
     // A FOSSIL driver's "*" is its own; the caller cannot type one.
     if (Door.FossilMode && keys.Remote == "*") keys.Remote.clear();
     if (!keys.Remote.empty()) KeyCodeOf(keys.Remote);
@@ -82,6 +164,8 @@ Keys ReadKeys() {
   keys.Local = ReadLocalKey();
   keys.RemoteCode = CodeOf(keys.Remote);
   keys.LocalCode = CodeOf(keys.Local);
+  // Most terminals send DEL for Backspace.
+  if (keys.RemoteCode == kDelete) keys.RemoteCode = kBackspace;
   return keys;
 }
 
@@ -94,12 +178,12 @@ void TakeBackOneCharacter(Answer& answer, bool echo) {
       if (!Caller.LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
     SetCursorRecord(row, col);
-    answer.Text.pop_back();
+    answer.DropLast();
     ConsoleSetCursor(row, col);
   }
   if (answer.Text.empty() && !answer.Wrapped.empty()) {
     // Back to the end of the previous row, behind its blank.
-    answer.Text = answer.Wrapped.back();
+    answer.Resume(answer.Wrapped.back());
     const int16_t length = static_cast<int16_t>(answer.Text.size());
     const int16_t col = static_cast<int16_t>(length + (answer.Wrapped.size() == 1 ? answer.EntryColumn : 1));
     const int16_t row = CursorRow() > 1 ? static_cast<int16_t>(CursorRow() - 1) : CursorRow();
@@ -112,10 +196,9 @@ void TakeBackOneCharacter(Answer& answer, bool echo) {
 // The word being typed when the row is full moves to the next row.
 void WrapWord(Answer& answer, const AskOptions& options) {
   if (answer.Wrapped.size() >= kMaxWrappedLines) return;
+  if (answer.Blanks.empty()) return;
   std::string& text = answer.Text;
-  const size_t blank = text.rfind(' ');
-  if (blank == std::string::npos) return;
-  const size_t i = blank + 1;
+  const size_t i = answer.Blanks.back() + 1;
   const std::string carried = text.substr(i);
   answer.Wrapped.push_back(text.substr(0, i));
   answer.WrappedLength += i;
@@ -124,19 +207,25 @@ void WrapWord(Answer& answer, const AskOptions& options) {
   PrintText(std::string(carried.size(), ' '),
             {.fg = options.echoFg, .bg = options.echoBg, .newLine = true});
   PrintText(carried, {.fg = options.echoFg, .bg = options.echoBg});
+  // The carried word has no blank.
   text = carried;
+  answer.Blanks.clear();
 }
 
 // A printable key: refused at a full answer, else echoed and taken.
 // True when it completed an answer that ends at its maximum.
 bool TakeCharacter(Answer& answer, const std::string& key, const AskOptions& options) {
-  const bool full = options.maxLength > 0 && answer.Length() >= static_cast<size_t>(options.maxLength);
-  if (full && !options.endAtMax) {
-    PrintText("", {.fg = options.echoFg, .bg = options.echoBg, .beep = true});
+  const bool full = answer.Length() >= kMaxAnswerLength ||
+                    (options.maxLength > 0 && answer.Length() >= static_cast<size_t>(options.maxLength) &&
+                     !options.endAtMax);
+  if (full) {
+    // A paste into a full answer costs the caller one bell, not one per key.
+    if (!answer.BellRung && !Caller.LocalMode) SendString("\a");
+    answer.BellRung = true;
     return false;
   }
   if (options.echo) PrintText(key, {.fg = options.echoFg, .bg = options.echoBg});
-  answer.Text += key;
+  answer.Append(key);
   if (options.echo && CursorCol() >= 80) WrapWord(answer, options);
   return options.maxLength > 0 && options.endAtMax &&
          answer.Length() >= static_cast<size_t>(options.maxLength);
@@ -156,21 +245,21 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
   const int64_t timeLimit = std::llabs(static_cast<int64_t>(options.timeout));
   // Seconds the sysop's chat or shell took: the caller could not answer then.
   int64_t sysopSeconds = 0;
-  Answer answer;
-  answer.EntryColumn = CursorCol();
-  bool refreshedThisSecond = false;
-
   PrintText(prompt, {.fg = options.promptFg, .bg = options.promptBg, .row = options.row,
                      .column = options.column, .codes = true});
+  Answer answer;
+  answer.EntryColumn = CursorCol();
 
   for (;;) {
     CheckTimeLimits(Door.LastKeyTime);
     const int32_t now = SecondsSinceMidnight();
-    RefreshStatusWhenDue(now, refreshedThisSecond);
+    RefreshStatusWhenDue(now);
 
     const Keys keys = ReadKeys();
-    if (keys.LocalCode == 8 || keys.RemoteCode == 8) TakeBackOneCharacter(answer, options.echo);
-    if (keys.LocalCode == 13 || keys.RemoteCode == 13) return Finish(answer, options);
+    if (keys.LocalCode == kBackspace || keys.RemoteCode == kBackspace) {
+      TakeBackOneCharacter(answer, options.echo);
+    }
+    if (keys.LocalCode == kEnter || keys.RemoteCode == kEnter) return Finish(answer, options);
 
     if ((keys.LocalCode > 31 || keys.RemoteCode > 31) && keys.LocalCode <= 127 &&
         keys.RemoteCode <= 127) {
@@ -193,7 +282,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
     if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return "-1";
 
-    if (keys.Local.empty() && keys.Remote.empty()) WaitForInputOrNextSecond();
+    if (keys.Local.empty() && !keys.LineBusy) WaitForInputOrNextSecond();
   }
 }
 
@@ -230,6 +319,25 @@ void PressEnter() {
       }
     });
   });
+}
+
+void DiscardTypeAhead() {
+  PendingByte = -1;
+  if (Caller.LocalMode) return;
+  // The rest of a paste still on its way goes too, until the line has been
+  // quiet for a moment; a sender that never stops is not waited out.
+  size_t dropped = 0;
+  for (int round = 0; round < kTypeAheadRounds; ++round) {
+    while (dropped < 4 * kMaxAnswerLength && ReadChar() != 0) ++dropped;
+    WaitForLineInput(kTypeAheadQuietMs);
+    if (ReadChar() == 0) break;
+    ++dropped;
+  }
+}
+
+void ResetAskInput() {
+  PendingByte = -1;
+  LastRefreshSlot = -1;
 }
 
 void KeyCodeOf(const std::string& key) {

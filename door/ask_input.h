@@ -1,10 +1,15 @@
 // The door's one input routine, the press-ENTER pause and key codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "screen/colours.h"
+
+/// The longest answer: far beyond typing, short of what a flood could grow
+/// to. Keys beyond it are dropped with one bell.
+constexpr size_t kMaxAnswerLength = 100000;
 
 struct AskOptions {
   int16_t maxLength = 0;          // characters, wrapped rows included; 0: no limit
@@ -23,10 +28,18 @@ struct AskOptions {
 /// Prompts (colour codes expanded) and reads an answer from the caller and
 /// the local keyboard at once. Returns the typed text without the Enter,
 /// "-1" after the time-out, or one ESC when the sysop left the chat.
+/// Backspace and DEL erase; the caller's cursor and function keys are
+/// swallowed; other control keys are ignored.
 std::string AskInput(const std::string& prompt, const AskOptions& options = {});
 
 /// Shows the press-ENTER prompt and waits for Enter.
 void PressEnter();
+
+/// Drops what the caller typed ahead: the next answer starts fresh.
+void DiscardTypeAhead();
+
+/// Back to the state at program start (tests start from here).
+void ResetAskInput();
 
 /// Door.KeyCode for a key text: a character's code, or scan code x 256 for
 /// NUL + scan code.

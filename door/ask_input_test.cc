@@ -26,7 +26,9 @@ TEST_F(AskInputTest, TakesTheCallersKeys) {
       {"backspace on an empty answer", 0, "\b\bok\r", "ok", "ok\r\n"},
       {"backspace erases on the caller's screen", 0, "ab\bc\r", "ac", "ab\b \bc\r\n"},
       {"other control codes are ignored", 0, "a\x01\x1b\nb\r", "ab", "ab\r\n"},
-      {"code 127 is text", 0, "a\x7f\r", "a\x7f", "a\x7f\r\n"},
+      // Most terminals send DEL for Backspace.
+      {"DEL erases as backspace does", 0, "ab\x7f" "c\r", "ac", "ab\b \bc\r\n"},
+      {"DEL on an empty answer", 0, "\x7f\x7fok\r", "ok", "ok\r\n"},
       {"codes above 127 are not text", 0, "\xDB" "a\r", "a", "a\r\n"},
       {"colour-code markers appear as typed", 0, "@X^|\r", "@X^|", "@X^|\r\n"},
       {"a star is text on a direct line", 0, "a*b\r", "a*b", "a*b\r\n"},
@@ -53,7 +55,10 @@ TEST_F(AskInputTest, LengthLimit) {
   } rows[] = {
       // The game's yes/no questions: the first key answers.
       {"end at maximum 1", 1, 1, "yes\r", "y", "y\r\n", "es\r"},
-      {"refused beyond the maximum", 3, 0, "abcde\r", "abc", "abc\a\a\r\n", ""},
+      // One bell for all refused keys of an answer.
+      {"refused beyond the maximum", 3, 0, "abcde\r", "abc", "abc\a\r\n", ""},
+      {"one bell after backspace and a second refusal", 3, 0, "abcd\bxy\r", "abx",
+       "abc\a\b \bx\r\n", ""},
       {"backspace makes room again", 3, 0, "abcd\bx\r", "abx", "abc\a\b \bx\r\n", ""},
   };
   for (const Row& row : rows) {
@@ -173,6 +178,115 @@ TEST_F(AskInputTest, WithoutNewLineSkipsOneLineBreak) {
   AskInput("", {.timeout = 180, .echoFg = kLightGreen, .newLine = false});
   AskForce();
   EXPECT_EQ(Line.Sent, "ab\r\n");
+}
+
+TEST_F(AskInputTest, KeysOfTodaysTerminals) {
+  // `later` arrives at the door's first wait: the rest of a split key.
+  struct Row {
+    const char* name;
+    std::string typed, later, answer, sent;
+    int64_t waited;
+  } rows[] = {
+      {"cursor key", "a\x1b[Ab\r", "", "ab", "ab\r\n", 0},
+      {"cursor key of the application mode", "a\x1bOAb\r", "", "ab", "ab\r\n", 0},
+      {"function key with a parameter", "a\x1b[15~b\r", "", "ab", "ab\r\n", 0},
+      {"key with a modifier", "\x1b[1;5Cx\r", "", "x", "x\r\n", 0},
+      {"two keys in a row", "\x1b[D\x1b[Dxy\r", "", "xy", "xy\r\n", 0},
+      {"a lone ESC before a letter", "\x1bx\r", "", "x", "x\r\n", 0},
+      {"a lone ESC before a key", "\x1b\x1b[Bz\r", "", "z", "z\r\n", 0},
+      {"Enter inside a key ends the answer", "ab\x1b[1\r", "", "ab", "ab\r\n", 0},
+      {"backspace inside a key erases", "ab\x1b[\b\r", "", "a", "ab\b \b\r\n", 0},
+      {"a key split after its ESC", "a\x1b", "[Ab\r", "ab", "ab\r\n", 200},
+      {"a key split inside", "a\x1b[1", ";5Cb\r", "ab", "ab\r\n", 200},
+      {"an overlong run after ESC [", "\x1b[" + std::string(40, '1') + "\r", "",
+       std::string(10, '1'), std::string(10, '1') + "\r\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    StartRemoteCall();
+    Type(row.typed);
+    std::string later = row.later;
+    Clock.OnWait = [&] {
+      Type(later);
+      later.clear();
+    };
+    EXPECT_EQ(AskForce(), row.answer);
+    EXPECT_EQ(Line.Sent, row.sent);
+    EXPECT_EQ(Clock.WaitedMillis, row.waited);
+  }
+}
+
+TEST_F(AskInputTest, LoneEscWaitsOnlyBriefly) {
+  StartRemoteCall();
+  Type("a\x1b");
+  int waits = 0;
+  Clock.OnWait = [&] {
+    // Nothing within the short wait; then text that only looks like a key.
+    if (++waits == 2) Type("[Ab\r");
+  };
+  EXPECT_EQ(AskForce(), "a[Ab");
+  EXPECT_EQ(waits, 2);
+}
+
+TEST_F(AskInputTest, BackspaceIntoTheFirstRowStopsAtTheAnswer) {
+  StartRemoteCall();
+  Caller.AnsiOn = true;
+  Caller.ColorOn = true;
+  // The game's force prompt: its answer starts at column 72 of row 12.
+  const std::string prompt = "Pick A Number Between <20 - 50> To Determine The Force Of This Throw: ";
+  Type("abc defg");         // "defg" wraps to row 13
+  Type("\b\b\b\b\b\b\b");   // its four letters, the blank and "bc"
+  Type("\b\bX\r");          // two more than the answer has
+  const std::string answer =
+      AskInput(prompt, {.timeout = 180, .echoFg = kLightGreen, .row = 12, .column = 2});
+  EXPECT_EQ(answer, "X");
+  EXPECT_EQ(ScreenRow(12), " " + prompt + "X");
+  EXPECT_EQ(ScreenRow(13), "");
+  // Back on row 12 behind the blank, where the caller's screen has it too.
+  EXPECT_NE(Line.Sent.find("\x1b[12;76f"), std::string::npos);
+  EXPECT_EQ(Line.Sent.find("\x1b[12;5f"), std::string::npos);
+}
+
+TEST_F(AskInputTest, AnswersHaveAnUpperLength) {
+  StartRemoteCall();
+  Type(std::string(kMaxAnswerLength + 50, 'x') + "\r");
+  const std::string answer = AskInput("", {.echo = false});
+  EXPECT_EQ(answer.size(), kMaxAnswerLength);
+  EXPECT_EQ(Line.Sent, "\a\r\n");
+}
+
+TEST_F(AskInputTest, AFullPromptCostsOneBell) {
+  StartRemoteCall();
+  Caller.AnsiOn = true;
+  Caller.ColorOn = true;
+  Type("abcdefgh\r");
+  EXPECT_EQ(AskInput("", {.maxLength = 3}), "abc");
+  const std::string echo = "\x1b[1;3f\x1b[1;37;40mc\x1b[0m";
+  EXPECT_EQ(Line.Sent.substr(Line.Sent.size() - echo.size() - 3), echo + "\a\r\n");
+}
+
+TEST_F(AskInputTest, TypeAheadIsDiscarded) {
+  StartRemoteCall();
+  Type("35\r40\r\x1b");
+  DiscardTypeAhead();
+  Type("[Ax\r");  // the key's rest is no key any more
+  EXPECT_EQ(AskForce(), "[Ax");
+}
+
+TEST_F(AskInputTest, StatusRefreshWhenPassesSkipItsSecond) {
+  // Passes only on odd seconds: none falls on :00 or :30.
+  SetFakeDateTime(1995, 1, 2, 12, 0, 1);
+  StartRemoteCall();
+  const int32_t start = SecondsSinceMidnight();
+  OnEverySecond(start, [&](int32_t elapsed) {
+    AdvanceFakeClock(1000);
+    if (elapsed >= 240) Type("\r");
+  });
+  EXPECT_EQ(AskInput("", {}), "");
+  EXPECT_EQ(Caller.MinutesLeftNow, 56);
+  EXPECT_EQ(ScreenRow(25).substr(70, 3), " 56");
 }
 
 TEST_F(AskInputTest, KeysOfOnePass) {

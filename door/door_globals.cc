@@ -1,6 +1,7 @@
 #include "door/door_globals.h"
 
 #include "screen/status_line.h"
+#include "door/ask_input.h"
 #include "screen/display.h"
 
 DoorGlobals Door;
@@ -10,4 +11,5 @@ void ResetDoorGlobals() {
   ResetStatusLine();
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
+  ResetAskInput();
 }

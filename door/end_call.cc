@@ -15,6 +15,7 @@
 #include "screen/display.h"
 #include "platform/text.h"
 #include "screen/error_trap.h"
+#include "screen/status_line.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ void EndCall(const std::string& farewell) {
       ConsoleWrite("\r\nReturning you to DOS\r\n");
     } else {
       if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
+      // The minutes handed back are those left now, not at the last refresh.
+      UpdateTimeCounters();
       AtLocation(Location::kWriteBack, HandBackDropFile);
     }
     AtLocation(Location::kEndCall, [] {

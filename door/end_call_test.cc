@@ -59,7 +59,9 @@ TEST_F(EndCallTest, FarewellToTheAnsiCallerIsCentred) {
 TEST_F(EndCallTest, HandsTheDropFileBack) {
   StartRemoteCall();
   ReadSampleDoorSys();
-  Caller.MinutesLeftNow = 17;
+  Caller.MinutesLeft = 17;
+  Caller.TimeAdjust = 0;
+  Caller.DoorStartMinute = static_cast<int16_t>(SecondsSinceMidnight() / 60);
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
   const std::string written = Contents("DOOR.SYS");
   EXPECT_NE(written.find("\r\n17\r\n"), std::string::npos) << written;

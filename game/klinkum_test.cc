@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
 #include "platform/fake/fake_platform.h"
@@ -106,12 +108,47 @@ TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
   EXPECT_EQ(lines[2], " 40 ,John Doe");
 }
 
+// The door waits at the force prompt (and not in a pause).
+static bool AtForcePrompt() {
+  const std::string prompt = "To Determine The Force Of This Throw: \x1b[0m";
+  return Line.Sent.size() >= prompt.size() &&
+         Line.Sent.compare(Line.Sent.size() - prompt.size(), prompt.size(), prompt) == 0;
+}
+
 TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
   Caller.AnsiOn = true;
-  CallerTypes("\rNabc\r19\r51\r100000\r\rq\r\r");
+  CallerTypes("\rN");
+  // Each force is typed once the door asks for it: what comes during the
+  // "Invalid Input!" pause is dropped.
+  std::deque<std::string> forces = {"abc\r", "19\r", "51\r", "100000\r", "\r", "q\r\r"};
+  Clock.OnWait = [&] {
+    const bool atPrompt = AtForcePrompt();
+    if (atPrompt && Line.Incoming.empty() && !forces.empty()) {
+      CallerTypes(forces.front());
+      forces.pop_front();
+    }
+  };
   EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(forces.empty());
   EXPECT_EQ(TimesSent("Invalid Input!" + std::string(65, ' ')), 5);
   EXPECT_EQ(TimesSent("Pick A Number Between <20 - 50> To Determine The Force Of This Throw: "), 6);
+  EXPECT_EQ(TimesSent("Throwing"), 0);
+}
+
+TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
+  Caller.AnsiOn = true;
+  // A pasted block: the first line is no force, the rest is dropped with it.
+  CallerTypes("\rNabc\r35\r40\r45\r");
+  bool quit = false;
+  Clock.OnWait = [&] {
+    const bool atPrompt = AtForcePrompt();
+    if (atPrompt && Line.Incoming.empty() && !quit && TimesSent("Invalid Input!") == 1) {
+      quit = true;
+      CallerTypes("q\r\r");
+    }
+  };
+  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_EQ(TimesSent("Invalid Input!"), 1);
   EXPECT_EQ(TimesSent("Throwing"), 0);
 }
 

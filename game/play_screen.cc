@@ -124,6 +124,8 @@ bool AskForce() {
     PrintText("Invalid Input!" + Repeat(' ', 65),
               {.fg = kLightRed, .blink = true, .beep = true, .row = 12, .column = 2, .newLine = true});
     WaitSeconds(2);
+    // A paste must not answer prompt after prompt, two seconds each.
+    DiscardTypeAhead();
   }
 }
 

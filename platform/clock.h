@@ -25,3 +25,7 @@ void PauseMilliseconds(int milliseconds);
 /// signal arrives, or the next whole second of the clock begins, whichever
 /// comes first. The input loop calls it on a pass that found no input.
 void WaitForInputOrNextSecond();
+
+/// Waits up to `milliseconds` for a byte on the line; a signal ends it too.
+/// Returns at once when a byte is already waiting or no port is open.
+void WaitForLineInput(int milliseconds);

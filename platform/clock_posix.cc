@@ -93,3 +93,14 @@ void WaitForInputOrNextSecond() {
   // Without a line nobody else will act on the signal.
   if (HangupSignalled() && CarrierLost() == 0) EndProgram();
 }
+
+void WaitForLineInput(int milliseconds) {
+  if (milliseconds <= 0 || LineFd() < 0 || HangupSignalled() || LineInputWaiting()) return;
+  pollfd watched[2];
+  nfds_t count = 0;
+  for (int fd : {HangupWakeFd(), LineFd()})
+    if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+  const timespec timeout = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  // The wake descriptor stays readable: the input loop's own wait sees it next.
+  ppoll(watched, count, &timeout, nullptr);
+}

@@ -161,6 +161,8 @@ void UpdateStatusLine() {
   if (Caller.DisplayOn && !StatusLineOff) DrawStatusLine(now);
 }
 
+void UpdateTimeCounters() { UpdateTimeCounters(TimeText()); }
+
 void ToggleHelpBar() {
   if (!HelpBarUp) {
     HelpBarUp = true;

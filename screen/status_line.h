@@ -9,6 +9,9 @@
 /// on and the status line is not switched off.
 void UpdateStatusLine();
 
+/// Recomputes the time counters only, drawing nothing.
+void UpdateTimeCounters();
+
 /// Help bar when the status line shows, else the status line again.
 void ToggleHelpBar();
 

@@ -81,3 +81,8 @@ void WaitForInputOrNextSecond() {
   if (!Line.Incoming.empty() || !Keyboard.Keys.empty()) return;
   WaitFor(1000 - Clock.Millis % 1000);
 }
+
+void WaitForLineInput(int milliseconds) {
+  if (milliseconds <= 0 || !Line.Open || !Line.Incoming.empty()) return;
+  WaitFor(milliseconds);
+}

@@ -1,0 +1,111 @@
+// What a caller's terminal sends, through the real program on a
+// pseudo-terminal line: pastes and floods at the force prompt, and the
+// minutes handed back after a keyboard time-out on a fast clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/door_files.h"
+#include "tests/support/door_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string kForcePrompt = "To Determine The Force Of This Throw: ";
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void StartCall(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = env});
+}
+
+// Colour on, past the title, no instructions: the first force prompt.
+void GoToForcePrompt(DoorProcess& door) {
+  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
+  door.Type("Y");
+  ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
+  door.Type("N");
+  ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
+}
+
+// The door takes a force again: the washer flies.
+void ExpectForceTaken(DoorProcess& door) {
+  const int before = Count(door.Received(), "Invalid Input!");
+  door.Type("35\r");
+  EXPECT_TRUE(door.WaitForText(" Throwing ")) << door.Screen();
+  EXPECT_EQ(Count(door.Received(), "Invalid Input!"), before) << door.Screen();
+}
+
+TEST(CallerKeys, PasteWithoutBlanksIsAnsweredAtOnce) {
+  DoorProcess door;
+  StartCall(door);
+  GoToForcePrompt(door);
+  // 160 KB in one write: the harness gives up after five seconds if the
+  // door does not keep reading.
+  door.Type(std::string(160 * 1024, '7') + "\r");
+  ASSERT_TRUE(door.WaitForText("Invalid Input!", milliseconds(1000))) << door.Screen();
+  // Every key beyond the answer's limit together: one bell.
+  EXPECT_EQ(Count(door.Received(), "\a"), 2) << "the limit's bell and the one of Invalid Input!";
+  ASSERT_TRUE(door.WaitForText(kForcePrompt));
+  ExpectForceTaken(door);
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+}
+
+TEST(CallerKeys, PastedLinesAreDroppedAfterInvalidInput) {
+  DoorProcess door;
+  StartCall(door);
+  GoToForcePrompt(door);
+  std::string lines;
+  for (int i = 0; i < 800; ++i) lines += "line " + std::to_string(i) + " of a pasted text\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  door.Type(lines);
+  ASSERT_TRUE(door.WaitForText("Invalid Input!", milliseconds(1000))) << door.Screen();
+  // After the two seconds of "Invalid Input!" the prompt is back, with
+  // nothing of the paste behind it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (door.Row(12).find("Force Of This Throw:") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    door.WaitForText("\x01", milliseconds(50));
+  }
+  ExpectForceTaken(door);
+  EXPECT_LE(Count(door.Received(), "Invalid Input!"), 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+}
+
+TEST(CallerKeys, KeyboardTimeOutHandsBackTheMinutesUsed) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  // 20 times as fast: the five idle minutes take 15 seconds.
+  StartCall(door, FakeTimeEnvironment("@2026-12-22 10:00:40 x20"));
+  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
+  door.Type("Y");
+  // Nobody presses Enter at the title.
+  ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
+  ASSERT_TRUE(door.WaitForText("Keyboard timeout after 5.0 minutes", milliseconds(40000)))
+      << door.Screen();
+  ASSERT_EQ(door.WaitForExit(milliseconds(10000)), 0) << door.ErrorOutput();
+  std::vector<std::string> dropFile = SplitLines(door.ReadFile("DOOR.SYS"));
+  ASSERT_GE(dropFile.size(), 19u);
+  // Started at 10:00, ended after five idle minutes and the 3-second notice,
+  // between 10:05 and 10:07 however slowly the machine ran.
+  const int left = std::atoi(dropFile[18].c_str());
+  EXPECT_GE(left, 53);
+  EXPECT_LE(left, 55);
+}
+
+}  // namespace
