@@ -1,4 +1,4 @@
-// The game (module KLINKUM): a whole call from colour prompt to farewell.
+// The game: a whole call from colour prompt to farewell.
 //
 // RunGame sets the door's identity and starts the door kit; PlayGame then
 // owns the call: colour prompt, monthly check, title, instructions, score

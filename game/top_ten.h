@@ -1,4 +1,4 @@
-// The month's top ten (module BLTSUBS): the score file and both bulletins.
+// The month's top ten: the score file and both bulletins.
 //
 // At the end of every game the caller's monthly score is entered into the
 // top ten read from the score file, and the score file, a plain bulletin

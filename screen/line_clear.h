@@ -1,4 +1,4 @@
-// Blanking parts of a screen row on both screens (modules CLRSOL, CLREOL).
+// Blanking parts of a screen row on both screens.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Capitalisation of names for greetings and bulletins (module NAMECAS2).
+// Capitalisation of names for greetings and bulletins.
 #pragma once
 
 #include <string>

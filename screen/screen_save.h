@@ -1,4 +1,4 @@
-// Copying the local screen into a screen image (module SCRSAVE).
+// Copying the local screen into a screen image.
 #pragma once
 
 #include <array>
