@@ -22,13 +22,12 @@
 #include "screen/display.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
+#include "support/program_reset.h"
 
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
   }
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.

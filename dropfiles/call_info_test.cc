@@ -14,12 +14,7 @@ class CallInfoTest : public TextDropFileTest {
 std::string Local() { return Caller.BaudRate + "/" + std::to_string(int{Caller.LocalMode}); }
 
 TEST_F(CallInfoTest, ReadConvertsLines) {
-  struct Row {
-    const char* name;
-    std::map<size_t, std::string> lines;
-    std::function<std::string()> field;
-    std::string expected;
-  } rows[] = {
+  const std::vector<ReaderCase> cases = {
       {"rate code 0", {{2, "0"}}, Local, "2400/0"},
       {"rate code 4", {{2, "4"}}, Local, "19200/0"},
       {"rate code 5 is local", {{2, "5"}}, Local, "LOCAL/1"},
@@ -40,14 +35,8 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
       {"unlimited daily limit", {{14, "4294967295"}}, [] { return std::to_string(Caller.MaxDailyDownloadK); },
        "2147483647"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    PutCallInfo(row.lines);
-    ReadCallInfo();
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kCallInfo);
-    EXPECT_EQ(row.field(), row.expected);
-  }
+  RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutCallInfo(lines); }, ReadCallInfo,
+                 DropFileKind::kCallInfo);
 }
 
 TEST_F(CallInfoTest, ShortFileLeavesLaterLinesEmptyAndWritesAll36) {

@@ -15,12 +15,7 @@ class DoorSysTest : public TextDropFileTest {
 };
 
 TEST_F(DoorSysTest, ReadConvertsLines) {
-  struct Row {
-    const char* name;
-    std::map<size_t, std::string> lines;
-    std::function<std::string()> field;
-    std::string expected;
-  } rows[] = {
+  const std::vector<ReaderCase> cases = {
       {"port COM2:", {{1, "COM2:"}}, [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; }, "238400"},
       {"port COM0: is local", {{1, "COM0:"}},
        [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(int{Caller.LocalMode}); },
@@ -54,14 +49,8 @@ TEST_F(DoorSysTest, ReadConvertsLines) {
        [] { return std::to_string(Caller.MaxDailyDownloadK); }, "2147483647"},
       {"blanks trimmed", {{10, "  JOHN  "}}, [] { return "[" + Caller.UserName + "]"; }, "[JOHN]"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    PutDoorSys(row.lines);
-    ReadDoorSys();
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoorSys);
-    EXPECT_EQ(row.field(), row.expected);
-  }
+  RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutDoorSys(lines); }, ReadDoorSys,
+                 DropFileKind::kDoorSys);
 }
 
 TEST_F(DoorSysTest, NumberTooBigForItsFieldIsOverflow) {

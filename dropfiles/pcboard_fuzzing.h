@@ -16,6 +16,7 @@
 #include "dropfiles/pcboard_samples.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+#include "support/program_reset.h"
 
 /// The path of `name` in the target's own directory.
 inline std::string FuzzPath(const std::string& name) {
@@ -29,9 +30,7 @@ inline std::string FuzzPath(const std::string& name) {
 }
 
 inline void StartFreshDoor() {
-  ResetCallerRecord();
-  ResetDoorGlobals();
-  ResetFakePlatform();
+  ResetProgram();
 }
 
 inline void RequireLocation(const RunTimeFailure& failure, std::initializer_list<int16_t> allowed) {

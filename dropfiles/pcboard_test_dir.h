@@ -14,13 +14,12 @@
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
+#include "support/program_reset.h"
 
 class PcboardFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
   }
 
   /// A type-1 call: PCBOARD.SYS, PCBOARD.DAT and the users file.

@@ -12,12 +12,7 @@ class SfDoorsTest : public TextDropFileTest {
 };
 
 TEST_F(SfDoorsTest, ReadConvertsLines) {
-  struct Row {
-    const char* name;
-    std::map<size_t, std::string> lines;
-    std::function<std::string()> field;
-    std::string expected;
-  } rows[] = {
+  const std::vector<ReaderCase> cases = {
       {"rate as read", {}, [] { return Caller.BaudRate; }, "2400"},
       {"rate 0 is local", {{5, "0"}}, [] { return Caller.BaudRate; }, "LOCAL"},
       {"empty rate is local", {{5, ""}}, [] { return Caller.BaudRate; }, "LOCAL"},
@@ -34,14 +29,8 @@ TEST_F(SfDoorsTest, ReadConvertsLines) {
       {"unlimited daily limit", {{27, "4294967295"}}, [] { return std::to_string(Caller.MaxDailyDownloadK); },
        "2147483647"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    PutSfDoors(row.lines);
-    ReadSfDoors();
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kSfDoors);
-    EXPECT_EQ(row.field(), row.expected);
-  }
+  RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutSfDoors(lines); }, ReadSfDoors,
+                 DropFileKind::kSfDoors);
 }
 
 TEST_F(SfDoorsTest, RoundTripChangesOnlyTheMinutesLeft) {

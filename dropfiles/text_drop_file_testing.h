@@ -18,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
+#include "support/program_reset.h"
 
 // A flag as the files write it: -1 on, 0 off.
 inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
@@ -25,9 +26,7 @@ inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
 class TextDropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
   }
 
   void TearDown() override { MakeDirectoryWritable(); }
@@ -85,6 +84,29 @@ class TextDropFileTest : public ::testing::Test {
   /// Writes sample `sample` as drop file `file` with some lines replaced
   /// (numbered from 1), cut to `keep` lines when that is not 0, and points
   /// the caller record at it.
+  /// One reader case: the lines changed in the sample, what the record then
+  /// holds as text, and the text expected.
+  struct ReaderCase {
+    const char* name;
+    std::map<size_t, std::string> lines;
+    std::function<std::string()> field;
+    std::string expected;
+  };
+
+  /// Each case on a fresh record: `put` writes the sample with the case's
+  /// lines, the reader reads it and must set `kind`.
+  template <class Put>
+  void RunReaderCases(const std::vector<ReaderCase>& cases, Put put, void (*reader)(), DropFileKind kind) {
+    for (const ReaderCase& row : cases) {
+      SCOPED_TRACE(row.name);
+      ResetCallerRecord();
+      put(row.lines);
+      reader();
+      EXPECT_EQ(Caller.DropFileType, kind);
+      EXPECT_EQ(row.field(), row.expected);
+    }
+  }
+
   void PutSample(const std::string& file, const std::string& sample,
                  const std::map<size_t, std::string>& changes, size_t keep = 0) {
     std::vector<std::string> lines = SampleLines(sample);

@@ -12,12 +12,7 @@ class TriBbsTest : public TextDropFileTest {
 };
 
 TEST_F(TriBbsTest, ReadConvertsLines) {
-  struct Row {
-    const char* name;
-    std::map<size_t, std::string> lines;
-    std::function<std::string()> field;
-    std::string expected;
-  } rows[] = {
+  const std::vector<ReaderCase> cases = {
       {"first name before the blank", {}, [] { return Caller.FirstName; }, "John"},
       {"no first name without a blank", {{2, "Cher"}}, [] { return "[" + Caller.FirstName + "]"; }, "[]"},
       {"lines not trimmed", {{2, " John Public "}, {9, " Town "}}, [] { return Caller.UserName + "|" + Caller.City; },
@@ -32,14 +27,8 @@ TEST_F(TriBbsTest, ReadConvertsLines) {
       {"numbers skip blanks", {{11, "  4"}}, [] { return std::to_string(Caller.NodeNumber); }, "4"},
       {"fixed values", {}, [] { return Caller.LastCallDate + std::to_string(Caller.TimesOn); }, "01-01-801"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    PutTriBbs(row.lines);
-    ReadTriBbs();
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kTriBbs);
-    EXPECT_EQ(row.field(), row.expected);
-  }
+  RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutTriBbs(lines); }, ReadTriBbs,
+                 DropFileKind::kTriBbs);
 }
 
 TEST_F(TriBbsTest, RoundTripOfNineteenLinesChangesOnlyTheMinutesLeft) {

@@ -23,14 +23,12 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 #include "platform/serial.h"
+#include "support/program_reset.h"
 
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
-    ResetGameState();
+    ResetProgram();
     Caller.DoorName = "Klinkum";
     Caller.DoorVersion = " V 2.0";
     Door.FileStem = "Klinkum";

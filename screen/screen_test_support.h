@@ -10,11 +10,10 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 #include "screen/display.h"
+#include "support/program_reset.h"
 
 inline void StartScreenTest() {
-  ResetCallerRecord();
-  ResetDoorGlobals();
-  ResetFakePlatform();
+  ResetProgram();
   Caller.DisplayOn = true;
   Caller.AnsiOn = true;
   Caller.ColorOn = true;
