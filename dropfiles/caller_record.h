@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-// The drop-file format that was read; the code is the one the BBS world
-// gives these formats (5 was never given out), 0 when none was read.
+// The drop-file format that was read, 0 when none was (a local call or a
+// stop before start-up read one). 5 was never given out.
 enum class DropFileKind : int16_t {
   kNone = 0,
   kPcboardSys = 1,

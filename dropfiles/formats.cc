@@ -61,11 +61,10 @@ const DropFileFormat* FormatOfType(DropFileKind type) {
 }
 
 bool WriteDropFile() {
-  const int16_t code = static_cast<int16_t>(Caller.DropFileType);
-  // Codes 1..10 are the formats' (5 has never been given out); 0 and the
-  // rest mean no drop file was read.
-  if (code < 1 || code > 10) return false;
+  // 5 was never given out and has nothing to hand back.
+  if (Caller.DropFileType == DropFileKind::kUnused) return true;
   const DropFileFormat* format = FormatOfType(Caller.DropFileType);
-  if (format != nullptr && format->write != nullptr) format->write();
+  if (format == nullptr) return false;
+  if (format->write != nullptr) format->write();
   return true;
 }
