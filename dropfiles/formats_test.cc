@@ -25,7 +25,8 @@ TEST(DropFileFormats, TheEndOfThePathChoosesTheFormat) {
       // The first rule that matches wins: the DORINFO rule looks at the
       // last 12 characters only, after the rules for names that end a path.
       {"/DORINFO1/DOOR.SYS", DropFileKind::kDoorSys},
-      {"/BBS/DORINFO1.DEF.BAK", DropFileKind::kDorInfo},
+      {"/BBS/DORINFO.TXT", DropFileKind::kDorInfo},
+      {"/BBS/DORINFOS/DOOR.SYS", DropFileKind::kDoorSys},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
