@@ -26,8 +26,8 @@ struct DoorGlobals {
   bool ChatActive = false;     // the sysop chats
 
   // A run-time error still pending when the call ends (0 = none).
-  int16_t PendingError = 0;
-  int32_t PendingErrorLocation = 0;
+  int16_t PendingError = 0;           // error number, 0 none
+  int32_t PendingErrorLocation = 0;  // its location number
 
   // The end of the call has begun (EndCall or a lost carrier): a loss
   // reported meanwhile by the line is not handled again.

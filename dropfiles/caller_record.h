@@ -36,38 +36,38 @@ struct CallerRecord {
   std::string AliasName;      // DOOR.SYS, USERS.SYS with alias, USERINFO.DAT
   std::string City;           // shown on the play screen
   std::string Password;       // only carried back to the BBS; never logged or shown
-  std::string HomePhone;
-  std::string DataPhone;
+  std::string HomePhone;        // home phone number as the BBS wrote it
+  std::string DataPhone;        // data or business phone number
   std::string BirthDate;      // as the drop file wrote it
   int16_t UserRecord = 0;     // record number in the BBS user file
-  int32_t SecurityLevel = 0;
-  int16_t TimesOn = 0;
+  int32_t SecurityLevel = 0;    // the BBS's access level; the sysop's arrow keys change it
+  int16_t TimesOn = 0;          // calls to the BBS so far
   std::string LastCallDate;   // MM-DD-YY normally, "01-01-80" when the format has none
   std::string LastCallTime;   // DOOR.SYS line 45
   std::string ExpertMode;     // "Y" or "N"
   std::string Protocol;       // transfer protocol letter
   int16_t PageLength = 0;     // screen length in lines
   int16_t DefaultColor = 0;   // DOOR.SYS line 41
-  std::string Conference;
+  std::string Conference;       // conference the caller is in, as text
   std::string ConferencesText;  // DOOR.SYS line 23, CALLINFO.BBS line 12
-  int16_t LastConference = 0;
+  int16_t LastConference = 0;   // number of the conference last joined
   std::string ExpirationDate;   // YYMMDD from the PCBoard users file
-  std::string LastScanDate;
-  std::string UserComment;
-  int32_t Uploads = 0;
-  int32_t Downloads = 0;
-  int32_t UploadK = 0;
-  int32_t DownloadK = 0;
-  int32_t DownloadsToday = 0;
-  int32_t DailyDownloadK = 0;
-  int32_t MaxDailyDownloadK = 0;
+  std::string LastScanDate;     // date of the last new-message scan, as read
+  std::string UserComment;      // the BBS's comment line on the caller
+  int32_t Uploads = 0;          // files uploaded
+  int32_t Downloads = 0;        // files downloaded
+  int32_t UploadK = 0;          // kilobytes uploaded
+  int32_t DownloadK = 0;        // kilobytes downloaded
+  int32_t DownloadsToday = 0;   // files downloaded today
+  int32_t DailyDownloadK = 0;   // kilobytes downloaded today
+  int32_t MaxDailyDownloadK = 0; // kilobytes a day allowed
   int32_t MaxDailyFiles = 0;        // DOOR.SYS line 46
   int32_t DownloadBytesAllowed = 0; // PCBoard: kilobytes x 1024
-  int32_t DailyDownloadBytes = 0;
-  int32_t TotalDownloadBytes = 0;
-  int32_t TotalUploadBytes = 0;
-  int32_t MessagesRead = 0;
-  int32_t MessagesLeft = 0;
+  int32_t DailyDownloadBytes = 0; // PCBoard: bytes downloaded today
+  int32_t TotalDownloadBytes = 0; // PCBoard: bytes downloaded in all
+  int32_t TotalUploadBytes = 0; // PCBoard: bytes uploaded in all
+  int32_t MessagesRead = 0;     // messages read
+  int32_t MessagesLeft = 0;     // messages written
   int16_t DoorsOpened = 0;    // DOOR.SYS line 51
   int16_t TimeCredits = 0;    // minutes, DOOR.SYS line 42
   std::string EventTime;      // DOOR.SYS line 37
@@ -77,9 +77,9 @@ struct CallerRecord {
   std::string BaudRate;       // connect rate as text; "LOCAL" at the BBS's own keyboard
   std::string PortSpeed;      // computer-to-modem speed
   bool LocalMode = false;      // no remote caller, no port: exactly BaudRate == "LOCAL"
-  int16_t ComPort = 0;
+  int16_t ComPort = 0;          // serial port 1..15; 0 none (a local call)
   std::string ComPortName;    // port line as written, e.g. "COM1:"
-  int16_t NodeNumber = 0;
+  int16_t NodeNumber = 0;       // the BBS's node, shown on the status line
   bool ErrorCorrected = false; // the connection corrects errors
   bool ColorOn = false;        // the caller uses colour
   bool AnsiOn = false;         // ANSI sequences may be sent
@@ -94,11 +94,11 @@ struct CallerRecord {
   int16_t MinutesLeftNow = 0;   // MinutesLeft - TimeAdjust - minutes in the door, >= 0
   int16_t TimeAdjust = 0;       // minutes the sysop took (negative: gave)
   std::string LogonTime;        // HH:MM of the BBS logon
-  int16_t LogonMinute = 0;
+  int16_t LogonMinute = 0;      // minute of the day of LogonTime
   int16_t MinutesUsed = 0;      // minutes since LogonMinute
-  int16_t DoorStartMinute = 0;
-  int16_t ElapsedToday = 0;
-  int16_t TimeAllowed = 0;
+  int16_t DoorStartMinute = 0;  // minute of the day the door started
+  int16_t ElapsedToday = 0;     // minutes on the BBS today, as read
+  int16_t TimeAllowed = 0;      // minutes a day the caller is allowed, as read
   std::string SecondsLeftText;  // DOOR.SYS line 18, carried back
 
   // Switches the sysop can toggle.
@@ -111,15 +111,15 @@ struct CallerRecord {
   // Board, sysop and files.
   std::string BbsName;          // from the door's configuration file
   std::string BoardName;        // as the drop file gives it
-  std::string SysopName;
+  std::string SysopName;        // first and last name from the configuration file
   std::string SysopFirstText;   // DORINFOx.DEF line 2
   std::string SysopLastText;    // DORINFOx.DEF line 3
   std::string DoorSysSysop;     // DOOR.SYS line 35
   std::string DoorName;         // the door's own name, set by the game
   std::string DoorVersion;      // " V 2.0": shown after the name on the status line
   std::string DropFilePath;     // upper-cased path of the drop file
-  DropFileKind DropFileType = DropFileKind::kNone;
-  std::string PcbDatPath;
+  DropFileKind DropFileType = DropFileKind::kNone; // the format read; chooses the writer
+  std::string PcbDatPath;       // PCBOARD.DAT: from PCBDAT or beside the drop file
   std::string UsersFilePath;    // PCBOARD.DAT line 29
   std::string MainDirPath;      // DOOR.SYS line 33
   std::string GenDirPath;       // DOOR.SYS line 34
