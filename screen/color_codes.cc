@@ -57,25 +57,25 @@ void AnsiColorParts(int16_t fg, int16_t bg, std::string& fgPart, std::string& bg
   bgPart = kBg[(bg >= 0 && bg <= 7) ? bg : 0];
 }
 
-std::string AnsiColorSequence(int16_t fg, int16_t bg, int16_t blink) {
+std::string AnsiColorSequence(int16_t fg, int16_t bg, bool blink) {
   std::string fgPart, bgPart;
   AnsiColorParts(fg, bg, fgPart, bgPart);
   std::string sequence = fgPart + bgPart;
-  if (blink == 0) return sequence;
+  if (!blink) return sequence;
   // The digit after the bracket selects reset or bold; 5 there blinks.
   std::string blinking = sequence;
   blinking[2] = '5';
   return fg > 7 ? sequence + blinking : blinking;
 }
 
-TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, int16_t blink,
-                           int16_t codes, int16_t literal) {
+TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, bool blink, bool codes,
+                           bool literal) {
   const std::string base = AnsiColorSequence(fg, bg, blink);
   Marked form;
   form.AddSequence(base);
   form.AddVisible(text);
 
-  if (codes != 0 && literal == 0) {
+  if (codes && !literal) {
     size_t scan = 0;
     for (;;) {
       size_t open = std::string::npos, close = std::string::npos;
@@ -90,19 +90,19 @@ TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, int1
       if (open == std::string::npos) break;
 
       int16_t colour = MarkerColor(form.Text[open]);
-      int16_t blinking = 0;
+      bool blinking = false;
       size_t prefix = 0;
       auto before = [&](size_t back) { return form.Text.substr(open - back, back); };
       if (open >= 2 && (before(2) == "%*" || before(2) == "*%")) {
         prefix = 2;
         colour -= 8;
-        blinking = 1;
+        blinking = true;
       } else if (open >= 1 && before(1) == "*") {
         prefix = 1;
         colour -= 8;
       } else if (open >= 1 && before(1) == "%") {
         prefix = 1;
-        blinking = 1;
+        blinking = true;
       }
 
       Marked next;

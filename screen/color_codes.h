@@ -24,7 +24,7 @@ void AnsiColorParts(int16_t fg, int16_t bg, std::string& fgPart, std::string& bg
 /// The colour sequence for fg on bg, made blinking when `blink` is nonzero:
 /// a bright colour keeps its sequence and adds a copy whose "1" became "5"
 /// (so the bold survives), a dark one has its "0" replaced by "5".
-std::string AnsiColorSequence(int16_t fg, int16_t bg, int16_t blink);
+std::string AnsiColorSequence(int16_t fg, int16_t bg, bool blink);
 
 struct TextForms {
   std::string Coloured;  // base colour sequence, text, expanded codes
@@ -32,6 +32,6 @@ struct TextForms {
 };
 
 /// Both forms of `text` in base colour fg on bg. Codes are expanded only
-/// when `codes` is nonzero and `literal` is zero.
-TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, int16_t blink,
-                           int16_t codes, int16_t literal);
+/// when `codes` is on and `literal` off.
+TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, bool blink, bool codes,
+                           bool literal);

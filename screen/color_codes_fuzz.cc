@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const int16_t fg = static_cast<int8_t>(data[0]);
   const int16_t bg = static_cast<int8_t>(data[1]);
-  const int16_t blink = data[2] & 1;
-  const int16_t codes = data[3] & 1;
-  const int16_t literal = (data[3] >> 1) & 1;
+  const bool blink = data[2] & 1;
+  const bool codes = data[3] & 1;
+  const bool literal = (data[3] >> 1) & 1;
   std::string text(reinterpret_cast<const char*>(data) + 4, size - 4);
   for (char& c : text) {
     if (c == '\x1b') c = ' ';  // the text's own escapes would look like sequences
