@@ -141,7 +141,7 @@ void TakeUsersSys(const RecordBytes& users) {
 }  // namespace
 
 void CheckDropFile(const std::string& path, int16_t location) {
-  if (FileExists(path) != 0) return;
+  if (FileExists(path)) return;
   ShowReaderMessage("Error reading System File!!", 12, 19, 20);
   RaiseFailure(Error::kFileNotFound, location);
 }

@@ -223,15 +223,15 @@ std::string ResolvePath(const std::string& dosPath) {
   return path;
 }
 
-int16_t FileExists(const std::string& name) {
-  if (name.empty() || name[0] == '\0') return 0;
+bool FileExists(const std::string& name) {
+  if (name.empty() || name[0] == '\0') return false;
   std::string path = ResolvePath(name);
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   struct stat info;
   bool isFile = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   close(fd);
-  return isFile ? -1 : 0;
+  return isFile;
 }
 
 void DeleteFile(const std::string& name, int16_t& status) {

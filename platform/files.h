@@ -15,8 +15,8 @@
 /// The POSIX path for a DOS path, each existing component matched ignoring case.
 std::string ResolvePath(const std::string& dosPath);
 
-/// -1 when the file can be opened for reading, else 0 (directories, empty name).
-int16_t FileExists(const std::string& name);
+/// True when the file can be opened for reading (not a directory, not an empty name).
+bool FileExists(const std::string& name);
 
 /// Deletes the file; status 0 or a DOS error code (2 when missing or empty name).
 void DeleteFile(const std::string& name, int16_t& status);

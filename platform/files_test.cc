@@ -90,11 +90,11 @@ TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {
   Put("ReadOnly.Txt", "x");
   chmod(At("ReadOnly.Txt").c_str(), 0444);
   mkdir(At("Sub").c_str(), 0755);
-  EXPECT_EQ(FileExists(Dir + "/SCORE.BUL"), -1);
-  EXPECT_EQ(FileExists(At("ReadOnly.Txt")), -1);
-  EXPECT_EQ(FileExists(At("Sub")), 0);
-  EXPECT_EQ(FileExists(At("missing")), 0);
-  EXPECT_EQ(FileExists(""), 0);
+  EXPECT_TRUE(FileExists(Dir + "/SCORE.BUL"));
+  EXPECT_TRUE(FileExists(At("ReadOnly.Txt")));
+  EXPECT_FALSE(FileExists(At("Sub")));
+  EXPECT_FALSE(FileExists(At("missing")));
+  EXPECT_FALSE(FileExists(""));
 }
 
 TEST_F(FilesTest, DeleteFileReportsDosStatus) {
