@@ -202,9 +202,9 @@ double EchoTime(Run& run) {
   return ms;
 }
 
-// The caller pastes `bytes` while the door's echo is taken in, and the
-// line is quiet again afterwards.
-void Paste(Run& run, const std::string& bytes) {
+// The caller pastes `bytes` while the door's echo is taken in; returns the
+// milliseconds until the line was quiet again.
+double Paste(Run& run, const std::string& bytes) {
   size_t done = 0;
   auto start = Clock::now();
   while (done < bytes.size()) {
@@ -218,8 +218,9 @@ void Paste(Run& run, const std::string& bytes) {
       if (n > 0) done += static_cast<size_t>(n);
     }
   }
-  while (ReadSome(run, 300)) {
-  }
+  auto quiet = Clock::now();
+  while (ReadSome(run, 300)) quiet = Clock::now();
+  return std::chrono::duration<double, std::milli>(quiet - start).count();
 }
 
 struct KeyCost {
@@ -329,7 +330,7 @@ int main(int argc, char** argv) {
   // A short answer already at the row's end: what column 80 costs by itself.
   Paste(runs[0], std::string(1024, 'x'));
   const KeyCost atOneKb = MeasureKeys(runs[0], pairs);
-  Paste(runs[0], std::string(63 * 1024, 'x'));
+  const double pasteMs = Paste(runs[0], std::string(63 * 1024, 'x'));
   const KeyCost atEnd = MeasureKeys(runs[0], pairs);
   for (Run& run : runs) HangUp(run);
   std::filesystem::remove_all(dir);
@@ -354,6 +355,7 @@ int main(int argc, char** argv) {
            atEnd.cpuMicros < 2 * atStart.cpuMicros);
   PrintRow("key to echo, median (ms)", atEnd.echoMedianMs, atStart.echoMedianMs, 3, "", -1);
   PrintRow("CPU per key, against a 1 KB answer (us)", atEnd.cpuMicros, atOneKb.cpuMicros, 2, "", -1);
+  std::printf("(the 63 KB pasted after the first one took %.0f ms)\n", pasteMs);
   std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
   return 0;
 }
