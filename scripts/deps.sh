@@ -2,8 +2,10 @@
 # Makes sure the Debian packages the build and the tests need are there:
 # installs them when run as root, otherwise names the missing ones and stops.
 set -euo pipefail
-# libclang-rt-dev holds libFuzzer, only a recommendation of clang.
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev faketime clang libclang-rt-dev "$@")
+# libclang-rt-dev holds libFuzzer, only a recommendation of clang; man-db and
+# dpkg-dev let the install check render the manual page and build the package.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev faketime clang libclang-rt-dev
+  man-db dpkg-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
