@@ -53,6 +53,7 @@ rendered() { LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null; }
 check "man -l renders the page" bash -c "LC_ALL=C.UTF-8 MANWIDTH=80 man -l '$manpage' | grep -q '^NAME'"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
 check "no roff warnings: $warnings" test -z "$warnings"
+check "whatis finds the page's NAME line" bash -c "lexgrog '$manpage' | grep -q 'klinkum - '"
 page=$(rendered)
 for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port --help --version Klinkum.LOG; do
   check "manual page names $option" grep -qF -- "$option" <<<"$page"
