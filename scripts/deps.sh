@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
 fuzz=(clang libclang-rt-dev)
+# The install check renders the manual page and builds the Debian package.
+install=(man-db dpkg-dev)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -14,7 +16,8 @@ for want in "$@"; do
     build) packages+=("${build[@]}") ;;
     test) packages+=("${build[@]}" "${test[@]}") ;;
     fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}") ;;
+    install) packages+=("${build[@]}" "${install[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done

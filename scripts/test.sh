@@ -19,6 +19,7 @@ wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 needs=()
 { wants unit || wants sanitizers || wants install; } && needs+=(test)
+wants install && needs+=(install)
 wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)
 [ ${#needs[@]} -gt 0 ] && { bash scripts/deps.sh "${needs[@]}" || exit 1; }
 
