@@ -10,7 +10,10 @@
 //   - key to echo: a key written to the master until its echo comes back,
 //     median and 99th percentile, key by key in turn with the floor (an
 //     unmeasured backspace after each key keeps the answer short);
-//   - peak memory: VmHWM of the child just before the caller hangs up.
+//   - peak memory: VmHWM of the child just before the caller hangs up;
+//   - a key at the end of a 64 KB answer without blanks against a key at
+//     the start of the answer: the door's CPU per key and the key to echo
+//     (the same keys and backspaces as above, before and after the paste).
 //
 //   door_bench [--door PATH] [--prompt TEXT] [--floor PATH] [--wait SECONDS]
 //              [--keys N] [--starts N]
@@ -199,6 +202,42 @@ double EchoTime(Run& run) {
   return ms;
 }
 
+// The caller pastes `bytes` while the door's echo is taken in; returns the
+// milliseconds until the line was quiet again.
+double Paste(Run& run, const std::string& bytes) {
+  size_t done = 0;
+  auto start = Clock::now();
+  while (done < bytes.size()) {
+    if (MillisecondsSince(start) > 60000) Fail("the paste was not taken");
+    pollfd p{run.master, POLLIN | POLLOUT, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    if (p.revents & POLLIN) ReadSome(run, 0);
+    if (p.revents & POLLOUT) {
+      size_t chunk = std::min<size_t>(512, bytes.size() - done);
+      ssize_t n = write(run.master, bytes.data() + done, chunk);
+      if (n > 0) done += static_cast<size_t>(n);
+    }
+  }
+  auto quiet = Clock::now();
+  while (ReadSome(run, 300)) quiet = Clock::now();
+  return std::chrono::duration<double, std::milli>(quiet - start).count();
+}
+
+struct KeyCost {
+  double cpuMicros = 0;  // the door's CPU per key (a key and its backspace, halved)
+  double echoMedianMs = 0;
+};
+
+KeyCost MeasureKeys(Run& run, int pairs) {
+  std::vector<double> times;
+  const double cpu0 = CpuSeconds(run.pid);
+  for (int i = 0; i < pairs; ++i) times.push_back(EchoTime(run));
+  KeyCost cost;
+  cost.cpuMicros = (CpuSeconds(run.pid) - cpu0) * 1e6 / (2.0 * pairs);
+  cost.echoMedianMs = Percentile(times, 0.5);
+  return cost;
+}
+
 void WriteFixtures(const std::string& dir) {
   std::ofstream(dir + "/DOOR.CFG", std::ios::binary)
       << CrLfText(ConfigLines(dir + "/DOOR.SYS"));
@@ -283,8 +322,17 @@ int main(int argc, char** argv) {
     fig[p].echoMedianMs = Percentile(times[p], 0.5);
     fig[p].echoP99Ms = Percentile(times[p], 0.99);
     fig[p].peakMemoryMb = static_cast<double>(StatusField(runs[p].pid, "VmHWM")) / 1024.0;
-    HangUp(runs[p]);
   }
+  std::printf("a key at the start of the answer and at the end of a 64 KB one ...\n");
+  std::fflush(stdout);
+  const int pairs = std::max(keys / 2, 1);
+  const KeyCost atStart = MeasureKeys(runs[0], pairs);
+  // A short answer already at the row's end: what column 80 costs by itself.
+  Paste(runs[0], std::string(1024, 'x'));
+  const KeyCost atOneKb = MeasureKeys(runs[0], pairs);
+  const double pasteMs = Paste(runs[0], std::string(63 * 1024, 'x'));
+  const KeyCost atEnd = MeasureKeys(runs[0], pairs);
+  for (Run& run : runs) HangUp(run);
   std::filesystem::remove_all(dir);
 
   const Figures& d = fig[0];
@@ -301,6 +349,13 @@ int main(int argc, char** argv) {
            "< 2 ms, < 1.5x floor", d.echoP99Ms < 2 && d.echoP99Ms < 1.5 * f.echoP99Ms);
   PrintRow("peak memory, VmHWM (MB)", d.peakMemoryMb, f.peakMemoryMb, 2, "< 6 MB",
            d.peakMemoryMb < 6);
+  std::printf("\n%-38s %10s %10s %8s   %-22s\n", "a key in the door's answer", "64 KB on",
+              "at start", "ratio", "target");
+  PrintRow("CPU per key (us)", atEnd.cpuMicros, atStart.cpuMicros, 2, "< 2x",
+           atEnd.cpuMicros < 2 * atStart.cpuMicros);
+  PrintRow("key to echo, median (ms)", atEnd.echoMedianMs, atStart.echoMedianMs, 3, "", -1);
+  PrintRow("CPU per key, against a 1 KB answer (us)", atEnd.cpuMicros, atOneKb.cpuMicros, 2, "", -1);
+  std::printf("(the 63 KB pasted after the first one took %.0f ms)\n", pasteMs);
   std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
   return 0;
 }

@@ -69,6 +69,21 @@ TEST_F(EndCallTest, HandsTheDropFileBack) {
   EXPECT_EQ(System.Ends, 1);
 }
 
+TEST_F(EndCallTest, HandsBackTheMinutesLeftAtTheEnd) {
+  // The status line last counted at 12:00; the call ends at 12:07:59.
+  SetFakeDateTime(1995, 1, 2, 12, 0, 0);
+  StartRemoteCall();
+  ReadSampleDoorSys();
+  Caller.MinutesLeft = 60;
+  Caller.TimeAdjust = 0;
+  Caller.MinutesLeftNow = 60;
+  AdvanceFakeClock((7 * 60 + 59) * 1000LL);
+  EXPECT_TRUE(Ends([] { EndCall("N"); }));
+  EXPECT_EQ(Caller.MinutesLeftNow, 53);
+  const std::string written = Contents("DOOR.SYS");
+  EXPECT_NE(written.find("\r\n53\r\n"), std::string::npos) << written;
+}
+
 TEST_F(EndCallTest, FailedWriteBackIsTheWritersReport) {
   StartRemoteCall();
   ReadSampleDoorSys();

@@ -164,11 +164,10 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
   EXPECT_EQ(Game.PlaysLeft, 0);
   EXPECT_EQ(Game.MonthScore, Game.GameScore);
   EXPECT_EQ(TimesSent("JOHN, The Klinkum Game Is Over.  We Hope You Enjoyed It!"), 1);
-  // 40 + 2 + 2 + 1 is the least a throw can total, 40 + 24 the most.
-  EXPECT_LE(Game.GameScore, 25 * 4);
-  std::string expected = Game.GameScore > 0 ? " " + std::to_string(Game.GameScore) + " ,John Doe"
-                                            : " 0 ,NO NAME";
-  EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], expected);
+  // The fake clock starts every game at 12:00 and seeds each throw from it,
+  // so the same keys always score the same.
+  EXPECT_EQ(Game.GameScore, 53);
+  EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], " 53 ,John Doe");
 }
 
 TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {

@@ -13,7 +13,7 @@
 
 /// How the line is opened. Zero data bits, parity and speed keep the line's
 /// settings.
-struct LineSettings {
+struct PortSettings {
   int16_t dataBits = 0;
   int16_t parity = 0;
   int32_t speed = 0;
@@ -25,7 +25,7 @@ struct LineSettings {
 /// mode, no meaning on Linux) or takes the driver answer out (FOSSIL: 0x1954
 /// when standard input and output are both open). A device that cannot be
 /// opened raises a RunTimeFailure.
-void OpenPort(int16_t port, int16_t& status, const LineSettings& settings = {});
+void OpenPort(int16_t port, int16_t& status, const PortSettings& settings = {});
 
 /// Gives the port back exactly as it was found (settings, modem lines; DTR
 /// stays up so the call survives). Nothing when no port is open.

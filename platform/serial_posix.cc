@@ -298,7 +298,7 @@ void UseFossilFds(int input, int output) {
   Port.FossilOut = output;
 }
 
-void OpenPort(int16_t port, int16_t& status, const LineSettings& settings) {
+void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (port == 0) return;
   InstallLineGuards();
   if (Port.Open) ClosePort();

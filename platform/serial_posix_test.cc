@@ -27,10 +27,22 @@ void CountEvent() {
 }
 
 // A pseudo-terminal standing in for the modem's serial device.
+void DrainHangupWakeFd() {
+  const int fd = HangupWakeFd();
+  if (fd < 0) return;
+  pollfd p = {fd, POLLIN, 0};
+  char bytes[64];
+  while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0 && read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
 class SerialPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EventsRaised = 0;
+    // A hang-up signal raised in an earlier case's child wrote to the same
+    // wake pipe; each case starts with it empty.
+    DrainHangupWakeFd();
     char name[256];
     ASSERT_EQ(openpty(&Master, &Slave, name, nullptr, nullptr), 0);
     SlaveName = name;

@@ -27,13 +27,14 @@ struct PrintOptions {
 /// Shows `text` on both screens.
 void PrintText(const std::string& text, const PrintOptions& options = {});
 
-/// Puts the caller's cursor at (row, column), 0 keeping the current one,
-/// and the local cursor with it, printing nothing. The colour is only in
-/// the sequence the caller is sent.
+// The colour is only in the sequence the caller is sent.
 struct PlaceOptions {
   int16_t fg = kBrightWhite;
   int16_t bg = kBlack;
 };
+
+/// Puts the caller's cursor at (row, column), 0 keeping the current one,
+/// and the local cursor with it, printing nothing.
 void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options = {});
 
 /// The two halves of the ANSI colour sequence for fg on bg

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Release tree and runs the door benchmark: the probe door on a
-# pseudo-terminal line next to a program that only polls and echoes.
+# pseudo-terminal line next to a program that only polls and echoes, and
+# what a key costs at the end of a long answer against one at its start.
 # Extra arguments go to door_bench (e.g. --wait 20 --keys 200).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are there:
-# installs them when run as root, otherwise names the missing ones and stops.
+# Makes sure the Debian packages a job needs are there: installs them when
+# run as root, otherwise names the missing ones and stops.
+#   deps.sh [build|test|fuzz|install|all]... [package...]   (default: all)
 set -euo pipefail
+build=(cmake g++ make)
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev faketime clang libclang-rt-dev "$@")
+fuzz=(clang libclang-rt-dev)
+# The install check renders the manual page and builds the Debian package.
+install=(man-db dpkg-dev)
+packages=()
+[ $# -eq 0 ] && set -- all
+for want in "$@"; do
+  case "$want" in
+    build) packages+=("${build[@]}") ;;
+    test) packages+=("${build[@]}" "${test[@]}") ;;
+    fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
+    install) packages+=("${build[@]}" "${install[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}") ;;
+    *) packages+=("$want") ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# One package may be named by several groups.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

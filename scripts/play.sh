@@ -3,10 +3,11 @@
 # directory of its own (KLINKUM_DATA, default ~/.local/share/klinkum).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target klinkum
+bash scripts/deps.sh build
+# A tree of its own without the tests, so that playing needs only the compiler.
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=OFF >/dev/null
+cmake --build build-play -j "$(nproc)" --target klinkum
 data=${KLINKUM_DATA:-$HOME/.local/share/klinkum}
 mkdir -p "$data"
 cd "$data"
-exec "$OLDPWD/build/klinkum" LOCAL
+exec "$OLDPWD/build-play/klinkum" LOCAL

@@ -1,48 +1,109 @@
 #!/usr/bin/env bash
-# Builds the door and runs every test: a normal build, a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short fuzzing runs of
-# the drop-file readers.
-set -euo pipefail
+# Builds the door and runs every test: the suite in a normal build, the suite
+# again with AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing
+# runs of the drop-file readers, and the install check.
+#   test.sh [unit] [sanitizers] [fuzz] [install]   (default: all four)
+# FUZZ_SECONDS (default 10) is each fuzz target's run; 0 skips fuzzing.
+# Every stage runs even when an earlier one failed; the last line is the tally.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(unit sanitizers fuzz install)
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    unit|sanitizers|fuzz|install) ;;
+    *) echo "usage: $0 [unit] [sanitizers] [fuzz] [install]" >&2; exit 2 ;;
+  esac
+done
+wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
+
+needs=()
+{ wants unit || wants sanitizers || wants install; } && needs+=(test)
+wants install && needs+=(install)
+wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)
+[ ${#needs[@]} -gt 0 ] && { bash scripts/deps.sh "${needs[@]}" || exit 1; }
+
 jobs=$(nproc)
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+passed=0
+failed=0
+count() { passed=$((passed + $1)); failed=$((failed + $2)); }
 
 run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300) | tee -a "$log"
+  local log
+  log=$(mktemp)
+  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON "$@" >/dev/null ||
+     ! cmake --build "$dir" -j "$jobs"; then
+    echo "$dir: the build failed"
+    count 0 1
+    rm -f "$log"
+    return
+  fi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$log"
+  local tally
+  tally=$(sed -n 's/.*tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -n 1)
+  if [ -n "$tally" ]; then
+    read -r f total <<<"$tally"
+    count $((total - f)) "$f"
+  else
+    echo "$dir: ctest gave no tally"
+    count 0 1
+  fi
+  rm -f "$log"
 }
 
-echo "== tests"
-run_suite build
-echo "== tests with sanitizers"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DKLINKUM_SANITIZE=ON
+if wants unit; then
+  echo "== tests"
+  run_suite build
+fi
 
-echo "== fuzzing"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKLINKUM_FUZZ=ON -DKLINKUM_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs"
-fuzz_failed=0
-for target in build-fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  corpus=$(mktemp -d)
-  dirs=("$corpus")
-  [ -d "dropfiles/fuzz_corpus/${name%_fuzz}" ] && dirs+=("dropfiles/fuzz_corpus/${name%_fuzz}")
-  if "$target" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=5 "${dirs[@]}" >"$corpus.log" 2>&1; then
-    echo "$name: ok, $(grep -o 'Done [0-9]* runs' "$corpus.log" || echo 'no runs')"
+if wants sanitizers; then
+  echo "== tests with sanitizers"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DKLINKUM_SANITIZE=ON
+fi
+
+if wants fuzz; then
+  echo "== fuzzing"
+  seconds=${FUZZ_SECONDS:-10}
+  if [ "$seconds" = 0 ]; then
+    echo "FUZZ_SECONDS=0: fuzzing skipped"
+  elif ! CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKLINKUM_FUZZ=ON -DKLINKUM_TESTS=OFF >/dev/null ||
+       ! cmake --build build-fuzz -j "$jobs"; then
+    echo "build-fuzz: the build failed"
+    count 0 1
   else
-    echo "$name: FAILED"; tail -n 40 "$corpus.log"; fuzz_failed=$((fuzz_failed + 1))
+    for target in build-fuzz/*_fuzz; do
+      [ -x "$target" ] || continue
+      name=$(basename "$target")
+      corpus=$(mktemp -d)
+      dirs=("$corpus")
+      [ -d "dropfiles/fuzz_corpus/${name%_fuzz}" ] && dirs+=("dropfiles/fuzz_corpus/${name%_fuzz}")
+      if "$target" -max_total_time="$seconds" -timeout=5 "${dirs[@]}" >"$corpus.log" 2>&1; then
+        echo "$name: ok, $(grep -o 'Done [0-9]* runs' "$corpus.log" || echo 'no runs')"
+        count 1 0
+      else
+        echo "$name: FAILED"; tail -n 40 "$corpus.log"
+        count 0 1
+      fi
+      rm -rf "$corpus" "$corpus.log"
+    done
   fi
-  rm -rf "$corpus" "$corpus.log"
-done
+fi
 
-passed=0; failed=0
-while read -r p f; do passed=$((passed + p)); failed=$((failed + f)); done < <(
-  sed -n 's/.*tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\).*/\2 \1/p' "$log" |
-    awk '{print $1 - $2, $2}')
-failed=$((failed + fuzz_failed))
+if wants install && [ -f scripts/install_check.sh ]; then
+  echo "== install"
+  log=$(mktemp)
+  bash scripts/install_check.sh 2>&1 | tee "$log"
+  tally=$(sed -n 's/^install: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log" | tail -n 1)
+  if [ -n "$tally" ]; then
+    read -r p f <<<"$tally"
+    count "$p" "$f"
+  else
+    echo "install: the check gave no tally"
+    count 0 1
+  fi
+  rm -f "$log"
+fi
+
 echo "all suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -5,7 +5,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
-void OpenPort(int16_t port, int16_t& status, const LineSettings& settings) {
+void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (port == 0) return;
   Line.Open = true;
   Line.Port = port;

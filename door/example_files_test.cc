@@ -1,0 +1,51 @@
+// The configuration files shipped as examples are read by the door as they
+// stand: a sysop who copies one gets the drop-file path and names it shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "door/door_testing.h"
+#include "door/start_door.h"
+
+namespace {
+
+class ExampleFilesTest : public DoorTest {
+ protected:
+  static std::string Example(const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "doc" / "examples" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
+  struct Row {
+    const char* file;
+    const char* dropFile;  // line 1 for node 3
+  } rows[] = {
+      {"enigma.cfg", "/HOME/BBS/ENIGMA-BBS/DROP/NODE3/DOOR.SYS"},
+      {"synchronet.cfg", "/SBBS/NODE3/DOOR.SYS"},
+      {"mystic.cfg", "/MYSTIC/TEMP3/DOOR32.SYS"},
+      {"pty.cfg", "/HOME/BBS/NODE3/DOOR.SYS"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    System.Environment["PCBNODE"] = "3";
+    PutBytes("KLINKUM.CFG", Example(row.file));
+    Door.CommandTail = "KLINKUM.CFG /FD";
+    // No BBS wrote the drop file here: the door stops after the configuration.
+    EXPECT_TRUE(Ends([] { StartDoor(); }));
+    EXPECT_EQ(Caller.DropFilePath, row.dropFile);
+    EXPECT_EQ(Caller.BbsName, "Harbour Lights BBS");
+    EXPECT_EQ(Caller.SysopName, "Jane Doe");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and checks what a sysop gets: the program,
+# the manual page (rendered without a warning) and the example files; then
+# builds the Debian package and checks its fields and contents.
+# Usage: scripts/install_check.sh [BUILD_DIR]   (default: build)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+finish() {
+  echo "install: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+bash scripts/deps.sh test install || exit 1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; failed=$((failed + 1)); finish; }
+fi
+quiet() {  # quiet LOG COMMAND...: the output only when it fails
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { cat "$log" >&2; false; }
+}
+check "build" quiet "$work/build.log" cmake --build "$build" -j 4 --target klinkum klinkum_manpage
+prefix=$work/prefix
+check "cmake --install" quiet "$work/install.log" cmake --install "$build" --prefix "$prefix"
+
+examples=(enigma.cfg enigma-menu.hjson synchronet.cfg mystic.cfg pty.cfg)
+installed=(bin/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md)
+for f in "${examples[@]}"; do installed+=("share/doc/klinkum/examples/$f"); done
+for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done
+check "bin/klinkum is executable" test -x "$prefix/bin/klinkum"
+
+# The page renders, groff has nothing to warn about, and every option is there.
+manpage=$prefix/share/man/man6/klinkum.6.gz
+rendered() { LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null; }
+check "man -l renders the page" bash -c "LC_ALL=C.UTF-8 MANWIDTH=80 man -l '$manpage' | grep -q '^NAME'"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
+check "no roff warnings: $warnings" test -z "$warnings"
+check "whatis finds the page's NAME line" bash -c "lexgrog '$manpage' | grep -q 'klinkum - '"
+page=$(rendered)
+for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port --help --version Klinkum.LOG; do
+  check "manual page names $option" grep -qF -- "$option" <<<"$page"
+done
+
+# The package: one command in the build tree.
+check "cpack -G DEB" quiet "$work/cpack.log" bash -c "cd '$build' && cpack -G DEB -B '$work/package'"
+deb=$(ls "$work"/package/klinkum_*.deb 2>/dev/null | head -n 1)
+check "a .deb was built" test -n "$deb"
+if [ -n "$deb" ]; then
+  fields=$(dpkg-deb --field "$deb")
+  for field in "Package: klinkum" "Section: games" "Depends: .*libc6" "Maintainer: ." "Description: ."; do
+    check "package field $field" grep -q "^$field" <<<"$fields"
+  done
+  contents=$(dpkg-deb --contents "$deb")
+  for f in "${installed[@]}"; do check "package holds /usr/$f" grep -q " \./usr/$f\$" <<<"$contents"; done
+fi
+finish
