@@ -452,6 +452,8 @@ int LockFile(const std::string& name) {
 int TryLockFile(const std::string& name) {
   std::string path = ResolvePath(name);
   int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
+  // The work under the lock takes time: the sysop sees the stand-by screen.
+  DrawLocalTerminal();
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     if (err == EINTR) continue;
