@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,16 @@ std::string SeedScoreFile(const std::string& callerRecord = " 500 ,John Doe") {
 }
 
 void StartCall(DoorProcess& door, const std::string& userName = "JOHN DOE",
-               std::vector<std::pair<std::string, std::string>> environment = {}) {
+               std::vector<std::pair<std::string, std::string>> environment = {},
+               LineKind line = LineKind::kComPort) {
   std::vector<std::string> doorSys = DoorSysLines();
   doorSys[9] = userName;
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
   door.WriteFile("DOOR.SYS", CrLfText(doorSys));
-  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = environment});
+  std::vector<std::string> arguments = {"DOOR.CFG"};
+  if (line == LineKind::kStandardIo) arguments.push_back("/FD");
+  door.Start({.program = KlinkumBinary(), .arguments = arguments, .line = line,
+              .environment = environment});
 }
 
 // From the start to the colour prompt answered: the door is then at the
@@ -103,50 +108,48 @@ const HangUpKind kHangUps[] = {
     {"closed line", [](DoorProcess& door) { door.HangUp(); }},
 };
 
+// One call that hangs up while the door waits for the lock, at the monthly
+// check or at the end of the game; the time from the hang-up to the exit.
+void HangUpAtTheLock(bool atEndOfGame, const HangUpKind& kind, LineKind line) {
+  DoorProcess door;
+  door.WriteFile("Klinkum.BUL", SeedScoreFile());
+  std::optional<HeldLock> held;
+  if (!atEndOfGame) held.emplace(door.Path("Klinkum.LCK"));
+  StartCall(door, "JOHN DOE", {}, line);
+  ino_t dropFile = Inode(door.Path("DOOR.SYS"));
+  ASSERT_TRUE(AnswerColourPrompt(door)) << door.Screen();
+  const char* nextScreen = "Welcome To The Game Of Klinkum!";
+  if (atEndOfGame) {
+    ASSERT_TRUE(door.WaitForText(nextScreen)) << door.Screen();
+    held.emplace(door.Path("Klinkum.LCK"));
+    ASSERT_TRUE(QuitAtTheFirstThrow(door)) << door.Screen();
+    nextScreen = "Klinkum Top Ten Scores";
+  }
+  EXPECT_FALSE(door.WaitForText(nextScreen, milliseconds(300))) << door.Screen();
+  Clock::time_point hungUp = Clock::now();
+  kind.hangUp(door);
+  EXPECT_EQ(door.WaitForExit(milliseconds(3000)), 0) << door.ErrorOutput();
+  auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - hungUp).count();
+  // The figure for the record; the bound only tells an ended wait from one
+  // that never ends.
+  std::printf("[ figure ] lock wait at the %s, %s, %s: exit %lld ms after the hang-up\n",
+              atEndOfGame ? "end of the game" : "monthly check",
+              line == LineKind::kComPort ? "serial device" : "/FD", kind.name,
+              static_cast<long long>(took));
+  EXPECT_LT(took, 1000);
+  EXPECT_NE(Inode(door.Path("DOOR.SYS")), dropFile) << "drop file not written back";
+  EXPECT_EQ(door.ReadFile("Klinkum.BUL"), SeedScoreFile());
+  EXPECT_FALSE(door.FileExists("Klinkum.BLT"));
+}
+
 TEST(ScoreFilesLock, AHangUpWhileAnotherNodeHoldsTheLockEndsTheCall) {
-  struct Where {
-    const char* name;
-    std::function<bool(DoorProcess&)> reach;
-    const char* notYet;  // what the door shows once it has the lock
-  } places[] = {
-      {"monthly check", AnswerColourPrompt, "Welcome To The Game Of Klinkum!"},
-      {"end of the game",
-       [](DoorProcess& door) { return AnswerColourPrompt(door) && QuitAtTheFirstThrow(door); },
-       "Klinkum Top Ten Scores"},
-  };
-  for (const Where& where : places) {
+  for (bool atEndOfGame : {false, true}) {
     for (const HangUpKind& kind : kHangUps) {
-      SCOPED_TRACE(std::string(where.name) + ", " + kind.name);
-      DoorProcess door;
-      door.WriteFile("Klinkum.BUL", SeedScoreFile());
-      // Held from the start, so that the door waits at the first look.
-      std::optional<HeldLock> held;
-      held.emplace(door.Path("Klinkum.LCK"));
-      StartCall(door);
-      ino_t dropFile = Inode(door.Path("DOOR.SYS"));
-      if (std::string(where.name) == "end of the game") {
-        // The monthly check passes first.
-        held.reset();
-        ASSERT_TRUE(AnswerColourPrompt(door)) << door.Screen();
-        ASSERT_TRUE(door.WaitForText("Welcome To The Game Of Klinkum!")) << door.Screen();
-        held.emplace(door.Path("Klinkum.LCK"));
-        ASSERT_TRUE(QuitAtTheFirstThrow(door)) << door.Screen();
-      } else {
-        ASSERT_TRUE(where.reach(door)) << door.Screen();
+      for (LineKind line : {LineKind::kComPort, LineKind::kStandardIo}) {
+        SCOPED_TRACE(std::string(atEndOfGame ? "end of the game, " : "monthly check, ") +
+                     kind.name + (line == LineKind::kComPort ? ", serial device" : ", /FD"));
+        HangUpAtTheLock(atEndOfGame, kind, line);
       }
-      EXPECT_FALSE(door.WaitForText(where.notYet, milliseconds(300))) << door.Screen();
-      Clock::time_point hungUp = Clock::now();
-      kind.hangUp(door);
-      EXPECT_EQ(door.WaitForExit(milliseconds(3000)), 0) << door.ErrorOutput();
-      auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - hungUp).count();
-      // The figure for the record; the bound only tells an ended wait from
-      // one that never ends.
-      std::printf("[ figure ] lock wait, %s, %s: exit %lld ms after the hang-up\n", where.name,
-                  kind.name, static_cast<long long>(took));
-      EXPECT_LT(took, 1000);
-      EXPECT_NE(Inode(door.Path("DOOR.SYS")), dropFile) << "drop file not written back";
-      EXPECT_EQ(door.ReadFile("Klinkum.BUL"), SeedScoreFile());
-      EXPECT_FALSE(door.FileExists("Klinkum.BLT"));
     }
   }
 }
