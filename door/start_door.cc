@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_names.h"
 #include "door/caller_port.h"
 #include "door/door_error.h"
 #include "door/door_globals.h"
@@ -138,6 +139,8 @@ void OpenLineAndWatchCarrier() {
 }
 
 void FinishStart() {
+  // Where the names enter: every later use sees them clean.
+  CleanCallerNames();
   if (Caller.FirstName.empty()) {
     const size_t blank = Caller.UserName.find(' ');
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);

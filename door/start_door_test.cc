@@ -131,6 +131,16 @@ TEST_F(StartDoorTest, FirstNameAndConnectRate) {
   }
 }
 
+// The names are clean before anything shows or stores them: the first
+// name derived at start-up as well.
+TEST_F(StartDoorTest, NamesFromTheDropFileComeInWithoutControlBytes) {
+  PutConfig("DOOR.SYS");
+  PutDoorSys("DOOR.SYS", {{10, "\x1B[2J\x1B]0;X\x07JOHN\r\x7F Q\x1B[5;31;47m PUBLIC"}});
+  Start("DOOR.CFG");
+  EXPECT_EQ(Caller.UserName, "[2J]0;XJOHN Q[5;31;47m PUBLIC");
+  EXPECT_EQ(Caller.FirstName, "[2J]0;XJOHN");
+}
+
 TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
   for (const char* tail : {"DOOR.CFG LOCAL", "C:\\LOCAL\\DOOR.CFG"}) {
     SCOPED_TRACE(tail);
