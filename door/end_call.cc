@@ -13,6 +13,7 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void EndCall(const std::string& farewell) {
       if (Door.PendingError != 0) LogPendingError();
       if (Caller.LocalMode == 0) ClosePort();
     });
+    LogCallEnd();
   });
   EndProgram();
 }

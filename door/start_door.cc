@@ -1,5 +1,7 @@
 #include "door/start_door.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
@@ -33,9 +36,97 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// What the command line gives beyond the configuration file.
+struct CommandLineValues {
+  std::string DropFilePath;  // /DROP:path, empty when not given
+  std::string Node;          // /NODE:n, empty when not given
+};
+
+CommandLineValues Given;
+
+void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
+void TakeNode(const std::string& value) { Given.Node = value; }
+
+// Options of the form /NAME:value, one word each (no blanks in the value),
+// name in any case. They are taken out of the tail before the classic
+// options are looked for, so that a path of theirs holding "LOCAL" or "/FD"
+// means nothing else.
+struct ValueOption {
+  const char* name;   // with its colon
+  const char* value;  // for the help text
+  const char* help;
+  void (*take)(const std::string& value);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"/DROP:", "path", "the drop file, instead of line 1 of CONFIGFILE", TakeDropFilePath},
+    {"/NODE:", "n", "the node: %PCBNODE% and %WCNODEID% in line 1, the node of GTUSER.BBS",
+     TakeNode},
+};
+
+void Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string ProgramName() {
+  std::string name;
+  for (char c : Door.FileStem) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return name.empty() ? "door" : name;
+}
+
+std::string HelpText() {
+  std::string text = Caller.DoorName + Door.DoorVersion + ", a door for bulletin-board systems.\n" +
+                     "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
+  for (const ValueOption& option : kValueOptions)
+    text += std::string(" [") + option.name + option.value + "]";
+  text += "\n  CONFIGFILE  the door's configuration file\n"
+          "  /FD         the caller's line is standard input and output\n"
+          "  LOCAL       a local game for the sysop: no configuration, no drop file\n";
+  for (const ValueOption& option : kValueOptions) {
+    std::string left = std::string(option.name) + option.value;
+    left.resize(12, ' ');
+    text += "  " + left + option.help + "\n";
+  }
+  text += "  --help      this text\n  --version   the door's name and version\n";
+  return text;
+}
+
+// --help and --version answer and end; the door's /NAME:value options are
+// taken out; the rest of the tail stays exactly as the BBS gave it.
+void TakeCommandLine() {
+  Given = {};
+  std::string& tail = Door.CommandTail;
+  size_t at = 0;
+  while ((at = tail.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = std::min(tail.find(' ', at), tail.size());
+    const std::string word = tail.substr(at, end - at);
+    if (word == "--help" || word == "--version") {
+      Print(word == "--help" ? HelpText() : Caller.DoorName + Door.DoorVersion + "\n");
+      EndProgram();
+    }
+    const ValueOption* taken = nullptr;
+    for (const ValueOption& option : kValueOptions) {
+      const std::string name = option.name;
+      if (UpperCase(word.substr(0, name.size())) == name) taken = &option;
+    }
+    if (taken == nullptr) {
+      at = end;
+      continue;
+    }
+    taken->take(word.substr(std::string(taken->name).size()));
+    // The word goes with the blank before it (or after it, at the start).
+    const size_t from = at > 0 ? at - 1 : at;
+    const size_t to = at > 0 ? end : std::min(end + 1, tail.size());
+    tail.erase(from, to - from);
+    at = from;
+  }
+}
+
 // Options are matched as typed, in upper case only: on Linux a lower-case
 // "local" is an ordinary part of a path (/usr/local/...).
 void ParseOptions() {
+  TakeCommandLine();
   const std::string& tail = Door.CommandTail;
   Door.ConfigFileName = tail;
   if (Contains(tail, "/") || Contains(tail, "*")) {
@@ -54,6 +145,7 @@ void ParseOptions() {
 }
 
 void StopForOldDos() {
+  NoteCallOutcome("DOS older than 3");
   ConsoleBeep();
   ConsoleSetColor(15, 0);
   ConsoleClear();
@@ -84,10 +176,19 @@ void SetUpLocalCall() {
   c.ColorOn = -1;
 }
 
-// The first occurrence of `token` becomes the variable's value.
-void ExpandToken(std::string& path, const std::string& token, const std::string& variable) {
-  const size_t at = path.find(token);
-  if (at != std::string::npos) path.replace(at, token.size(), GetEnv(variable));
+// Every occurrence of `token` becomes `value` (a path may need the node
+// twice). An empty value is remembered for the line of a failure to come.
+void ExpandToken(std::string& path, const std::string& token, const std::string& value,
+                 const std::string& variable) {
+  if (path.find(token) == std::string::npos) return;
+  if (value.empty()) NoteStartDetail(token + " in the drop-file path: " + variable + " is not set");
+  for (size_t at = path.find(token); at != std::string::npos; at = path.find(token, at + value.size()))
+    path.replace(at, token.size(), value);
+}
+
+// /NODE:n comes before the environment.
+std::string NodeValue(const std::string& variable) {
+  return Given.Node.empty() ? GetEnv(variable) : Given.Node;
 }
 
 int16_t AtLeastOne(const std::string& line) {
@@ -96,6 +197,9 @@ int16_t AtLeastOne(const std::string& line) {
 }
 
 [[noreturn]] void StopForUnknownDropFile() {
+  LogStartFailure("configuration error: the drop file " + Caller.DropFilePath +
+                  " is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
+                  "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS");
   ConsoleBeep();
   ConsoleWrite(
       "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
@@ -105,34 +209,38 @@ int16_t AtLeastOne(const std::string& line) {
   EndProgram();
 }
 
-// The reader is chosen by the end of the path; the first match wins.
+// The reader is chosen by the end of the path, in upper case (a path from
+// the command line keeps its case); the first match wins.
 void ReadDropFile(const std::vector<std::string>& config) {
   std::string& path = Caller.DropFilePath;
-  const std::string last12 = path.size() > 12 ? path.substr(path.size() - 12) : path;
-  if (EndsWith(path, "PCBOARD.SYS")) {
+  const std::string name = UpperCase(path);
+  const std::string last12 = name.size() > 12 ? name.substr(name.size() - 12) : name;
+  if (EndsWith(name, "PCBOARD.SYS")) {
     ReadPcboardSys();
-  } else if (EndsWith(path, "USERS.SYS")) {
+  } else if (EndsWith(name, "USERS.SYS")) {
     ReadUsersSys();
-  } else if (EndsWith(path, "DOOR.SYS")) {
+  } else if (EndsWith(name, "DOOR.SYS")) {
     ReadDoorSys();
-  } else if (EndsWith(path, "CALLINFO.BBS")) {
+  } else if (EndsWith(name, "CALLINFO.BBS")) {
     ReadCallInfo();
   } else if (Contains(last12, "DORINFO")) {
     ReadDorInfo();
-  } else if (EndsWith(path, "SFDOORS.DAT")) {
+  } else if (EndsWith(name, "SFDOORS.DAT")) {
     ReadSfDoors();
-  } else if (EndsWith(path, "USERINFO.DAT")) {
+  } else if (EndsWith(name, "USERINFO.DAT")) {
     // The caller's details come from the DOOR.SYS beside it.
     const std::string userInfo = path;
     path = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
     ReadDoorSys();
     path = userInfo;
     ReadUserInfo();
-  } else if (EndsWith(path, "GTUSER.BBS")) {
+  } else if (EndsWith(name, "GTUSER.BBS")) {
     Caller.ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
-    Caller.NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
+    Caller.NodeNumber = !Given.Node.empty()    ? AtLeastOne(Given.Node)
+                        : config.size() >= 6 ? AtLeastOne(config[5])
+                                             : 1;
     ReadGtUser();
-  } else if (EndsWith(path, "TRIBBS.SYS")) {
+  } else if (EndsWith(name, "TRIBBS.SYS")) {
     ReadTriBbs();
   } else {
     StopForUnknownDropFile();
@@ -142,6 +250,7 @@ void ReadDropFile(const std::vector<std::string>& config) {
 void SetUpRemoteCall() {
   Door.ConfigFileName = TrimBlanks(Door.ConfigFileName);
   if (Door.ConfigFileName.empty()) {
+    LogStartFailure("no configuration file named on the command line");
     ShowErrorBanner("No Configuration file has been specified!", false);
     WaitSeconds(3);
     EndProgram();
@@ -150,12 +259,16 @@ void SetUpRemoteCall() {
   const std::vector<std::string> config = AtLocation(DoorLocation::kConfiguration, [] {
     std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName);
     if (lines.size() < 4) RaiseFailure(kInputPastEnd);
-    std::string path = UpperCase(TrimBlanks(lines[0]));
-    ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
-    ExpandToken(path, "%PCBDIR%", "PCBDIR");
-    ExpandToken(path, "%PCBNODE%", "PCBNODE");
-    ExpandToken(path, "%WCNODEID%", "WCNODEID");
-    Caller.DropFilePath = path;
+    if (Given.DropFilePath.empty()) {
+      std::string path = UpperCase(TrimBlanks(lines[0]));
+      ExpandToken(path, "%PCBDRIVE%", GetEnv("PCBDRIVE"), "PCBDRIVE");
+      ExpandToken(path, "%PCBDIR%", GetEnv("PCBDIR"), "PCBDIR");
+      ExpandToken(path, "%PCBNODE%", NodeValue("PCBNODE"), "PCBNODE");
+      ExpandToken(path, "%WCNODEID%", NodeValue("WCNODEID"), "WCNODEID");
+      Caller.DropFilePath = path;
+    } else {
+      Caller.DropFilePath = Given.DropFilePath;
+    }
     Caller.BbsName = TrimBlanks(lines[1]);
     Caller.SysopName = TrimBlanks(lines[2]) + " " + TrimBlanks(lines[3]);
     // Lines 5 and 6 are numbers only GTUSER.BBS needs; they are read there.
@@ -193,6 +306,7 @@ void OpenCallerPort() {
     OpenPort(Caller.ComPort, Door.FossilStatus, 0, 0, 0, 3, 1);
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen(0);
+      NoteCallOutcome("the caller's line (standard input and output) is not open");
       PrintText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
       WaitSeconds(5);
       EndCall("Y");
@@ -203,9 +317,11 @@ void OpenCallerPort() {
 }
 
 void StartDoor() {
+  if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
   RunUnderDoorHandler([] {
     AtLocation(DoorLocation::kStartSetUp, [] {
       ParseOptions();
+      TellCallerStartFailures(Door.FossilMode == 1);
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
       AttachLocalTerminal(Door.FossilMode == 0);
@@ -231,5 +347,6 @@ void StartDoor() {
 
     AtLocation(DoorLocation::kStartFinish, FinishStart);
     if (Caller.LocalMode == 0) AtLocation(DoorLocation::kStartPort, OpenLineAndWatchCarrier);
+    LogCallStart();
   });
 }

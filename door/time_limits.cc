@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 
 namespace {
 
@@ -33,12 +34,14 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
                 " minutes . . .",
             12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
   WaitSeconds(3);
+  NoteCallOutcome("keyboard time-out");
   EndCall("Y");
 }
 
 [[noreturn]] void EndForTimeExpired() {
   NewLines(1);
   PrintText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  NoteCallOutcome("time expired");
   EndCall("Y");
 }
 
@@ -84,6 +87,7 @@ void CheckTimeLimits(int32_t& idleStart) {
 
 void HandleCarrierLoss() {
   Door.CallEnding = 1;
+  NoteCallOutcome("carrier lost");
   RunUnderDoorHandler([] {
     AtLocation(DoorLocation::kCarrierLoss, [] {
       if (Caller.DisplayOn == -1) {

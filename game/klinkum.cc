@@ -20,6 +20,7 @@
 #include "game/top_ten.h"
 #include "platform/failure.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 
 namespace {
@@ -92,6 +93,11 @@ std::vector<std::string> TitleLogo() { return std::vector<std::string>(kLogo, kL
 namespace {
 
 // False when the caller turned colour down: the game is skipped.
+[[noreturn]] void EndForNoAnswer() {
+  NoteCallOutcome("no answer");
+  EndCall("");
+}
+
 bool AskForColour() {
   while (true) {
     PrintText(Caller.FirstName + ", You Need Color On To Operate This Door!", 12, 0, 0, 0, 11, 2,
@@ -105,7 +111,7 @@ bool AskForColour() {
       return true;
     }
     if (answer == "N") return false;
-    if (answer == "-1") EndCall("");
+    if (answer == "-1") EndForNoAnswer();
     Centred(Caller.FirstName + ", That Is An Invalid Input!", 12, 11, 1);
     PressEnter();
     ClearScreen(0);
@@ -148,7 +154,7 @@ void OfferInstructions() {
     }
     if (answer == "-1") {
       ClearScreen(0);
-      EndCall("");
+      EndForNoAnswer();
     }
   }
 }
@@ -162,6 +168,8 @@ void EndOfGame() {
   Centred("Please Stand By, Compiling Scores And Making Bulletins!", 13, 13);
   UpdateTopTen(Game.MonthScore);
   ShowTopTen("N");
+  NoteCallOutcome(std::string(Game.AllThrowsUsed ? "game over" : "quit") + ", score " +
+                  std::to_string(Game.GameScore) + ", month " + std::to_string(Game.MonthScore));
   ClearScreen(0);
   Centred("Thank You For Playing Klinkum!", 14, 12);
   Centred("Loading " + Caller.BbsName + ", Please Stand By!", 13, 13);

@@ -9,6 +9,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "screen/door_log.h"
 
 namespace {
 
@@ -97,5 +98,6 @@ void ReportError(int16_t error, int16_t location) {
   } catch (const RunTimeFailure&) {
   } catch (const std::exception&) {
   }
+  LogCallError(error, location);
   EndProgram();
 }
