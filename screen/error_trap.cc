@@ -84,6 +84,7 @@ void ReportError(int16_t error, int16_t location) {
   // when the pause was over.
   const std::string date = DateText();
   const std::string time = TimeText();
+  LogCallError(error, location);
   try {
     ShowErrorBanner(ErrorText(error), false);
     ConsoleWrite("  Aborting.......\r\n");
@@ -98,6 +99,5 @@ void ReportError(int16_t error, int16_t location) {
   } catch (const RunTimeFailure&) {
   } catch (const std::exception&) {
   }
-  LogCallError(error, location);
   EndProgram();
 }
