@@ -24,6 +24,14 @@ class CallLogTest : public DoorTest {
     Door.FileStem = "Klinkum";
   }
 
+  // A new row of a table: as at the start of a test, the directory kept.
+  void Fresh() {
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    SetUp();
+  }
+
   void PutConfig(const std::string& line1, const std::vector<std::string>& more = {}) {
     std::vector<std::string> lines = {line1, "Test BBS", "Sam", "Sysop"};
     lines.insert(lines.end(), more.begin(), more.end());
@@ -101,10 +109,7 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
-    SetUp();
+    Fresh();
     std::filesystem::remove(At("Klinkum.LOG"));
     StartSampleCall();
     ASSERT_TRUE(Line.Open);
@@ -143,10 +148,7 @@ TEST_F(CallLogTest, StartUpFailuresLeaveALineAndTellTheCallerUnderFd) {
   for (const Row& row : rows) {
     for (const bool fd : {false, true}) {
       SCOPED_TRACE(std::string(row.name) + (fd ? " /FD" : ""));
-      ResetCallerRecord();
-      ResetDoorGlobals();
-      ResetFakePlatform();
-      SetUp();
+      Fresh();
       for (const char* name : {"Klinkum.LOG", "PHAND.ERR", "DOOR.CFG"})
         std::filesystem::remove(At(name));
       System.Environment = row.environment;
@@ -198,10 +200,7 @@ TEST_F(CallLogTest, DropFileAndNodeFromTheCommandLine) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
-    SetUp();
+    Fresh();
     System.Environment = row.environment;
     PutConfig(row.line1);
     Door.CommandTail = row.tail;
@@ -229,10 +228,7 @@ TEST_F(CallLogTest, NodeFromTheCommandLineIsGtUsersNode) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
-    SetUp();
+    Fresh();
     PutConfig("GTUSER.BBS", row.more);
     Door.CommandTail = row.tail;
     Ends(StartDoor);
