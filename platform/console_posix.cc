@@ -219,15 +219,7 @@ struct DrawBuffer {
     while (text[size] != '\0') ++size;
     Add(text, size);
   }
-  void AddNumber(int value) {
-    char digits[4];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0 && n < 4);
-    while (n > 0) Add(&digits[--n], 1);
-  }
+  void AddNumber(int value) { AddDecimal(Bytes, Size, sizeof Bytes, value); }
 };
 
 DrawBuffer Drawing;
