@@ -84,9 +84,9 @@ std::string HelpText() {
           "  /FD         the caller's line is standard input and output\n"
           "  LOCAL       a local game for the sysop: no configuration, no drop file\n";
   for (const ValueOption& option : kValueOptions) {
-    std::string left = std::string(option.name) + option.value;
-    left.resize(12, ' ');
-    text += "  " + left + option.help + "\n";
+    const std::string left = std::string(option.name) + option.value;
+    text += "  " + left + std::string(left.size() < 12 ? 12 - left.size() : 1, ' ') + option.help +
+            "\n";
   }
   text += "  --help      this text\n  --version   the door's name and version\n";
   return text;
