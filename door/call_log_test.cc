@@ -11,6 +11,8 @@
 #include "door/end_call.h"
 #include "door/start_door.h"
 #include "door/sysop_keys.h"
+#include "dropfiles/pcboard_samples.h"
+#include "platform/system.h"
 #include "screen/door_log.h"
 
 namespace {
@@ -162,6 +164,27 @@ TEST_F(CallLogTest, StartUpFailuresLeaveALineAndTellTheCallerUnderFd) {
                 fd ? "Klinkum could not start; the sysop can see why in its log.\r\n" : "");
     }
   }
+}
+
+// Ends that no routine of the door logs itself still leave their line.
+TEST_F(CallLogTest, AnEndNothingElseLoggedLeavesALine) {
+  std::string sys = SamplePcboardSys();
+  SetText(sys, 18, "     ");  // PCBoard's "this door must not run"
+  PutBytes("PCBOARD.SYS", sys);
+  PutConfig("PCBOARD.SYS");
+  EXPECT_TRUE(StartEnds("DOOR.CFG /FD"));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{": start-up failed: stopped; the local screen shows why"});
+  EXPECT_EQ(Line.SentUnopened, "Klinkum could not start; the sysop can see why in its log.\r\n");
+
+  // A local game that a signal ends.
+  Fresh();
+  std::filesystem::remove(At("Klinkum.LOG"));
+  Door.CommandTail = "LOCAL";
+  StartDoor();
+  EXPECT_TRUE(Ends(EndProgram));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 1 SysOp: call starts",
+                                                  " Node 1 SysOp: call ends: ended"}));
+  EXPECT_EQ(Line.SentUnopened, "");
 }
 
 TEST_F(CallLogTest, CallerNameLosesItsControlBytes) {

@@ -317,10 +317,11 @@ void OpenCallerPort() {
 }
 
 void StartDoor() {
-  if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
   RunUnderDoorHandler([] {
     AtLocation(DoorLocation::kStartSetUp, [] {
       ParseOptions();
+      // After --help and --version, which log nothing.
+      if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
       TellCallerStartFailures(Door.FossilMode == 1);
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/log_file.h"
 #include "platform/serial.h"
+#include "platform/system.h"
 #include "screen/error_trap.h"
 
 namespace {
@@ -48,9 +49,36 @@ void WriteStartFailure(const std::string& what) {
   }
 }
 
+// The one line of how the program ends.
+void WriteEnd(const std::string& how) {
+  if (!Log.CallStarted) {
+    WriteStartFailure(how);
+    return;
+  }
+  if (Log.Ended) return;
+  Log.Ended = true;
+  Write("call ends: " + how);
+}
+
+std::string Outcome() { return Log.Outcome.empty() ? "ended" : Log.Outcome; }
+
+// The end nothing else logged: a start-up step that stops on its own (a
+// drop file the BBS marked as not to be run, a PCBoard file too short), or
+// a signal that ends a local game.
+void LogSilentEnd() {
+  if (Log.CallStarted) {
+    WriteEnd(Outcome());
+  } else {
+    WriteStartFailure("stopped; the local screen shows why");
+  }
+}
+
 }  // namespace
 
-void SetDoorLogName(const std::string& name) { Log.Name = name; }
+void SetDoorLogName(const std::string& name) {
+  Log.Name = name;
+  SetProgramEndHook(name.empty() ? nullptr : LogSilentEnd);
+}
 
 void TellCallerStartFailures(bool onFossilLine) { Log.TellOnFossilLine = onFossilLine; }
 
@@ -65,18 +93,7 @@ void LogCallStart() {
 
 void NoteCallOutcome(const std::string& how) { Log.Outcome = how; }
 
-// The one line of how the program ends.
-static void WriteEnd(const std::string& how) {
-  if (!Log.CallStarted) {
-    WriteStartFailure(how);
-    return;
-  }
-  if (Log.Ended) return;
-  Log.Ended = true;
-  Write("call ends: " + how);
-}
-
-void LogCallEnd() { WriteEnd(Log.Outcome.empty() ? "ended" : Log.Outcome); }
+void LogCallEnd() { WriteEnd(Outcome()); }
 
 void LogCallError(int16_t error, int16_t location) {
   WriteEnd("error " + std::to_string(error) + " (" + ErrorText(error) + ") in line " +

@@ -2,7 +2,10 @@
 // command line, through the real program started as a BBS starts it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +67,20 @@ TEST(DoorLog, HangUpAndKeyboardTimeOutEachLeaveTheirLines) {
                                         std::string(" Node 1 JOHN DOE: call ends: ") + row.how}));
     EXPECT_FALSE(door.FileExists("PHAND.ERR"));
   }
+}
+
+// A local game on a headless BBS machine, ended by the BBS's SIGTERM: no
+// line to lose, yet the end is logged.
+TEST(DoorLog, SignalThatEndsALocalGameIsLogged) {
+  DoorProcess door;
+  door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}});
+  for (int i = 0; i < 100 && door.ReadFile("Klinkum.LOG").empty(); ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{" Node 1 SysOp: call starts"});
+  ASSERT_EQ(kill(door.Pid(), SIGTERM), 0);
+  ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_EQ(LogLines(door, "Klinkum.LOG"),
+            (std::vector<std::string>{" Node 1 SysOp: call starts", " Node 1 SysOp: call ends: ended"}));
 }
 
 // Under /FD nobody sees the local screen: the log has the reason, PHAND.ERR
