@@ -118,7 +118,9 @@ View ViewFor(int rows, int cols) {
     AddDecimal(v.Notice, at, size, cols);
     AddText(v.Notice, at, size, "x");
     AddDecimal(v.Notice, at, size, rows);
-    AddText(v.Notice, at, size, " is too small for 80x25: rows and columns are cut");
+    AddText(v.Notice, at, size, " is too small for 80x25: ");
+    AddText(v.Notice, at, size,
+            rows < 25 && cols < 80 ? "rows and columns are cut" : rows < 25 ? "rows are cut" : "columns are cut");
     while (at < size) v.Notice[at++] = ' ';
   }
   return v;
@@ -315,7 +317,17 @@ bool DrawChanges(const char* before = "", const char* after = "") {
   return true;
 }
 
+// Whatever resize came before this is drawn now: the size is asked after
+// the note of it is taken.
+void TakeResizes() {
+  Resized = 0;
+  char sink[64];
+  while (ResizePipe[0] >= 0 && read(ResizePipe[0], sink, sizeof sink) > 0) {
+  }
+}
+
 void StartDrawing() {
+  TakeResizes();
   ForgetDrawing();
   Terminal.Shown = CurrentView(Terminal.Out);
   // Whatever the terminal showed beside the 80 x 25 goes too.
@@ -350,7 +362,6 @@ void AttachLocalTerminalFds(int in, int out) {
   Terminal.Suspended = false;
   SetRaw();
   WatchResizes();
-  Resized = 0;
   if (!Terminal.AtExitSet) {
     Terminal.AtExitSet = true;
     std::atexit(RestoreAtExit);
@@ -373,14 +384,10 @@ int LocalResizeFd() { return Terminal.In < 0 ? -1 : ResizePipe[0]; }
 void DrawLocalTerminal() {
   if (Terminal.Out < 0 || Terminal.Suspended) return;
   if (Resized) {
-    Resized = 0;
-    char sink[64];
-    while (ResizePipe[0] >= 0 && read(ResizePipe[0], sink, sizeof sink) > 0) {
-    }
     StartDrawing();
-    return;
+  } else if (Terminal.Changed) {
+    DrawChanges();
   }
-  if (Terminal.Changed) DrawChanges();
 }
 
 std::string ReadLocalKey() {

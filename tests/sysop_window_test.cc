@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char kNoticeEnd[] = " is too small for 80x25: rows and columns are cut";
+const char kTooSmall[] = " is too small for 80x25: ";
 
 void StartWithSysop(DoorProcess& door, const std::string& program, int rows, int cols) {
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
@@ -33,7 +33,10 @@ std::string Cut(std::string text, int cols) {
 }
 
 std::string Notice(int rows, int cols) {
-  return Cut(" Window " + std::to_string(cols) + "x" + std::to_string(rows) + kNoticeEnd, cols);
+  const char* cut = rows < 25 && cols < 80 ? "rows and columns are cut"
+                    : rows < 25             ? "rows are cut"
+                                            : "columns are cut";
+  return Cut(" Window " + std::to_string(cols) + "x" + std::to_string(rows) + kTooSmall + cut, cols);
 }
 
 // Rows 1..25 of the door's screen as the sysop sees it on a full window:
@@ -120,7 +123,7 @@ TEST(SysopWindow, ResizedInTheMiddleOfAGameIsDrawnAnewAtOnce) {
     SCOPED_TRACE(std::to_string(step.cols) + "x" + std::to_string(step.rows));
     door.ResizeLocal(step.rows, step.cols);
     // Well within the door's one-second wait: the signal wakes it.
-    const std::string wanted = step.rows < 25 || step.cols < 80 ? kNoticeEnd : full[25];
+    const std::string wanted = step.rows < 25 || step.cols < 80 ? kTooSmall : full[25];
     ASSERT_TRUE(door.WaitForLocalText(wanted.substr(0, 20), 300ms)) << door.LocalScreen();
     door.WaitForLocalText("\x01", 100ms);
     ExpectWindowShows(door, Expected(full, step.rows, step.cols));
