@@ -77,7 +77,7 @@ class CallLogTest : public DoorTest {
 };
 
 TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
-  const int16_t kF8 = 0x4200;
+  static constexpr int16_t kF8 = 0x4200;
   struct Row {
     const char* name;
     std::function<void()> end;
@@ -98,7 +98,7 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
          CheckTimeLimits(idleStart);
        },
        "time expired"},
-      {"sysop's F8", [kF8] { Door.KeyCode = kF8; SysopKeys(); }, "sysop dropped the caller"},
+      {"sysop's F8", [] { Door.KeyCode = kF8; SysopKeys(); }, "sysop dropped the caller"},
       {"the game's outcome", [] { NoteCallOutcome("game over, score 57"); EndCall("N"); },
        "game over, score 57"},
       {"no outcome told", [] { EndCall(""); }, "ended"},
