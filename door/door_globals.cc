@@ -3,6 +3,7 @@
 #include "screen/status_line.h"
 #include "door/ask_input.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 
 DoorGlobals Door;
 
@@ -12,4 +13,5 @@ void ResetDoorGlobals() {
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
   ResetAskInput();
+  ResetDoorLog();
 }

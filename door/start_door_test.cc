@@ -183,8 +183,8 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
       {"values stay as set", " %PCBDIR%\\node%PCBNODE%\\door.sys ", {{"PCBDIR", "c:\\pcb"}, {"PCBNODE", "3"}},
        "c:\\pcb\\NODE3\\DOOR.SYS"},
       {"lower-case token", "c:\\wc\\node%wcnodeid%\\door.sys", {{"WCNODEID", "4"}}, "C:\\WC\\NODE4\\DOOR.SYS"},
-      {"first occurrence only", "N%PCBNODE%%PCBNODE%\\DOOR.SYS", {{"PCBNODE", "1"}},
-       "N1%PCBNODE%\\DOOR.SYS"},
+      {"every occurrence", "N%PCBNODE%%PCBNODE%\\DOOR.SYS", {{"PCBNODE", "1"}},
+       "N11\\DOOR.SYS"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

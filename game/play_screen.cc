@@ -13,6 +13,7 @@
 #include "game/throw_model.h"
 #include "platform/clock.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/line_clear.h"
 #include "platform/text.h"
 
@@ -115,6 +116,7 @@ bool AskForce() {
     if (valid && value == -1) {
       // What AskInput leaves when nobody answered: nothing of this game is kept.
       ClearScreen();
+      NoteCallOutcome("no answer");
       EndCall("");
     }
     if (valid && value >= 20 && value <= 50) {
