@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/handed_line.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "screen/display.h"
@@ -25,12 +26,36 @@ namespace {
 constexpr int16_t kFossilAnswer = 0x1954;
 constexpr int16_t kInputPastEnd = 62;
 
+// "/TCP:host:port": BBS software that waits on a local port for the door.
+struct {
+  bool Wanted = false;
+  std::string Host;
+  std::string Port;
+} Tcp;
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The port is after the last ":", so that "[::1]:5000" names IPv6's loopback.
+void ParseTcpOption(const std::string& tail) {
+  const size_t at = tail.find("/TCP:");
+  Tcp = {};
+  if (at == std::string::npos) return;
+  std::string target = tail.substr(at + 5);
+  target = target.substr(0, target.find(' '));
+  const size_t colon = target.rfind(':');
+  Tcp.Wanted = true;
+  Tcp.Host = target.substr(0, colon == std::string::npos ? target.size() : colon);
+  if (colon != std::string::npos) Tcp.Port = target.substr(colon + 1);
+  if (Tcp.Host.size() >= 2 && Tcp.Host.front() == '[' && Tcp.Host.back() == ']')
+    Tcp.Host = Tcp.Host.substr(1, Tcp.Host.size() - 2);
+  // The connection is the line, whatever else the command line says.
+  Door.FossilMode = 0;
 }
 
 // Options are matched as typed, in upper case only: on Linux a lower-case
@@ -51,6 +76,7 @@ void ParseOptions() {
   if (Contains(tail, "/FD")) Door.FossilMode = 1;
   const size_t blank = tail.find(' ');
   if (blank != std::string::npos) Door.ConfigFileName = tail.substr(0, blank);
+  ParseTcpOption(tail);
 }
 
 void StopForOldDos() {
@@ -134,6 +160,9 @@ void ReadDropFile(const std::vector<std::string>& config) {
     ReadGtUser();
   } else if (EndsWith(path, "TRIBBS.SYS")) {
     ReadTriBbs();
+  } else if (EndsWith(path, "DOOR32.SYS")) {
+    ReadDoor32Sys();
+    TakeDoor32Line(Door.FossilMode == 1 || Tcp.Wanted);
   } else {
     StopForUnknownDropFile();
   }
@@ -166,6 +195,7 @@ void SetUpRemoteCall() {
 }
 
 void OpenLineAndWatchCarrier() {
+  if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);

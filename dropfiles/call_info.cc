@@ -83,6 +83,7 @@ void ReadCallInfo() {
     c.CallInfoLine27 = line(27);
     c.CallInfoLine28 = line(28);
     if (UpperCase(line(28)) == "LOCAL") MakeLocal();
+    CheckPortLine(line(29));
     c.ComPortName = line(29);
     c.ComPort = PortNumber(line(29));
     if (c.ComPort == 0) MakeLocal();

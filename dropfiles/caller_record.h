@@ -72,6 +72,8 @@ struct CallerRecord {
   int16_t ParityBits = 0;     // DOOR.SYS line 3
   std::string BaudLine;       // DORINFOx.DEF line 5
   std::string DoorSysBaudText;  // DOOR.SYS line 2
+  int16_t CommType = 0;       // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+  int32_t CommHandle = -1;    // DOOR32.SYS line 2: the inherited descriptor
 
   // Time keeping, in whole minutes; a minute of the day counts from midnight.
   int16_t MinutesLeft = 0;      // at door start, from the drop file; 999 local
@@ -101,7 +103,7 @@ struct CallerRecord {
   std::string DoorSysSysop;     // DOOR.SYS line 35
   std::string DoorName;         // the door's own name, set by the game
   std::string DropFilePath;     // upper-cased path of the drop file
-  int16_t DropFileType = 0;     // 1..10 by format, 0 local
+  int16_t DropFileType = 0;     // 1..11 by format, 0 local
   std::string PcbDatPath;
   std::string UsersFilePath;    // PCBOARD.DAT line 29
   std::string MainDirPath;      // DOOR.SYS line 33

@@ -17,6 +17,7 @@ void WriteDropFile() {
     case 8: WriteUserInfo(); break;
     case 9: break;  // GTUSER.BBS is not handed back
     case 10: WriteTriBbs(); break;
+    case 11: break;  // BBS software does not read DOOR32.SYS back
     default:
       // No drop file was read (the door stopped before start-up read one).
       ShowErrorBanner("Error writing System File!!", false);

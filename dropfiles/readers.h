@@ -21,3 +21,10 @@ void ReadSfDoors();           // type 7
 void ReadUserInfo();          // type 8 (DOOR.SYS beside it read first)
 void ReadGtUser();            // type 9
 void ReadTriBbs();            // type 10
+void ReadDoor32Sys();         // type 11, never written back
+
+/// After ReadDoor32Sys: the line of comm type 1 or 2 becomes the one the
+/// next OpenPort drives, unless the line is standard input and output.
+/// A handle that is no open descriptor (type 1) or no connected socket
+/// (type 2) is Bad File Number (52) under the format's location.
+void TakeDoor32Line(bool standardIo);
