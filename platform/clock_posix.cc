@@ -62,10 +62,11 @@ void SleepUntil(const timespec& deadline) {
     nfds_t count = 0;
     if (LineFd() >= 0) watched[count++] = {LineFd(), POLLRDHUP, 0};
     if (HangupWakeFd() >= 0) watched[count++] = {HangupWakeFd(), POLLIN, 0};
-    const timespec timeout = {static_cast<time_t>(left / kNanosPerSecond),
-                              static_cast<long>(left % kNanosPerSecond)};
+    // poll(), not ppoll(): the clock library used in tests hurries only
+    // the former's waits below a second.
+    const int64_t millis = (left + 999999) / 1000000;
     // A hang-up of either kind shows at the top of the next round.
-    if (ppoll(watched, count, &timeout, nullptr) > 0) EmptyWakeFd(watched[count - 1]);
+    if (poll(watched, count, static_cast<int>(millis)) > 0) EmptyWakeFd(watched[count - 1]);
   }
 }
 
