@@ -2,9 +2,9 @@
 // descriptor the door inherits (a serial device, or the caller's socket
 // carrying telnet), or a TCP port on which the BBS waits for the door to
 // connect (raw bytes). Chosen before OpenPort; OpenPort in direct mode then
-// drives that line. An inherited descriptor belongs to the BBS: ClosePort
-// puts its settings back and leaves it open. The door's own TCP connection
-// is closed at ClosePort.
+// drives that line, until ClosePort gives it back and forgets it. An
+// inherited descriptor belongs to the BBS: ClosePort puts its settings back
+// and leaves it open. The door's own TCP connection is closed there.
 #pragma once
 
 #include <string>

@@ -376,9 +376,10 @@ void ClosePort() {
     if (down != 0) ioctl(Port.InFd, TIOCMBIC, &down);
   }
   // The inherited descriptor is the BBS's; only our own connection is closed.
-  if (Port.From == Source::kTcp) Port.HandedFd = -1;
   if (Port.From != Source::kInherited) close(Port.InFd);
   Port.InFd = Port.OutFd = -1;
+  Port.From = Source::kDevice;
+  Port.HandedFd = -1;
 }
 
 void SendString(const std::string& text) {

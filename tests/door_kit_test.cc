@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -135,6 +136,36 @@ TEST(DoorKit, MirrorsTheCallOnTheSysopsScreen) {
   EXPECT_TRUE(door.WaitForLocalText("Carrier lost ...")) << door.LocalScreen();
   EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
   EXPECT_EQ(door.CurrentLocalSettings(), door.LocalSettingsAtStart());
+}
+
+}  // namespace
+
+namespace {
+
+// The idle re-open (50 and 110 seconds after the last key) on a pty: had
+// the door closed its descriptor, a BBS holding only the master would read
+// EIO and take the door as gone. The door keeps its very open file.
+TEST(DoorKit, IdleReopenOnAPtyNeverHangsTheLineUp) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  // Five times as fast: every look at the clock lands inside each window.
+  door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"},
+              .environment = FakeTimeEnvironment("+0 x5")});
+  ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+  // The open file the door drives the line through, as the test sees it.
+  const int doorsFile = door.TakeDoorsLineFile();
+  ASSERT_GE(doorsFile, 0) << "no pidfd_getfd on this system?";
+  // Past the first window and its re-opens (2 s each), well before the second.
+  std::this_thread::sleep_for(std::chrono::seconds(70 / 5));
+  EXPECT_TRUE(door.DoorStillHolds(doorsFile));
+  close(doorsFile);
+  door.Type("Ann\r");
+  ASSERT_TRUE(door.WaitForText("Hello, Ann!")) << door.Screen();
+  door.Type("\r");
+  EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_FALSE(door.FileExists("PHAND.ERR")) << door.ReadFile("PHAND.ERR");
 }
 
 }  // namespace

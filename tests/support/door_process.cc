@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/kcmp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -227,6 +228,7 @@ struct DoorProcess::State {
   pid_t pid = -1;
   int pidFd = -1;  // readable when the child has ended
   int listener = -1;  // kTcpListener until the child connects
+  std::string lineName;  // the pty slave's path (kComPort)
 
   void Accept() {
     if (listener < 0) return;
@@ -328,6 +330,40 @@ bool DoorProcess::HandedSocketStillWorks() {
   return passes(line.master, line.slave) && passes(line.slave, line.master);
 }
 
+namespace {
+
+// The child's descriptors, by number.
+std::vector<int> DescriptorsOf(pid_t pid) {
+  std::vector<int> fds;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", ignored))
+    fds.push_back(std::atoi(entry.path().filename().c_str()));
+  return fds;
+}
+
+}  // namespace
+
+int DoorProcess::TakeDoorsLineFile() {
+  State& s = *state_;
+  const std::string name = s.lineName;
+  for (int fd : DescriptorsOf(s.pid)) {
+    std::error_code ignored;
+    const std::string target = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(s.pid) + "/fd/" + std::to_string(fd), ignored).string();
+    if (target == name) return static_cast<int>(syscall(SYS_pidfd_getfd, s.pidFd, fd, 0));
+  }
+  return -1;
+}
+
+bool DoorProcess::DoorStillHolds(int file) const {
+  const State& s = *state_;
+  for (int fd : DescriptorsOf(s.pid)) {
+    if (syscall(SYS_kcmp, getpid(), s.pid, KCMP_FILE, file, fd) == 0) return true;
+  }
+  return false;
+}
+
 bool DoorProcess::Connected() const { return state_->line.master >= 0; }
 
 DoorProcess::DoorProcess() : state_(std::make_unique<State>()) {
@@ -409,7 +445,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   if (launch.localTerminal) env["TERM"] = "xterm-256color";
-  if (launch.line == LineKind::kComPort) env["COM1"] = ttyname(s.line.slave);
+  if (launch.line == LineKind::kComPort) env["COM1"] = s.lineName = ttyname(s.line.slave);
   for (const auto& [name, value] : launch.environment) env[name] = value;
   if (env.count("LD_PRELOAD")) {
     // A preloaded library comes before the sanitizer runtime; let it.

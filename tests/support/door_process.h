@@ -103,6 +103,11 @@ class DoorProcess {
   /// Inherited socket: the BBS's own copy of the child's end still carries
   /// bytes both ways with the caller's side (the child shut nothing down).
   bool HandedSocketStillWorks();
+  /// A copy of the open file the child drives the line through (kComPort),
+  /// taken from the child; -1 when it has none. DoorStillHolds tells whether
+  /// the child still has that very open file (not one opened again).
+  int TakeDoorsLineFile();
+  bool DoorStillHolds(int file) const;
   /// TCP listener: whether the child has connected yet.
   bool Connected() const;
 
