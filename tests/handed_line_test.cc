@@ -63,15 +63,21 @@ void StartTcpCall(DoorProcess& door, const std::string& program, int speed) {
   door.Start(launch);
 }
 
-// From the welcome to the hand-back; the caller's name is on the welcome.
-// `score` takes the game's score.
-void PlayWholeGame(DoorProcess& door, const std::string& name, int& score,
-                   const std::function<void(int left)>& answer = nullptr) {
+// From the welcome to the game's screen.
+void SkipToTheGame(DoorProcess& door, const std::string& name) {
   ASSERT_TRUE(door.WaitForText(name + ", Welcome To The Game Of Klinkum!")) << door.Screen();
   ASSERT_TRUE(door.WaitForText("ENTER"));
   door.Type("\r");
   ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
   door.Type("N");
+}
+
+// From the welcome to the hand-back; the caller's name is on the welcome.
+// `score` takes the game's score.
+void PlayWholeGame(DoorProcess& door, const std::string& name, int& score,
+                   const std::function<void(int left)>& answer = nullptr) {
+  SkipToTheGame(door, name);
+  if (::testing::Test::HasFatalFailure()) return;
   score = PlayTwentyFiveThrows(door, false, answer);
   ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_TRUE(door.WaitForText("The Klinkum Game Is Over.", kLongWait)) << door.Screen();
@@ -82,9 +88,10 @@ void PlayWholeGame(DoorProcess& door, const std::string& name, int& score,
   ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.ErrorOutput();
 }
 
-bool WaitForBytes(DoorProcess& door, const std::string& bytes) {
+// Waits until the door has sent `bytes` at or after offset `from`.
+bool WaitForBytes(DoorProcess& door, const std::string& bytes, size_t from) {
   const auto deadline = Clock::now() + kDefaultWait;
-  while (door.Received().find(bytes) == std::string::npos) {
+  while (door.Received().find(bytes, from) == std::string::npos) {
     if (Clock::now() > deadline) return false;
     door.WaitForText("\x01", 10ms);  // only takes the output in
   }
@@ -146,11 +153,7 @@ TEST(InheritedSocket, PeerClosingMidGameEndsTheCallAtOnce) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   DoorProcess door;
   StartSocketCall(door, KlinkumBinary(), 10);
-  ASSERT_TRUE(door.WaitForText("Jo\xFFn, Welcome To The Game Of Klinkum!")) << door.Screen();
-  ASSERT_TRUE(door.WaitForText("ENTER"));
-  door.Type("\r");
-  ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
-  door.Type("N");
+  ASSERT_NO_FATAL_FAILURE(SkipToTheGame(door, "Jo\xFFn"));
   ASSERT_TRUE(door.WaitForText("To Determine The Force Of This Throw: ")) << door.Screen();
   const long millis = ExitMillisAfter(door, [&] { door.HangUp(); });
   std::cout << "[ figure ] inherited socket closed at a prompt: exit after " << millis << " ms\n";
@@ -242,7 +245,7 @@ TEST(LineClosedWithoutSignal, EveryTimedPauseEndsAtOnce) {
       {"the Invalid Input! wait (2 s)", "x\r", "Invalid Input!", 50ms},
       {"the power bar's second", "43\r", nullptr, 100ms},
       {"the animation's frames", "43\r", nullptr, 1050ms},
-      {"the throw result's second", "43\r", "Points >", 50ms},
+      {"the throw result's second", "43\r", " Point", 50ms},
   };
   struct Kind {
     const char* name;
@@ -256,26 +259,23 @@ TEST(LineClosedWithoutSignal, EveryTimedPauseEndsAtOnce) {
       DoorProcess door;
       if (kind.line == LineKind::kInheritedSocket) {
         StartSocketCall(door, KlinkumBinary(), 1);
+      } else if (kind.line == LineKind::kTcpListener) {
+        StartTcpCall(door, KlinkumBinary(), 1);
       } else {
-        std::vector<std::string> dropFile = DoorSysLines();
-        dropFile[19] = "GR";
         door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
-        door.WriteFile("DOOR.SYS", CrLfText(dropFile));
-        std::vector<std::string> arguments = {"DOOR.CFG"};
-        if (kind.line == LineKind::kTcpListener) arguments.push_back("/TCP:127.0.0.1:{port}");
-        door.Start({.program = KlinkumBinary(), .arguments = arguments, .line = kind.line});
+        door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+        door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}});
+      }
+      if (kind.line != LineKind::kInheritedSocket) {
         ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
         door.Type("y");
       }
-      ASSERT_TRUE(door.WaitForText("Welcome To The Game Of Klinkum!")) << door.Screen();
-      ASSERT_TRUE(door.WaitForText("ENTER"));
-      door.Type("\r");
-      ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
-      door.Type("N");
+      ASSERT_NO_FATAL_FAILURE(SkipToTheGame(door, kind.line == LineKind::kInheritedSocket ? "Jo\xFFn" : "JOHN"));
       ASSERT_TRUE(door.WaitForText("To Determine The Force Of This Throw: ")) << door.Screen();
+      const size_t sentBefore = door.Received().size();
       door.Type(pause.keys);
       if (pause.shown != nullptr) {
-        ASSERT_TRUE(WaitForBytes(door, pause.shown)) << door.Screen();
+        ASSERT_TRUE(WaitForBytes(door, pause.shown, sentBefore)) << door.Screen();
       }
       std::this_thread::sleep_for(pause.after);
       const long millis = ExitMillisAfter(door, [&] { door.HangUp(); });
