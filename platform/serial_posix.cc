@@ -396,7 +396,10 @@ void SendString(const std::string& text) {
     }
     // The BBS's descriptors block: a write must not wait on a stalled line.
     if (Port.SharedFds && !WaitForRoom(Port.OutFd)) continue;
-    ssize_t n = write(Port.OutFd, bytes.data() + done, bytes.size() - done);
+    // The BBS's socket is not ours to make non-blocking; each send is.
+    ssize_t n = TelnetLine() ? send(Port.OutFd, bytes.data() + done, bytes.size() - done,
+                                    MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
