@@ -169,3 +169,29 @@ TEST(DoorKit, IdleReopenOnAPtyNeverHangsTheLineUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port line nobody can read is no local call: under /FD the caller would
+// wait unseen at the first question. It is a drop-file error, logged.
+TEST(DoorKit, GarbledPortLineIsLoggedAndTheCallHandedBack) {
+  const std::string garbled[] = {std::string("COM\0" "1:", 6), "garbage"};
+  for (const LineCase& c : kLines) {
+    for (const std::string& port : garbled) {
+      SCOPED_TRACE(std::string(c.name) + ", port line " + (port[3] == '\0' ? "COM\\0 1:" : port));
+      DoorProcess door;
+      std::vector<std::string> dropFile = DoorSysLines();
+      dropFile[0] = port;
+      door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+      door.WriteFile("DOOR.SYS", CrLfText(dropFile));
+      door.Start({.program = DoorProbeBinary(), .arguments = c.arguments, .line = c.line});
+      EXPECT_EQ(door.WaitForExit(10000ms), 0) << door.ErrorOutput();
+      EXPECT_EQ(door.ReadFile("PHAND.ERR").rfind("Porthand: ERROR #  52  in Line 30  ON ", 0), 0u)
+          << door.ReadFile("PHAND.ERR");
+      EXPECT_EQ(door.ReadFile("DOOR.SYS"), CrLfText(dropFile));
+      EXPECT_EQ(door.Screen().find("Your name?"), std::string::npos) << door.Screen();
+    }
+  }
+}
+
+}  // namespace
