@@ -44,8 +44,8 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
 }
 
 // A stuck line comes back by closing and re-opening it (a line that would
-// hang up at the close gets its settings back in place instead); the modem keeps
-// the call because closing leaves DTR up. The two seconds are waited
+// hang up at the close gets its settings back in place instead); the modem
+// keeps the call because closing leaves DTR up. The two seconds are waited
 // before the close, not between close and open: a closed line is back in
 // the BBS's own settings, and on a pty those echo the caller's keys and
 // turn Enter into a line feed.

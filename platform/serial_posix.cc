@@ -24,8 +24,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -225,23 +225,7 @@ void GiveBackAndEnd(int sig, siginfo_t* info, void*) {
   RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : 68);
 }
 
-void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
-                int16_t flowControl) {
-  if (Port.From != Source::kDevice) {
-    if (Port.HandedFd < 0) RaiseFailure(68);
-    int fd = Port.HandedFd;
-    Port.SharedFds = Port.From == Source::kInherited;
-    Port.TelnetState = {};
-    // A serial device is driven as one opened by name; a socket has no settings.
-    ApplyRaw(fd, dataBits, parity, speed, flowControl);
-    Port.ModemSaved = ioctl(fd, TIOCMGET, &Port.ModemLines) == 0;
-    if (Port.ModemSaved) {
-      int raise = TIOCM_DTR | TIOCM_RTS;
-      ioctl(fd, TIOCMBIS, &raise);
-    }
-    Port.InFd = Port.OutFd = fd;
-    return;
-  }
+int OpenDevice(int16_t port) {
   std::string device;
   std::string variable = "COM" + std::to_string(port);
   if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
@@ -254,6 +238,17 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseOpenFailure(errno);
+  return fd;
+}
+
+// A handed serial device is driven as one opened by name; a socket has
+// no settings and no modem lines.
+void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
+                int16_t flowControl) {
+  if (Port.From != Source::kDevice && Port.HandedFd < 0) RaiseFailure(68);
+  const int fd = Port.From == Source::kDevice ? OpenDevice(port) : Port.HandedFd;
+  Port.SharedFds = Port.From == Source::kInherited;
+  Port.TelnetState = {};
   ApplyRaw(fd, dataBits, parity, speed, flowControl);
   Port.ModemSaved = ioctl(fd, TIOCMGET, &Port.ModemLines) == 0;
   int raise = TIOCM_DTR | TIOCM_RTS;
