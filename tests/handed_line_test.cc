@@ -4,10 +4,6 @@
 // signal while the door pauses. Games run on a faster clock.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -212,16 +208,7 @@ TEST(TcpPort, ListenerClosingEndsTheCallWithTheDropFileWritten) {
 }
 
 TEST(TcpPort, NothingListeningIsAStartUpError) {
-  // A port that was free a moment ago.
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&at), &length), 0);
-  close(probe);
-  const std::string port = std::to_string(ntohs(at.sin_port));
+  const std::string port = std::to_string(FreeLoopbackPort());
 
   DoorProcess door;
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));

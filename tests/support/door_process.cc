@@ -582,6 +582,13 @@ std::string DoorProcess::ErrorOutput() const {
   return text.str();
 }
 
+int FreeLoopbackPort() {
+  int fd = -1;
+  const int port = Listen(fd);
+  close(fd);
+  return port;
+}
+
 std::string KlinkumBinary() { return KLINKUM_BINARY; }
 
 std::string DoorProbeBinary() { return DOOR_PROBE_BINARY; }

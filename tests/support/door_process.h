@@ -138,6 +138,9 @@ class DoorProcess {
   std::unique_ptr<State> state_;
 };
 
+/// A loopback TCP port that was free a moment ago (nothing listens on it).
+int FreeLoopbackPort();
+
 /// The programs under test and the clock library.
 std::string KlinkumBinary();
 std::string DoorProbeBinary();
