@@ -16,8 +16,8 @@ bool IsOpenDescriptor(int fd);
 bool IsConnectedSocket(int fd);
 
 /// From the next OpenPort on, direct mode drives the inherited `fd`: a
-/// serial device as a device opened by name is driven, or (`telnet`) a
-/// socket whose stream is telnet.
+/// serial device, driven as one opened by name, or with `telnet` a socket
+/// whose stream is telnet.
 void UseInheritedLine(int fd, bool telnet);
 
 /// Connects to `host` port `port` (numeric or a service name); from the
