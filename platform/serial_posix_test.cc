@@ -371,6 +371,25 @@ TEST_F(SerialPosixTest, IdleReopenOnAPtyKeepsTheDescriptorOpen) {
   close(sameFile);
 }
 
+// DOOR32.SYS comm type 1: the BBS's own open device, not a name.
+TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
+  unsetenv("COM1");  // nothing to open by name
+  UseInheritedLine(Slave, false);
+  int16_t irq = 0;
+  OpenPort(1, irq, 0, 0, 0, 3, 0);
+  EXPECT_EQ(LineFd(), Slave);
+  EXPECT_EQ(Now().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  SendString("A\xFF");
+  EXPECT_EQ(ReadMaster(2), "A\xFF");  // no telnet on a serial line
+  ASSERT_EQ(write(Master, "\xFF\xFB", 2), 2);
+  EXPECT_EQ(NextByte(), 0xFF);
+  EXPECT_EQ(NextByte(), 0xFB);
+  EXPECT_TRUE(ReopenLineInPlace());
+  ClosePort();
+  ExpectAsBefore(Now());
+  EXPECT_TRUE(IsOpenDescriptor(Slave));
+}
+
 TEST_F(SerialPosixTest, IdleReopenOfAFossilLineIsTheUsualOne) {
   UseFossilFds(Slave, Slave);
   int16_t status = 0;
