@@ -13,10 +13,12 @@
 #include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
+#include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/handed_line.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "screen/display.h"
@@ -29,6 +31,13 @@
 namespace {
 
 constexpr int16_t kFossilAnswer = 0x1954;
+
+// "/TCP:host:port": BBS software that waits on a local port for the door.
+struct {
+  bool Wanted = false;
+  std::string Host;
+  std::string Port;
+} Tcp;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -45,6 +54,16 @@ CommandLineValues Given;
 void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
 void TakeNode(const std::string& value) { Given.Node = value; }
 
+// The port is after the last ":", so that "[::1]:5000" names IPv6's loopback.
+void TakeTcpTarget(const std::string& target) {
+  const size_t colon = target.rfind(':');
+  Tcp.Wanted = true;
+  Tcp.Host = target.substr(0, colon == std::string::npos ? target.size() : colon);
+  Tcp.Port = colon == std::string::npos ? "" : target.substr(colon + 1);
+  if (Tcp.Host.size() >= 2 && Tcp.Host.front() == '[' && Tcp.Host.back() == ']')
+    Tcp.Host = Tcp.Host.substr(1, Tcp.Host.size() - 2);
+}
+
 // Options of the form /NAME:value, one word each (no blanks in the value),
 // name in any case. They are taken out of the tail before the classic
 // options are looked for, so that a path of theirs holding "LOCAL" or "/FD"
@@ -60,6 +79,7 @@ constexpr ValueOption kValueOptions[] = {
     {"/DROP:", "path", "the drop file, instead of line 1 of CONFIGFILE", TakeDropFilePath},
     {"/NODE:", "n", "the node: %PCBNODE% and %WCNODEID% in line 1, the node of GTUSER.BBS",
      TakeNode},
+    {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
 };
 
 void Print(const std::string& text) {
@@ -94,6 +114,7 @@ std::string HelpText() {
 // taken out; the rest of the tail stays exactly as the BBS gave it.
 void TakeCommandLine() {
   Given = {};
+  Tcp = {};
   std::string& tail = Door.CommandTail;
   size_t at = 0;
   while ((at = tail.find_first_not_of(' ', at)) != std::string::npos) {
@@ -140,6 +161,8 @@ void ParseOptions() {
   if (Contains(tail, "/FD")) Door.FossilMode = true;
   const size_t blank = tail.find(' ');
   if (blank != std::string::npos) Door.ConfigFileName = tail.substr(0, blank);
+  // The connection is the line, whatever else the command line says.
+  if (Tcp.Wanted) Door.FossilMode = false;
 }
 
 void StopForOldDos() {
@@ -218,6 +241,7 @@ void ReadDropFile(const std::vector<std::string>& config) {
   } else {
     format->read(config);
   }
+  if (format->type == DropFileKind::kDoor32Sys) TakeDoor32Line(Door.FossilMode || Tcp.Wanted);
 }
 
 void SetUpRemoteCall() {
@@ -252,6 +276,7 @@ void SetUpRemoteCall() {
 }
 
 void OpenLineAndWatchCarrier() {
+  if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
@@ -294,7 +319,7 @@ void StartDoor() {
       ParseOptions();
       // After --help and --version, which log nothing.
       if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
-      TellCallerStartFailures(Door.FossilMode == 1);
+      TellCallerStartFailures(Door.FossilMode);
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
       AttachLocalTerminal(!Door.FossilMode);

@@ -216,6 +216,7 @@ TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
       {"C:\\BBS\\SFDOORS.DAT", 7, " in Line 120 ", nullptr},
       {"C:\\BBS\\GTUSER.BBS", 9, " in Line 45 ", nullptr},
       {"C:\\BBS\\TRIBBS.SYS", 10, " in Line 73 ", nullptr},
+      {"C:\\BBS\\DOOR32.SYS", 11, " in Line 130 ", nullptr},
       // "DORINFO" further back than the last 12 characters is no DORINFO file.
       {"DORINFO\\NODE1\\X.DEF", 0, nullptr, "Configuration error!"},
   };
@@ -376,6 +377,76 @@ TEST_F(StartDoorTest, FossilDriverNotAnswering) {
   EXPECT_EQ(firstWait, 4943);  // 5 seconds of timer ticks
   EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
   EXPECT_EQ(Contents("DOOR.SYS").rfind("COM2:\r\n", 0), 0u);  // handed back
+}
+
+// The line a BBS hands over: DOOR32.SYS's handle, /FD, or /TCP:host:port.
+TEST_F(StartDoorTest, TheLineOfDoor32SysAndOfTheTcpOption) {
+  struct Row {
+    const char* name;
+    const char* tail;
+    const char* dropFile;   // "DOOR32.SYS" with `commType`, or "DOOR.SYS"
+    const char* commType;
+    int inherited;          // the descriptor handed to the line, -1: none
+    const char* tcp;        // where the door connected, "": nowhere
+    int opens;
+    int16_t fossil;
+  } rows[] = {
+      {"socket", "DOOR.CFG", "DOOR32.SYS", "2", 7, "", 1, 0},
+      {"socket under /FD", "DOOR.CFG /FD", "DOOR32.SYS", "2", -1, "", 1, 1},
+      {"serial device", "DOOR.CFG", "DOOR32.SYS", "1", 7, "", 1, 0},
+      {"local", "DOOR.CFG", "DOOR32.SYS", "0", -1, "", 0, 0},
+      {"TCP with DOOR.SYS", "DOOR.CFG /TCP:127.0.0.1:5000", "DOOR.SYS", "", -1, "127.0.0.1:5000", 1, 0},
+      {"TCP wins over /FD", "DOOR.CFG /FD /TCP:[::1]:23", "DOOR.SYS", "", -1, "::1:23", 1, 0},
+      {"TCP: the handle means nothing", "DOOR.CFG /TCP:localhost:7000", "DOOR32.SYS", "2", -1,
+       "localhost:7000", 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    Line.Descriptors = {{7, true}};
+    PutConfig(row.dropFile);
+    PutDoorSys("DOOR.SYS");
+    PutLines("DOOR32.SYS", {row.commType, "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
+    Start(row.tail);
+    EXPECT_EQ(Line.InheritedFd, row.inherited);
+    EXPECT_EQ(Line.TcpTarget, row.tcp);
+    EXPECT_EQ(Line.Opens, row.opens);
+    if (row.opens > 0) {
+      EXPECT_EQ(Line.Fossil, row.fossil);
+    }
+    EXPECT_EQ(ErrorLog(), "");
+  }
+}
+
+TEST_F(StartDoorTest, UnusableHandedLinesAreLoggedStartUpFailures) {
+  struct Row {
+    const char* name;
+    const char* tail;
+    const char* dropFile;
+    const char* logged;
+  } rows[] = {
+      {"handle is no socket", "DOOR.CFG", "DOOR32.SYS", "Porthand: ERROR #  52  in Line 130  ON "},
+      {"nothing listens on the TCP port", "DOOR.CFG /TCP:127.0.0.1:1", "DOOR.SYS",
+       "Porthand: ERROR #  68  in Line 15  ON "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    ResetDoorGlobals();
+    ResetFakePlatform();
+    std::filesystem::remove(At("PHAND.ERR"));
+    Line.Descriptors = {{7, false}};
+    Line.TcpRefused = true;
+    PutConfig(row.dropFile);
+    PutDoorSys("DOOR.SYS");
+    PutLines("DOOR32.SYS", {"2", "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
+    EXPECT_TRUE(StartEnds(row.tail));
+    EXPECT_EQ(ErrorLog().rfind(row.logged, 0), 0u) << ErrorLog();
+    EXPECT_EQ(Line.Opens, 0);
+    EXPECT_EQ(Line.Sent, "");
+  }
 }
 
 }  // namespace

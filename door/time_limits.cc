@@ -9,6 +9,7 @@
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/handed_line.h"
 #include "platform/serial.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
@@ -39,16 +40,20 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
   EndCall("Y");
 }
 
-// A stuck line comes back by closing and re-opening it; the modem keeps
-// the call because closing leaves DTR up. The two seconds are waited
+// A stuck line comes back by closing and re-opening it (a line that would
+// hang up at the close gets its settings back in place instead); the modem
+// keeps the call because closing leaves DTR up. The two seconds are waited
 // before the close, not between close and open: a closed line is back in
 // the BBS's own settings, and on a pty those echo the caller's keys and
 // turn Enter into a line feed.
 void ReopenPort() {
   EnableNoCarrierEvent(false);
   WaitSeconds(2);
-  ClosePort();
-  OpenCallerPort();
+  // Closing a pty or a handed line would end it for the BBS side.
+  if (!ReopenLineInPlace()) {
+    ClosePort();
+    OpenCallerPort();
+  }
   if (CarrierLost() != 0) HandleCarrierLoss();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);

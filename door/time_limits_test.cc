@@ -119,6 +119,19 @@ TEST_F(TimeLimitsTest, RemoteCallReopensThePortInBothIdleWindows) {
   EXPECT_NE(Line.Sent.find("Keyboard timeout after 5.0 minutes"), std::string::npos);
 }
 
+// A pty or a handed line gets its settings back in place: it is never
+// closed, and the windows stay as they are.
+TEST_F(TimeLimitsTest, LineThatWouldHangUpIsReopenedInPlace) {
+  StartRemoteCall();
+  Line.ReopensInPlace = true;
+  const int32_t start = SecondsSinceMidnight();
+  EXPECT_EQ(ReopensWhileIdle(start), (std::vector<int32_t>{50, 52, 54, 110, 112, 114}));
+  EXPECT_EQ(Line.InPlaceReopens, 6);
+  EXPECT_EQ(Line.Opens, 1);
+  EXPECT_EQ(Line.Closes, 1);  // only at the end of the call
+  EXPECT_TRUE(Line.EventEnabled);
+}
+
 TEST_F(TimeLimitsTest, ReopenWindowsAcrossMidnight) {
   // The second window opens at 23:59:58 and closes at 00:00:03.
   SetFakeDateTime(1995, 1, 2, 23, 58, 8);

@@ -93,6 +93,7 @@ void ReadCallInfo() {
     Carried.Line27 = line(27);
     Carried.Line28 = line(28);
     if (UpperAscii(line(28)) == "LOCAL") MakeLocal();
+    CheckPortLine(line(29));
     c.ComPortName = line(29);
     c.ComPort = PortNumber(line(29));
     if (c.ComPort == 0) MakeLocal();

@@ -26,6 +26,7 @@ enum class DropFileKind : int16_t {
   kUserInfo = 8,
   kGtUser = 9,
   kTriBbs = 10,
+  kDoor32Sys = 11,
 };
 
 struct CallerRecord {
@@ -88,6 +89,8 @@ struct CallerRecord {
   int16_t ParityBits = 0;     // DOOR.SYS line 3
   std::string BaudLine;       // DORINFOx.DEF line 5
   std::string DoorSysBaudText;  // DOOR.SYS line 2
+  int16_t CommType = 0;       // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
+  int32_t CommHandle = -1;    // DOOR32.SYS line 2: the inherited descriptor
 
   // Time keeping, in whole minutes; a minute of the day counts from midnight.
   int16_t MinutesLeft = 0;      // at door start, from the drop file; 999 local

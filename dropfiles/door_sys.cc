@@ -30,6 +30,7 @@ void ReadDoorSys() {
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 
+    CheckPortLine(line(1));
     c.ComPortName = UpperAscii(line(1)) == "LOCAL" ? "COM0:" : line(1);
     c.ComPort = PortNumber(c.ComPortName);
     c.DoorSysBaudText = line(2);

@@ -37,6 +37,7 @@ void ReadDorInfo() {
     c.BoardName = line(1);
     c.SysopFirstText = line(2);
     c.SysopLastText = line(3);
+    CheckPortLine(line(4));
     c.ComPortName = line(4);
     c.ComPort = PortNumber(line(4));
     c.BaudLine = line(5);

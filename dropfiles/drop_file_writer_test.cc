@@ -71,7 +71,7 @@ TEST_F(WriteDropFileTest, TypesWithoutWriterWriteNothing) {
 }
 
 TEST_F(WriteDropFileTest, UnknownTypeShowsTheBannerAndWritesNothing) {
-  for (int16_t type : {0, 11, -1}) {
+  for (int16_t type : {0, 12, -1}) {
     SCOPED_TRACE(type);
     ResetFakePlatform();
     Caller.DropFileType = static_cast<DropFileKind>(type);

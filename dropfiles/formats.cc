@@ -23,6 +23,7 @@ constexpr char kSfDoors[] = "SFDOORS.DAT";
 constexpr char kUserInfo[] = "USERINFO.DAT";
 constexpr char kGtUser[] = "GTUSER.BBS";
 constexpr char kTriBbs[] = "TRIBBS.SYS";
+constexpr char kDoor32Sys[] = "DOOR32.SYS";
 
 using Config = std::vector<std::string>;
 
@@ -44,6 +45,9 @@ const std::vector<DropFileFormat>& DropFileFormats() {
        WriteUserInfo, ForgetUserInfoLines},
       {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserCall, nullptr, nullptr},
       {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, [](const Config&) { ReadTriBbs(); }, WriteTriBbs, ForgetTriBbsLines},
+      // BBS software does not read DOOR32.SYS back.
+      {"DOOR32.SYS", DropFileKind::kDoor32Sys, EndsIn<kDoor32Sys>, [](const Config&) { ReadDoor32Sys(); }, nullptr,
+       nullptr},
   };
   return kFormats;
 }

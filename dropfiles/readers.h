@@ -30,6 +30,13 @@ void ReadUserInfoCall();
 /// door's configuration (at least 1 each, 1 when missing).
 void ReadGtUserCall(const std::vector<std::string>& config);
 void ReadTriBbs();            // type 10
+void ReadDoor32Sys();         // never written back
+
+/// After ReadDoor32Sys: the line of comm type 1 or 2 becomes the one the
+/// next OpenPort drives, unless the line is standard input and output.
+/// A handle that is no open descriptor (type 1) or no connected socket
+/// (type 2) is Bad File Number (52) under the format's location.
+void TakeDoor32Line(bool standardIo);
 
 /// Forget the lines a format only carries (a fresh program).
 void ForgetCallInfoLines();

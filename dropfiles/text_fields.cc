@@ -80,6 +80,24 @@ int16_t PortNumber(const std::string& portLine) {
   return port >= 1 && port <= 15 ? static_cast<int16_t>(port) : 0;
 }
 
+namespace {
+
+bool StartsWithNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  if (text[i] == '-' || text[i] == '+') ++i;
+  if (i < text.size() && text[i] == '.') ++i;
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+}  // namespace
+
+void CheckPortLine(const std::string& portLine) {
+  if (portLine.empty() || UpperAscii(portLine) == "LOCAL" || StartsWithNumber(portLine)) return;
+  if (portLine.size() > 3 && StartsWithNumber(portLine.substr(3))) return;
+  RaiseFailure(Error::kBadFileNumber);
+}
+
 int16_t FieldMinuteOfDay(const std::string& hhmm) {
   std::string hours = hhmm.substr(0, 2);
   std::string minutes = hhmm.size() > 2 ? hhmm.substr(hhmm.size() - 2) : hhmm;

@@ -35,12 +35,44 @@ timespec Plus(timespec base, int64_t nanos) {
   return base;
 }
 
+// Emptied, or a signal that met a forked child before its exec would keep
+// every later wait awake.
+void EmptyWakeFd(const pollfd& polled) {
+  if (polled.fd != HangupWakeFd() || (polled.revents & POLLIN) == 0) return;
+  char sink[64];
+  while (read(polled.fd, sink, sizeof sink) > 0) {
+  }
+}
+
+int64_t NanosUntil(const timespec& deadline) {
+  timespec now = Now(CLOCK_MONOTONIC);
+  return (deadline.tv_sec - now.tv_sec) * kNanosPerSecond + (deadline.tv_nsec - now.tv_nsec);
+}
+
+// Sleeps in poll() on the line too: a line that hangs up without a signal
+// (a socket, a pty that is not our terminal) ends the pause at once. Only
+// its hang-up wakes the pause, not the caller's keys.
 void SleepUntil(const timespec& deadline) {
   DrawLocalTerminal();
-  // A resized window is drawn anew in the middle of a pause too.
-  while (!HangupSignalled() &&
-         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    DrawLocalTerminal();
+  for (;;) {
+    if (HangupSignalled() || CarrierLost() != 0) return;
+    const int64_t left = NanosUntil(deadline);
+    if (left <= 0) return;
+    pollfd watched[3];
+    nfds_t count = 0;
+    if (LineFd() >= 0) watched[count++] = {LineFd(), POLLRDHUP, 0};
+    if (HangupWakeFd() >= 0) watched[count++] = {HangupWakeFd(), POLLIN, 0};
+    // A resized window is drawn anew in the middle of a pause too.
+    if (LocalResizeFd() >= 0) watched[count++] = {LocalResizeFd(), POLLIN, 0};
+    // poll(), not ppoll(): the clock library used in tests hurries only
+    // the former's waits below a second.
+    const int64_t millis = (left + 999999) / 1000000;
+    if (poll(watched, count, static_cast<int>(millis)) <= 0) continue;
+    // A hang-up of either kind shows at the top of the next round.
+    for (nfds_t i = 0; i < count; ++i) {
+      EmptyWakeFd(watched[i]);
+      if (watched[i].fd == LocalResizeFd() && (watched[i].revents & POLLIN) != 0) DrawLocalTerminal();
+    }
   }
 }
 
@@ -83,14 +115,7 @@ void WaitForInputOrNextSecond() {
     timespec wall = Now(CLOCK_REALTIME);
     timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};
     if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
-    if (ppoll(watched, count, &timeout, nullptr) > 0 && watched[0].fd == HangupWakeFd() &&
-        (watched[0].revents & POLLIN) != 0) {
-      // Emptied, or a signal that met a forked child before its exec would
-      // keep every later wait awake.
-      char sink[64];
-      while (read(watched[0].fd, sink, sizeof sink) > 0) {
-      }
-    }
+    if (ppoll(watched, count, &timeout, nullptr) > 0) EmptyWakeFd(watched[0]);
   }
   // Without a line nobody else will act on the signal.
   if (HangupSignalled() && CarrierLost() == 0) EndProgram();

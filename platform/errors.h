@@ -66,6 +66,7 @@ constexpr int16_t kReadUsersSysUsers = 100;   // the users file beside USERS.SYS
 constexpr int16_t kReadUsersSys = 110;
 constexpr int16_t kReadUsersSysExtended = 112;
 constexpr int16_t kReadSfDoors = 120;
+constexpr int16_t kReadDoor32Sys = 130;
 // During the call.
 constexpr int16_t kTimeLimits = 200;    // keyboard time-out, time expired
 constexpr int16_t kPortReopen = 210;    // closing and re-opening the idle port

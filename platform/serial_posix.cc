@@ -12,11 +12,20 @@
 // its line is there until the other side hangs up, which shows as end of
 // file, POLLHUP, EIO, EPIPE or ECONNRESET. SIGHUP and SIGTERM from the BBS
 // mean the same. Once seen, a loss stays until the port is opened again.
+//
+// Direct mode may also drive a line the BBS handed over (handed_line.h): an
+// inherited descriptor is shared with the BBS like FOSSIL mode's, so it too
+// stays blocking behind poll() and is left open at ClosePort; the door's
+// own TCP connection is driven like its own device.
 #include "platform/serial_posix.h"
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,9 +36,11 @@
 
 #include "platform/console_posix.h"
 #include "platform/failure.h"
+#include "platform/handed_line.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
 #include "platform/errors.h"
+#include "platform/telnet.h"
 
 namespace {
 
@@ -38,14 +49,22 @@ struct SavedTerminal {
   termios Settings{};
 };
 
+enum class Source { kDevice, kInherited, kTcp };
+
 struct {
   bool Open = false;
   bool Fossil = false;
+  Source From = Source::kDevice;   // where direct mode finds its line
+  int HandedFd = -1;               // the inherited descriptor or our connection
+  bool Telnet = false;             // the handed socket carries telnet
+  TelnetInput TelnetState;
+  bool SharedFds = false;          // the BBS's descriptors: blocking, polled first
   int InFd = -1;
   int OutFd = -1;
   int FossilIn = 0;
   int FossilOut = 1;
   SavedTerminal Terminal;          // what ClosePort puts back
+  SavedTerminal Applied;           // what the open set, for a re-open in place
   bool ModemSaved = false;
   int ModemLines = 0;              // DTR and RTS as found
   bool NoModemLines = false;       // pty or socket: no DCD to ask for
@@ -129,6 +148,7 @@ void ApplyRaw(int fd, int16_t dataBits, int16_t parity, int32_t speed, int16_t f
   termios raw = Port.Terminal.Settings;
   MakeRaw(raw, dataBits, parity, speed, flowControl);
   tcsetattr(fd, TCSANOW, &raw);
+  Port.Applied = {true, raw};
 }
 
 void RestoreTerminal(int fd) {
@@ -159,11 +179,15 @@ bool LineKnownLost() {
 bool LineLost() {
   if (!Port.Open) return false;
   if (LineKnownLost()) return true;
-  pollfd probe = {Port.InFd, POLLIN, 0};
-  if (poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+  // A TCP peer that closed shows only as POLLRDHUP until we write to it.
+  pollfd probe = {Port.InFd, POLLIN | POLLRDHUP, 0};
+  if (poll(&probe, 1, 0) == 1 &&
+      (probe.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0)
     Port.Gone = true;
   return Port.Gone;
 }
+
+bool TelnetLine() { return !Port.Fossil && Port.From == Source::kInherited && Port.Telnet; }
 
 void RaiseNoCarrier() {
   if (!Port.EventEnabled || Port.Handler == nullptr || Port.RaisedForThisLoss) return;
@@ -202,8 +226,7 @@ void GiveBackAndEnd(int sig, siginfo_t* info, void*) {
   RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : Error::kDeviceUnavailable);
 }
 
-void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
-                int16_t flowControl) {
+int OpenDevice(int16_t port) {
   std::string device;
   std::string variable = "COM" + std::to_string(port);
   if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
@@ -216,6 +239,17 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseOpenFailure(errno);
+  return fd;
+}
+
+// A handed serial device is driven as one opened by name; a socket has
+// no settings and no modem lines.
+void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
+                int16_t flowControl) {
+  if (Port.From != Source::kDevice && Port.HandedFd < 0) RaiseFailure(68);
+  const int fd = Port.From == Source::kDevice ? OpenDevice(port) : Port.HandedFd;
+  Port.SharedFds = Port.From == Source::kInherited;
+  Port.TelnetState = {};
   ApplyRaw(fd, dataBits, parity, speed, flowControl);
   Port.ModemSaved = ioctl(fd, TIOCMGET, &Port.ModemLines) == 0;
   int raise = TIOCM_DTR | TIOCM_RTS;
@@ -320,6 +354,8 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
   Port.ModemSaved = false;
+  Port.Applied.Saved = false;
+  Port.SharedFds = Port.Fossil;
   if (Port.Fossil) {
     OpenFossil(status);
     if (status != 0x1954) return;
@@ -347,12 +383,17 @@ void ClosePort() {
     if (up != 0) ioctl(Port.InFd, TIOCMBIS, &up);
     if (down != 0) ioctl(Port.InFd, TIOCMBIC, &down);
   }
-  close(Port.InFd);
+  // The inherited descriptor is the BBS's; only our own connection is closed.
+  if (Port.From != Source::kInherited) close(Port.InFd);
   Port.InFd = Port.OutFd = -1;
+  Port.From = Source::kDevice;
+  Port.HandedFd = -1;
 }
 
-void SendString(const std::string& bytes) {
+void SendString(const std::string& text) {
   if (!Port.Open) return;
+  const std::string wire = TelnetLine() ? TelnetOutput(text) : std::string();
+  const std::string& bytes = wire.empty() ? text : wire;
   size_t done = 0;
   // A line that hung up fails the write (EIO, EPIPE) or shows it in the
   // wait for room; DCD and the signals are looked at before each write.
@@ -362,8 +403,11 @@ void SendString(const std::string& bytes) {
       return;
     }
     // The BBS's descriptors block: a write must not wait on a stalled line.
-    if (Port.Fossil && !WaitForRoom(Port.OutFd)) continue;
-    ssize_t n = write(Port.OutFd, bytes.data() + done, bytes.size() - done);
+    if (Port.SharedFds && !WaitForRoom(Port.OutFd)) continue;
+    // The BBS's socket is not ours to make non-blocking; each send is.
+    ssize_t n = TelnetLine() ? send(Port.OutFd, bytes.data() + done, bytes.size() - done,
+                                    MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
@@ -380,11 +424,13 @@ int16_t ReadChar() {
   if (!Port.Open) return 0;
   if (Port.Next == Port.End && !Port.Gone) {
     pollfd probe = {Port.InFd, POLLIN, 0};
-    if (!Port.Fossil || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
+    if (!Port.SharedFds || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
       ssize_t n = read(Port.InFd, Port.Buffer, sizeof Port.Buffer);
       if (n > 0) {
         Port.Next = 0;
         Port.End = static_cast<size_t>(n);
+        if (TelnetLine())
+          Port.End = FilterTelnetInput(Port.TelnetState, Port.Buffer, Port.End);
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         Port.Gone = true;  // end of file is the other side gone, never "no key"
       }
@@ -404,3 +450,60 @@ int16_t CarrierLost() {
 void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }
 
 void EnableNoCarrierEvent(bool enabled) { Port.EventEnabled = enabled; }
+
+bool IsOpenDescriptor(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+bool IsConnectedSocket(int fd) {
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (!IsOpenDescriptor(fd) || getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 ||
+      type != SOCK_STREAM)
+    return false;
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+void UseInheritedLine(int fd, bool telnet) {
+  Port.From = Source::kInherited;
+  Port.HandedFd = fd;
+  Port.Telnet = telnet;
+}
+
+void ConnectTcpLine(const std::string& host, const std::string& port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) RaiseFailure(68);
+  int fd = -1;
+  for (addrinfo* at = found; at != nullptr && fd < 0; at = at->ai_next) {
+    fd = socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
+    if (fd < 0) continue;
+    // A host that never answers must not hold the caller for minutes.
+    timeval limit = {10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (connect(fd, at->ai_addr, at->ai_addrlen) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) RaiseFailure(68);
+  timeval none = {0, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+  // Keys echo one by one; each must go out at once.
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  Port.From = Source::kTcp;
+  Port.HandedFd = fd;
+  Port.Telnet = false;
+}
+
+bool ReopenLineInPlace() {
+  if (!Port.Open || Port.Fossil) return false;
+  if (Port.From == Source::kDevice && !Port.NoModemLines) return false;
+  if (Port.Applied.Saved) tcsetattr(Port.InFd, TCSANOW, &Port.Applied.Settings);
+  return true;
+}

@@ -1,10 +1,14 @@
 #include "platform/serial_posix.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <linux/kcmp.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/handed_line.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 
@@ -350,6 +355,194 @@ TEST_F(SerialPosixTest, EveryProgramEndGivesTheLineBack) {
     EXPECT_NE(result, 1);
     ExpectAsBefore(Now());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the door's descriptor would hang the pty up for the BBS side
+// (its reads fail with EIO) when the door's is the only slave one: the
+// re-open keeps the very same open file and puts the settings back on it.
+TEST_F(SerialPosixTest, IdleReopenOnAPtyKeepsTheDescriptorOpen) {
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  const int fd = LineFd();
+  const int sameFile = dup(fd);
+  termios raw = Now();
+  // Something stirred the line's settings meanwhile.
+  termios stirred = raw;
+  stirred.c_lflag |= ECHO | ICANON;
+  tcsetattr(fd, TCSANOW, &stirred);
+  EXPECT_TRUE(ReopenLineInPlace());
+  EXPECT_EQ(LineFd(), fd);
+  EXPECT_EQ(syscall(SYS_kcmp, getpid(), getpid(), KCMP_FILE, sameFile, LineFd()), 0);
+  EXPECT_EQ(Now().c_lflag, raw.c_lflag);
+  SendString("still here");
+  EXPECT_EQ(ReadMaster(10), "still here");
+  close(sameFile);
+}
+
+// DOOR32.SYS comm type 1: the BBS's own open device, not a name.
+TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
+  unsetenv("COM1");  // nothing to open by name
+  UseInheritedLine(Slave, false);
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  EXPECT_EQ(LineFd(), Slave);
+  EXPECT_EQ(Now().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  SendString("A\xFF");
+  EXPECT_EQ(ReadMaster(2), "A\xFF");  // no telnet on a serial line
+  ASSERT_EQ(write(Master, "\xFF\xFB", 2), 2);
+  EXPECT_EQ(NextByte(), 0xFF);
+  EXPECT_EQ(NextByte(), 0xFB);
+  EXPECT_TRUE(ReopenLineInPlace());
+  ClosePort();
+  ExpectAsBefore(Now());
+  EXPECT_TRUE(IsOpenDescriptor(Slave));
+}
+
+TEST_F(SerialPosixTest, IdleReopenOfAFossilLineIsTheUsualOne) {
+  UseFossilFds(Slave, Slave);
+  int16_t status = 0;
+  OpenPort(1, status, {.fossil = true});
+  EXPECT_FALSE(ReopenLineInPlace());
+}
+
+class HandedLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, Ends), 0); }
+  void TearDown() override {
+    ClosePort();
+    for (int fd : Ends)
+      if (fd >= 0) close(fd);
+  }
+  std::string Peer(size_t count) const {
+    std::string got;
+    while (got.size() < count) {
+      pollfd wait = {Ends[0], POLLIN, 0};
+      if (poll(&wait, 1, 5000) != 1) break;
+      char buffer[256];
+      ssize_t n = read(Ends[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  std::string Keys() const {
+    std::string keys;
+    for (int tries = 0; tries < 50; tries++) {
+      for (int16_t byte; (byte = ReadChar()) != 0;) keys += static_cast<char>(byte);
+      pollfd wait = {Ends[1], POLLIN, 0};
+      if (poll(&wait, 1, 20) == 0 && !keys.empty()) break;
+    }
+    return keys;
+  }
+  int Ends[2] = {-1, -1};  // the caller's end, the end the door inherits
+};
+
+TEST_F(HandedLineTest, InheritedSocketSpeaksTelnetAndStaysTheBbss) {
+  EXPECT_TRUE(IsConnectedSocket(Ends[1]));
+  EXPECT_FALSE(IsConnectedSocket(-1));
+  int unbound = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_FALSE(IsConnectedSocket(unbound));
+  close(unbound);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  EXPECT_FALSE(IsConnectedSocket(pipeEnds[0]));
+  EXPECT_TRUE(IsOpenDescriptor(pipeEnds[0]));
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+
+  UseInheritedLine(Ends[1], true);
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  EXPECT_EQ(LineFd(), Ends[1]);
+  SendString("A\xFF" "B");
+  EXPECT_EQ(Peer(4), "A\xFF\xFF" "B");
+  const std::string typed = std::string("4\xFF\xFD\x01\xFF\xFA\x18\x00xterm\xFF\xF0\xFF\xFF" "3\r\n", 20);
+  ASSERT_EQ(write(Ends[0], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(Keys(), "4\xFF" "3\r");
+  EXPECT_EQ(CarrierLost(), 0);
+  ClosePort();
+  // Left open and as it was, for the BBS.
+  EXPECT_TRUE(IsConnectedSocket(Ends[1]));
+  EXPECT_EQ(fcntl(Ends[1], F_GETFL) & O_NONBLOCK, 0);
+  ASSERT_EQ(write(Ends[1], "x", 1), 1);
+  EXPECT_EQ(Peer(1), "x");
+}
+
+TEST_F(HandedLineTest, PeerGoneIsLostCarrierWithoutASignal) {
+  struct Case {
+    const char* name;
+    std::function<void(int)> end;
+  } cases[] = {
+      {"closed", [](int fd) { close(fd); }},
+      {"shut down for writing", [](int fd) { shutdown(fd, SHUT_WR); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    UseInheritedLine(Ends[1], true);
+    int16_t irq = 0;
+    OpenPort(1, irq);
+    EXPECT_EQ(CarrierLost(), 0);
+    c.end(Ends[0]);
+    if (std::string(c.name) == "closed") Ends[0] = -1;
+    EXPECT_NE(CarrierLost(), 0);
+    // A pause ends at once too.
+    WaitSeconds(3);
+    EXPECT_FALSE(HangupSignalled());
+  }
+}
+
+TEST_F(HandedLineTest, TcpConnectionIsRawAndClosedAtTheEnd) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  const std::string port = std::to_string(ntohs(at.sin_port));
+
+  ConnectTcpLine("127.0.0.1", port);
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  int caller = accept(listener, nullptr, nullptr);
+  ASSERT_GE(caller, 0);
+  SendString("A\xFF" "B");
+  char got[8] = {};
+  ASSERT_EQ(read(caller, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got, 3), "A\xFF" "B");
+  ASSERT_EQ(write(caller, "\xFF\xFD\x01", 3), 3);  // no telnet here: bytes as sent
+  std::string keys;
+  for (int tries = 0; tries < 50 && keys.size() < 3; tries++) {
+    int16_t byte = ReadChar();
+    pollfd wait = {LineFd(), POLLIN, 0};
+    if (byte != 0) {
+      keys += static_cast<char>(byte);
+    } else {
+      poll(&wait, 1, 20);
+    }
+  }
+  EXPECT_EQ(keys, "\xFF\xFD\x01");
+  EXPECT_TRUE(ReopenLineInPlace());
+  ClosePort();
+  EXPECT_EQ(read(caller, got, sizeof got), 0);  // our own end is closed
+  close(caller);
+  close(listener);
+
+  // Nothing listens there any more.
+  int16_t raised = 0;
+  try {
+    ConnectTcpLine("127.0.0.1", port);
+  } catch (const RunTimeFailure& failure) {
+    raised = failure.error;
+  }
+  EXPECT_EQ(raised, 68);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -135,6 +136,62 @@ TEST(DoorKit, MirrorsTheCallOnTheSysopsScreen) {
   EXPECT_TRUE(door.WaitForLocalText("Carrier lost ...")) << door.LocalScreen();
   EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
   EXPECT_EQ(door.CurrentLocalSettings(), door.LocalSettingsAtStart());
+}
+
+}  // namespace
+
+namespace {
+
+// The idle re-open (50 and 110 seconds after the last key) on a pty: had
+// the door closed its descriptor, a BBS holding only the master would read
+// EIO and take the door as gone. The door keeps its very open file.
+TEST(DoorKit, IdleReopenOnAPtyNeverHangsTheLineUp) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  // Five times as fast: every look at the clock lands inside each window.
+  door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"},
+              .environment = FakeTimeEnvironment("+0 x5")});
+  ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+  // The open file the door drives the line through, as the test sees it.
+  const int doorsFile = door.TakeDoorsLineFile();
+  ASSERT_GE(doorsFile, 0) << "no pidfd_getfd on this system?";
+  // Past the first window and its re-opens (2 s each), well before the second.
+  std::this_thread::sleep_for(std::chrono::seconds(70 / 5));
+  EXPECT_TRUE(door.DoorStillHolds(doorsFile));
+  close(doorsFile);
+  door.Type("Ann\r");
+  ASSERT_TRUE(door.WaitForText("Hello, Ann!")) << door.Screen();
+  door.Type("\r");
+  EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_FALSE(door.FileExists("PHAND.ERR")) << door.ReadFile("PHAND.ERR");
+}
+
+}  // namespace
+
+namespace {
+
+// A port line nobody can read is no local call: under /FD the caller would
+// wait unseen at the first question. It is a drop-file error, logged.
+TEST(DoorKit, GarbledPortLineIsLoggedAndTheCallHandedBack) {
+  const std::string garbled[] = {std::string("COM\0" "1:", 6), "garbage"};
+  for (const LineCase& c : kLines) {
+    for (const std::string& port : garbled) {
+      SCOPED_TRACE(std::string(c.name) + ", port line " + (port[3] == '\0' ? "COM\\0 1:" : port));
+      DoorProcess door;
+      std::vector<std::string> dropFile = DoorSysLines();
+      dropFile[0] = port;
+      door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+      door.WriteFile("DOOR.SYS", CrLfText(dropFile));
+      door.Start({.program = DoorProbeBinary(), .arguments = c.arguments, .line = c.line});
+      EXPECT_EQ(door.WaitForExit(10000ms), 0) << door.ErrorOutput();
+      EXPECT_EQ(door.ReadFile("PHAND.ERR").rfind("Porthand: ERROR #  52  in Line 30  ON ", 0), 0u)
+          << door.ReadFile("PHAND.ERR");
+      EXPECT_EQ(door.ReadFile("DOOR.SYS"), CrLfText(dropFile));
+      EXPECT_EQ(door.Screen().find("Your name?"), std::string::npos) << door.Screen();
+    }
+  }
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST(DoorLog, HelpAndVersionPrintAndEnd) {
     EXPECT_EQ(door.Row(1), row.first);
     if (std::string(row.option) == "--help") {
       EXPECT_EQ(door.Row(2),
-                "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n]");
+                "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n] [/TCP:host:port]");
       for (const char* option : {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  --help "})
         EXPECT_NE(door.Screen().find(option), std::string::npos) << option << door.Screen();
     }

@@ -10,58 +10,11 @@
 
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-constexpr milliseconds kLongWait{30000};
-
-// The clock runs `speed` times as fast from the real now on.
-std::vector<std::pair<std::string, std::string>> FastClock(int speed) {
-  return FakeTimeEnvironment("+0 x" + std::to_string(speed));
-}
-
-// Waits until `row` shows `text` from `column` on (the caller's screen, or
-// the local one).
-bool WaitForField(DoorProcess& door, int row, int column, const std::string& text, bool local,
-                  milliseconds wait = kLongWait) {
-  auto deadline = std::chrono::steady_clock::now() + wait;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string shown = local ? door.LocalRow(row) : door.Row(row);
-    shown.resize(std::max(shown.size(), static_cast<size_t>(column - 1 + text.size())), ' ');
-    if (shown.compare(column - 1, text.size(), text) == 0) return true;
-    // Only to take the program's output in while we wait.
-    if (local) {
-      door.WaitForLocalText("\x01", milliseconds(20));
-    } else {
-      door.WaitForText("\x01", milliseconds(20));
-    }
-  }
-  return false;
-}
-
-std::string Signed(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
-
-// Answers 25 force prompts and waits for the last pass, which shows the
-// scores with "Left:" at 0 and asks nothing. Returns the game's score.
-int PlayTwentyFiveThrows(DoorProcess& door, bool local) {
-  const std::string prompt = "To Determine The Force Of This Throw: ";
-  for (int left = 25; left >= 1; left--) {
-    EXPECT_TRUE(WaitForField(door, 9, 75, Signed(left), local))
-        << (local ? door.LocalScreen() : door.Screen());
-    EXPECT_TRUE(local ? door.WaitForLocalText(prompt) : door.WaitForText(prompt));
-    if (local) {
-      door.TypeLocal("43\r");
-    } else {
-      door.Type("43\r");
-    }
-  }
-  EXPECT_TRUE(WaitForField(door, 9, 75, " 0 ", local))
-      << (local ? door.LocalScreen() : door.Screen());
-  std::string scoreShown = (local ? door.LocalRow(9) : door.Row(9)).substr(59, 5);
-  return std::atoi(scoreShown.c_str());
-}
 
 void StartRemoteCall(DoorProcess& door, int speed) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";

@@ -25,6 +25,14 @@ struct FakeLine {
   bool EventEnabled = false;
   int EventsRaised = 0;
   bool RaisedForThisLoss = false;
+  // Lines handed over instead of a device opened by name.
+  std::map<int, bool> Descriptors;  // open descriptors; true: a connected socket
+  int InheritedFd = -1;             // UseInheritedLine's descriptor
+  bool Telnet = false;
+  std::string TcpTarget;            // "host:port" ConnectTcpLine connected to
+  bool TcpRefused = false;          // ConnectTcpLine fails
+  bool ReopensInPlace = false;      // what ReopenLineInPlace answers
+  int InPlaceReopens = 0;
 };
 extern FakeLine Line;
 

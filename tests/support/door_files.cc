@@ -1,5 +1,7 @@
 #include "tests/support/door_files.h"
 
+#include "tests/support/door_process.h"
+
 std::vector<std::string> DoorSysLines() {
   return {
       "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "JOHN DOE",
@@ -8,6 +10,10 @@ std::vector<std::string> DoorSysLines() {
       "Z", "3", "4", "0", "9999", "01-01-70", "C:\\BBS\\MAIN", "C:\\BBS\\GEN",
       "Sam Sysop", "JOHNNY", "00:00", "Y", "N", "Y", "7", "0", "12-20-26",
       "10:00", "09:30", "999", "0", "0", "0", "A caller", "0", "0"};
+}
+
+std::vector<std::string> Door32SysLines() {
+  return {"2", std::to_string(kHandedLineFd), "38400", "Test BBS 1.0", "7", "John Doe", "Jo\xFFn", "100", "60", "1", "1"};
 }
 
 std::vector<std::string> ConfigLines(const std::string& dropFilePath) {

@@ -10,6 +10,11 @@
 /// colour, 60 minutes left (line 19), user "JOHN DOE".
 std::vector<std::string> DoorSysLines();
 
+/// The 11 lines of a DOOR32.SYS for a remote caller on the inherited socket
+/// kHandedLineFd (comm type 2), handle "Jo\xFFn" (a 255 in the name),
+/// real name "John Doe", 60 minutes left, ANSI, node 1.
+std::vector<std::string> Door32SysLines();
+
 /// The door's configuration file: drop-file path, BBS name, sysop's first
 /// and last name.
 std::vector<std::string> ConfigLines(const std::string& dropFilePath);

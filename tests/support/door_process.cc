@@ -4,7 +4,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <linux/kcmp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -47,6 +51,8 @@ struct Terminal {
   bool cp437 = false;  // the caller's side: every byte is a CP437 glyph
   int rows = kRows;
   int cols = kCols;
+  bool telnet = false;   // IAC IAC shows as one 255
+  bool iacPending = false;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   std::string received;
@@ -71,23 +77,27 @@ void SendReply(const char* bytes, size_t len, void* user) {
   }
 }
 
-void OpenTerminal(Terminal& term, bool cp437, int rows = kRows, int cols = kCols) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(cols);
+void StartEmulator(Terminal& term, bool cp437, int rows = kRows, int cols = kCols) {
+  term.cp437 = cp437;
   term.rows = rows;
   term.cols = cols;
-  if (openpty(&term.master, &term.slave, nullptr, nullptr, &size) != 0) SystemFailure("openpty");
-  fcntl(term.master, F_SETFL, fcntl(term.master, F_GETFL) | O_NONBLOCK);
-  fcntl(term.master, F_SETFD, FD_CLOEXEC);
-  fcntl(term.slave, F_SETFD, FD_CLOEXEC);
-  term.cp437 = cp437;
   term.vt = vterm_new(rows, cols);
   vterm_set_utf8(term.vt, 1);
   vterm_output_set_callback(term.vt, SendReply, &term);
   term.screen = vterm_obtain_screen(term.vt);
   vterm_screen_enable_altscreen(term.screen, 1);
   vterm_screen_reset(term.screen, 1);
+}
+
+void OpenTerminal(Terminal& term, bool cp437, int rows = kRows, int cols = kCols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (openpty(&term.master, &term.slave, nullptr, nullptr, &size) != 0) SystemFailure("openpty");
+  fcntl(term.master, F_SETFL, fcntl(term.master, F_GETFL) | O_NONBLOCK);
+  fcntl(term.master, F_SETFD, FD_CLOEXEC);
+  fcntl(term.slave, F_SETFD, FD_CLOEXEC);
+  StartEmulator(term, cp437, rows, cols);
 }
 
 // A BBS terminal shows every byte from 128 up as its CP437 glyph (no C1
@@ -102,6 +112,10 @@ void Feed(Terminal& term, const char* bytes, size_t len) {
   std::string out;
   for (size_t i = 0; i < len; ++i) {
     auto b = static_cast<uint8_t>(bytes[i]);
+    if (term.telnet && b == 0xFF) {
+      term.iacPending = !term.iacPending;
+      if (term.iacPending) continue;
+    }
     if (b >= 0x80) {
       out += Utf8Of(Cp437Glyph(b));
     } else if (b == '\f') {
@@ -169,6 +183,31 @@ LineSettings SettingsNow(const Terminal& term) {
 
 std::atomic<int> DirCounter{0};
 
+// A connected pair: the caller's end (master) and the end the child
+// inherits, of which the harness keeps its own copy as the BBS does (slave).
+void OpenSocketLine(Terminal& term) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) SystemFailure("socketpair");
+  term.master = ends[0];
+  term.slave = ends[1];
+  fcntl(term.master, F_SETFL, fcntl(term.master, F_GETFL) | O_NONBLOCK);
+  StartEmulator(term, true);
+  term.telnet = true;
+}
+
+// A loopback listener on a free port; returns the port.
+int Listen(int& fd) {
+  fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 1) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+    SystemFailure("listen");
+  return ntohs(at.sin_port);
+}
+
 }  // namespace
 
 bool LineSettings::Canonical() const { return localFlags & ICANON; }
@@ -192,6 +231,17 @@ struct DoorProcess::State {
   LineSettings localAtStart;
   pid_t pid = -1;
   int pidFd = -1;  // readable when the child has ended
+  int listener = -1;  // kTcpListener until the child connects
+  std::string lineName;  // the pty slave's path (kComPort)
+
+  void Accept() {
+    if (listener < 0) return;
+    int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    line.master = fd;
+    close(listener);
+    listener = -1;
+  }
   std::optional<int> exitCode;
 
   void Reap() {
@@ -204,8 +254,8 @@ struct DoorProcess::State {
   // Takes what both ptys hold, waiting up to `wait` for the first byte or
   // the child's end. True when anything was read.
   bool Pump(std::chrono::milliseconds wait) {
-    pollfd fds[3];
-    Terminal* terms[3] = {};
+    pollfd fds[4];
+    Terminal* terms[4] = {};
     int n = 0;
     for (Terminal* term : {&line, &local}) {
       if (term->master < 0) continue;
@@ -213,7 +263,9 @@ struct DoorProcess::State {
       terms[n++] = term;
     }
     if (pidFd >= 0 && !exitCode) fds[n++] = {pidFd, POLLIN, 0};
+    if (listener >= 0) fds[n++] = {listener, POLLIN, 0};
     if (poll(fds, n, static_cast<int>(wait.count())) <= 0) return false;
+    Accept();
     bool got = false;
     for (int i = 0; i < n; ++i) {
       if (!terms[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -268,6 +320,56 @@ struct DoorProcess::State {
   }
 };
 
+bool DoorProcess::HandedSocketStillWorks() {
+  Terminal& line = state_->line;
+  state_->Drain();
+  if (line.master < 0 || line.slave < 0) return false;
+  // Both ways, one byte each, through the descriptors as they are.
+  auto passes = [](int from, int to) {
+    char out = 'k', in = 0;
+    if (write(from, &out, 1) != 1) return false;
+    pollfd ready = {to, POLLIN, 0};
+    return poll(&ready, 1, 1000) == 1 && read(to, &in, 1) == 1 && in == out;
+  };
+  return passes(line.master, line.slave) && passes(line.slave, line.master);
+}
+
+namespace {
+
+// The child's descriptors, by number.
+std::vector<int> DescriptorsOf(pid_t pid) {
+  std::vector<int> fds;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", ignored))
+    fds.push_back(std::atoi(entry.path().filename().c_str()));
+  return fds;
+}
+
+}  // namespace
+
+int DoorProcess::TakeDoorsLineFile() {
+  State& s = *state_;
+  const std::string name = s.lineName;
+  for (int fd : DescriptorsOf(s.pid)) {
+    std::error_code ignored;
+    const std::string target = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(s.pid) + "/fd/" + std::to_string(fd), ignored).string();
+    if (target == name) return static_cast<int>(syscall(SYS_pidfd_getfd, s.pidFd, fd, 0));
+  }
+  return -1;
+}
+
+bool DoorProcess::DoorStillHolds(int file) const {
+  const State& s = *state_;
+  for (int fd : DescriptorsOf(s.pid)) {
+    if (syscall(SYS_kcmp, getpid(), s.pid, KCMP_FILE, file, fd) == 0) return true;
+  }
+  return false;
+}
+
+bool DoorProcess::Connected() const { return state_->line.master >= 0; }
+
 DoorProcess::DoorProcess() : state_(std::make_unique<State>()) {
   for (;;) {
     std::string name = "klinkum-test-" + std::to_string(getpid()) + "-" +
@@ -290,6 +392,7 @@ DoorProcess::~DoorProcess() {
     waitpid(state_->pid, &status, 0);
   }
   if (state_->pidFd >= 0) close(state_->pidFd);
+  if (state_->listener >= 0) close(state_->listener);
   std::error_code ignored;
   std::filesystem::remove_all(state_->root, ignored);
 }
@@ -323,7 +426,18 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   if (launch.line == LineKind::kStandardIo && launch.localTerminal) {
     throw std::logic_error("with the line on standard input and output there is no local terminal");
   }
-  OpenTerminal(s.line, true);
+  std::vector<std::string> arguments = launch.arguments;
+  if (launch.line == LineKind::kInheritedSocket) {
+    OpenSocketLine(s.line);
+  } else if (launch.line == LineKind::kTcpListener) {
+    StartEmulator(s.line, true);
+    const std::string port = std::to_string(Listen(s.listener));
+    for (std::string& a : arguments) {
+      if (size_t at = a.find("{port}"); at != std::string::npos) a.replace(at, 6, port);
+    }
+  } else {
+    OpenTerminal(s.line, true);
+  }
   if (launch.localTerminal) OpenTerminal(s.local, false, launch.localRows, launch.localCols);
   s.lineAtStart = SettingsNow(s.line);
   if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
@@ -335,7 +449,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   if (launch.localTerminal) env["TERM"] = "xterm-256color";
-  if (launch.line == LineKind::kComPort) env["COM1"] = ttyname(s.line.slave);
+  if (launch.line == LineKind::kComPort) env["COM1"] = s.lineName = ttyname(s.line.slave);
   for (const auto& [name, value] : launch.environment) env[name] = value;
   if (env.count("LD_PRELOAD")) {
     // A preloaded library comes before the sanitizer runtime; let it.
@@ -348,7 +462,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> argText = {launch.program};
-  argText.insert(argText.end(), launch.arguments.begin(), launch.arguments.end());
+  argText.insert(argText.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argText) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -369,6 +483,10 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     dup2(terminal >= 0 ? terminal : nullFd, 0);
     dup2(terminal >= 0 ? terminal : nullFd, 1);
     dup2(errFd, 2);
+    if (launch.line == LineKind::kInheritedSocket) {
+      dup2(s.line.slave, kHandedLineFd);
+      fcntl(kHandedLineFd, F_SETFD, 0);  // also when it already had that number
+    }
     if (terminal >= 0) ioctl(0, TIOCSCTTY, 0);
     for (int sig : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGCHLD}) signal(sig, SIG_DFL);
     sigset_t none;
@@ -479,6 +597,13 @@ std::string DoorProcess::ErrorOutput() const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+int FreeLoopbackPort() {
+  int fd = -1;
+  const int port = Listen(fd);
+  close(fd);
+  return port;
 }
 
 std::string KlinkumBinary() { return KLINKUM_BINARY; }

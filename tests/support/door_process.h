@@ -3,7 +3,10 @@
 // A DoorProcess owns a temporary working directory and one child process.
 // The caller's line is a pseudo-terminal: either named by COM1 in the
 // child's environment (direct mode) or handed over as the child's standard
-// input and output (its controlling terminal, as with /FD). The sysop's
+// input and output (its controlling terminal, as with /FD). It may also be
+// a socket: one end of a connected pair inherited as descriptor
+// kHandedLineFd and carrying telnet, or a loopback connection the child
+// makes to a port the harness listens on (raw bytes). The sysop's
 // local screen is a second pseudo-terminal that becomes the child's own
 // terminal, or there is none (a headless BBS). Everything the child sends
 // is fed into an 80 x 25 terminal emulator per side; both screens are read
@@ -39,7 +42,12 @@
 enum class LineKind {
   kComPort,     // COM1=<pty slave> in the environment; the door opens it itself
   kStandardIo,  // the pty slave is stdin, stdout and the controlling terminal
+  kInheritedSocket,  // a socket pair's end as descriptor kHandedLineFd, telnet
+  kTcpListener,      // "{port}" in the arguments: a loopback port the child connects to
 };
+
+/// The child's descriptor of an inherited socket (DOOR32.SYS line 2).
+constexpr int kHandedLineFd = 5;
 
 struct DoorLaunch {
   std::string program;                 // executable, e.g. DoorProbeBinary()
@@ -94,6 +102,16 @@ class DoorProcess {
   const std::string& Received();        // every byte the child sent so far
   /// The caller drops: the line's master side is closed.
   void HangUp();
+  /// Inherited socket: the BBS's own copy of the child's end still carries
+  /// bytes both ways with the caller's side (the child shut nothing down).
+  bool HandedSocketStillWorks();
+  /// A copy of the open file the child drives the line through (kComPort),
+  /// taken from the child; -1 when it has none. DoorStillHolds tells whether
+  /// the child still has that very open file (not one opened again).
+  int TakeDoorsLineFile();
+  bool DoorStillHolds(int file) const;
+  /// TCP listener: whether the child has connected yet.
+  bool Connected() const;
 
   // The sysop's local screen and keyboard (launch.localTerminal).
   void TypeLocal(const std::string& bytes);
@@ -124,6 +142,9 @@ class DoorProcess {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+/// A loopback TCP port that was free a moment ago (nothing listens on it).
+int FreeLoopbackPort();
 
 /// The programs under test and the clock library.
 std::string KlinkumBinary();

@@ -1,0 +1,65 @@
+#include "platform/telnet.h"
+
+namespace {
+
+constexpr uint8_t kIac = 255;
+constexpr uint8_t kSubBegin = 250;
+constexpr uint8_t kSubEnd = 240;
+constexpr uint8_t kWill = 251;  // WILL, WONT, DO, DONT carry one option byte
+constexpr uint8_t kDont = 254;
+
+}  // namespace
+
+size_t FilterTelnetInput(TelnetInput& state, uint8_t* bytes, size_t length) {
+  using Stage = TelnetInput::Stage;
+  size_t kept = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t b = bytes[i];
+    switch (state.stage) {
+      case Stage::kData:
+        if (b == kIac) {
+          state.stage = Stage::kCommand;
+        } else if (state.afterCr && (b == 0 || b == '\n')) {
+          state.afterCr = false;
+        } else {
+          state.afterCr = b == '\r';
+          bytes[kept++] = b;
+        }
+        break;
+      case Stage::kCommand:
+        if (b == kIac) {
+          state.afterCr = false;
+          bytes[kept++] = b;
+          state.stage = Stage::kData;
+        } else if (b == kSubBegin) {
+          state.stage = Stage::kSub;
+        } else if (b >= kWill && b <= kDont) {
+          state.stage = Stage::kOption;
+        } else {
+          state.stage = Stage::kData;
+        }
+        break;
+      case Stage::kOption:
+        state.stage = Stage::kData;
+        break;
+      case Stage::kSub:
+        if (b == kIac) state.stage = Stage::kSubCommand;
+        break;
+      case Stage::kSubCommand:
+        // IAC IAC inside is a data byte of the subnegotiation; only SE ends it.
+        state.stage = b == kSubEnd ? Stage::kData : Stage::kSub;
+        break;
+    }
+  }
+  return kept;
+}
+
+std::string TelnetOutput(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    out += c;
+    if (static_cast<uint8_t>(c) == kIac) out += c;
+  }
+  return out;
+}
