@@ -1,8 +1,8 @@
 #include "door/door_globals.h"
 
-#include "screen/status_line.h"
 #include "door/ask_input.h"
 #include "screen/display.h"
+#include "screen/status_line.h"
 
 DoorGlobals Door;
 

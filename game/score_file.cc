@@ -12,8 +12,8 @@
 #include "game/top_ten.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "screen/name_case.h"
 #include "platform/text.h"
+#include "screen/name_case.h"
 
 namespace {
 

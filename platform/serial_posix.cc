@@ -26,10 +26,10 @@
 #include <exception>
 
 #include "platform/console_posix.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
-#include "platform/errors.h"
 
 namespace {
 
