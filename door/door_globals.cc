@@ -2,6 +2,7 @@
 
 #include "door/ask_input.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/status_line.h"
 
 DoorGlobals Door;
@@ -12,4 +13,5 @@ void ResetDoorGlobals() {
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
   ResetAskInput();
+  ResetDoorLog();
 }

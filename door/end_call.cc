@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
@@ -84,6 +85,7 @@ void EndCall(const std::string& farewell) {
       if (Door.PendingError != 0) LogPendingError();
       if (!Caller.LocalMode) ClosePort();
     });
+    LogCallEnd();
   });
   EndProgram();
 }

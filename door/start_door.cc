@@ -1,9 +1,11 @@
 #include "door/start_door.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "door/caller_names.h"
 #include "door/caller_port.h"
 #include "door/door_error.h"
 #include "door/door_globals.h"
@@ -20,6 +22,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
@@ -31,9 +34,97 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// What the command line gives beyond the configuration file.
+struct CommandLineValues {
+  std::string DropFilePath;  // /DROP:path, empty when not given
+  std::string Node;          // /NODE:n, empty when not given
+};
+
+CommandLineValues Given;
+
+void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
+void TakeNode(const std::string& value) { Given.Node = value; }
+
+// Options of the form /NAME:value, one word each (no blanks in the value),
+// name in any case. They are taken out of the tail before the classic
+// options are looked for, so that a path of theirs holding "LOCAL" or "/FD"
+// means nothing else.
+struct ValueOption {
+  const char* name;   // with its colon
+  const char* value;  // for the help text
+  const char* help;
+  void (*take)(const std::string& value);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"/DROP:", "path", "the drop file, instead of line 1 of CONFIGFILE", TakeDropFilePath},
+    {"/NODE:", "n", "the node: %PCBNODE% and %WCNODEID% in line 1, the node of GTUSER.BBS",
+     TakeNode},
+};
+
+void Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string ProgramName() {
+  std::string name;
+  for (char c : Door.FileStem) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return name.empty() ? "door" : name;
+}
+
+std::string HelpText() {
+  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n" +
+                     "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
+  for (const ValueOption& option : kValueOptions)
+    text += std::string(" [") + option.name + option.value + "]";
+  text += "\n  CONFIGFILE  the door's configuration file\n"
+          "  /FD         the caller's line is standard input and output\n"
+          "  LOCAL       a local game for the sysop: no configuration, no drop file\n";
+  for (const ValueOption& option : kValueOptions) {
+    const std::string left = std::string(option.name) + option.value;
+    text += "  " + left + std::string(left.size() < 12 ? 12 - left.size() : 1, ' ') + option.help +
+            "\n";
+  }
+  text += "  --help      this text\n  --version   the door's name and version\n";
+  return text;
+}
+
+// --help and --version answer and end; the door's /NAME:value options are
+// taken out; the rest of the tail stays exactly as the BBS gave it.
+void TakeCommandLine() {
+  Given = {};
+  std::string& tail = Door.CommandTail;
+  size_t at = 0;
+  while ((at = tail.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = std::min(tail.find(' ', at), tail.size());
+    const std::string word = tail.substr(at, end - at);
+    if (word == "--help" || word == "--version") {
+      Print(word == "--help" ? HelpText() : Caller.DoorName + Caller.DoorVersion + "\n");
+      EndProgram();
+    }
+    const ValueOption* taken = nullptr;
+    for (const ValueOption& option : kValueOptions) {
+      const std::string name = option.name;
+      if (UpperAscii(word.substr(0, name.size())) == name) taken = &option;
+    }
+    if (taken == nullptr) {
+      at = end;
+      continue;
+    }
+    taken->take(word.substr(std::string(taken->name).size()));
+    // The word goes with the blank before it (or after it, at the start).
+    const size_t from = at > 0 ? at - 1 : at;
+    const size_t to = at > 0 ? end : std::min(end + 1, tail.size());
+    tail.erase(from, to - from);
+    at = from;
+  }
+}
+
 // Options are matched as typed, in upper case only: on Linux a lower-case
 // "local" is an ordinary part of a path (/usr/local/...).
 void ParseOptions() {
+  TakeCommandLine();
   const std::string& tail = Door.CommandTail;
   Door.ConfigFileName = tail;
   if (Contains(tail, "/") || Contains(tail, "*")) {
@@ -52,6 +143,7 @@ void ParseOptions() {
 }
 
 void StopForOldDos() {
+  NoteCallOutcome("DOS older than 3");
   ConsoleBeep();
   ConsoleSetColor(15, 0);
   ConsoleClear();
@@ -82,13 +174,25 @@ void SetUpLocalCall() {
   c.ColorOn = true;
 }
 
-// The first occurrence of `token` becomes the variable's value.
-void ExpandToken(std::string& path, const std::string& token, const std::string& variable) {
-  const size_t at = path.find(token);
-  if (at != std::string::npos) path.replace(at, token.size(), GetEnv(variable));
+// Every occurrence of `token` becomes `value` (a path may need the node
+// twice). An empty value is remembered for the line of a failure to come.
+void ExpandToken(std::string& path, const std::string& token, const std::string& value,
+                 const std::string& variable) {
+  if (path.find(token) == std::string::npos) return;
+  if (value.empty()) NoteStartDetail(token + " in the drop-file path: " + variable + " is not set");
+  for (size_t at = path.find(token); at != std::string::npos; at = path.find(token, at + value.size()))
+    path.replace(at, token.size(), value);
+}
+
+// /NODE:n comes before the environment.
+std::string NodeValue(const std::string& variable) {
+  return Given.Node.empty() ? GetEnv(variable) : Given.Node;
 }
 
 [[noreturn]] void StopForUnknownDropFile() {
+  LogStartFailure("configuration error: the drop file " + Caller.DropFilePath +
+                  " is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
+                  "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS");
   ConsoleBeep();
   ConsoleWrite(
       "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
@@ -98,16 +202,28 @@ void ExpandToken(std::string& path, const std::string& token, const std::string&
   EndProgram();
 }
 
-// The reader is chosen by the end of the path; the first match wins.
+// The reader is chosen by the end of the path, in upper case (a path from
+// the command line keeps its case); the first match wins.
 void ReadDropFile(const std::vector<std::string>& config) {
-  const DropFileFormat* format = FormatForPath(Caller.DropFilePath);
+  // The rule looks at the upper-cased name; a /DROP: path keeps its case.
+  const DropFileFormat* format = FormatForPath(UpperAscii(Caller.DropFilePath));
   if (format == nullptr) StopForUnknownDropFile();
-  format->read(config);
+  if (!Given.Node.empty() && format->type == DropFileKind::kGtUser) {
+    // /NODE: stands for line 6, the node GTUSER.BBS itself does not give.
+    std::vector<std::string> withNode = config;
+    if (withNode.size() < 5) withNode.resize(5, "1");
+    withNode.resize(6);
+    withNode[5] = Given.Node;
+    format->read(withNode);
+  } else {
+    format->read(config);
+  }
 }
 
 void SetUpRemoteCall() {
   Door.ConfigFileName = TrimBlanks(Door.ConfigFileName);
   if (Door.ConfigFileName.empty()) {
+    LogStartFailure("no configuration file named on the command line");
     ShowErrorBanner("No Configuration file has been specified!", false);
     WaitSeconds(3);
     EndProgram();
@@ -116,12 +232,16 @@ void SetUpRemoteCall() {
   const std::vector<std::string> config = AtLocation(Location::kConfiguration, [] {
     std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName);
     if (lines.size() < 4) RaiseFailure(Error::kInputPastEnd);
-    std::string path = UpperAscii(TrimBlanks(lines[0]));
-    ExpandToken(path, "%PCBDRIVE%", "PCBDRIVE");
-    ExpandToken(path, "%PCBDIR%", "PCBDIR");
-    ExpandToken(path, "%PCBNODE%", "PCBNODE");
-    ExpandToken(path, "%WCNODEID%", "WCNODEID");
-    Caller.DropFilePath = path;
+    if (Given.DropFilePath.empty()) {
+      std::string path = UpperAscii(TrimBlanks(lines[0]));
+      ExpandToken(path, "%PCBDRIVE%", GetEnv("PCBDRIVE"), "PCBDRIVE");
+      ExpandToken(path, "%PCBDIR%", GetEnv("PCBDIR"), "PCBDIR");
+      ExpandToken(path, "%PCBNODE%", NodeValue("PCBNODE"), "PCBNODE");
+      ExpandToken(path, "%WCNODEID%", NodeValue("WCNODEID"), "WCNODEID");
+      Caller.DropFilePath = path;
+    } else {
+      Caller.DropFilePath = Given.DropFilePath;
+    }
     Caller.BbsName = TrimBlanks(lines[1]);
     Caller.SysopName = TrimBlanks(lines[2]) + " " + TrimBlanks(lines[3]);
     // Lines 5 and 6 are numbers only GTUSER.BBS needs; they are read there.
@@ -138,6 +258,8 @@ void OpenLineAndWatchCarrier() {
 }
 
 void FinishStart() {
+  // Where the names enter: every later use sees them clean.
+  CleanCallerNames();
   if (Caller.FirstName.empty()) {
     const size_t blank = Caller.UserName.find(' ');
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
@@ -155,6 +277,7 @@ void OpenCallerPort() {
     OpenPort(Caller.ComPort, Door.FossilStatus, {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
+      NoteCallOutcome("the caller's line (standard input and output) is not open");
       PrintText("Fossil driver not initialized!",
                 {.fg = kLightRed, .blink = true, .row = 10, .column = 1, .newLine = true, .centre = true});
       WaitSeconds(5);
@@ -169,6 +292,9 @@ void StartDoor() {
   RunUnderDoorHandler([] {
     AtLocation(Location::kStartSetUp, [] {
       ParseOptions();
+      // After --help and --version, which log nothing.
+      if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
+      TellCallerStartFailures(Door.FossilMode == 1);
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
       AttachLocalTerminal(!Door.FossilMode);
@@ -188,5 +314,6 @@ void StartDoor() {
 
     AtLocation(Location::kStartFinish, FinishStart);
     if (!Caller.LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
+    LogCallStart();
   });
 }

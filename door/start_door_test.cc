@@ -128,6 +128,16 @@ TEST_F(StartDoorTest, FirstNameAndConnectRate) {
   }
 }
 
+// The names are clean before anything shows or stores them: the first
+// name derived at start-up as well.
+TEST_F(StartDoorTest, NamesFromTheDropFileComeInWithoutControlBytes) {
+  PutConfig("DOOR.SYS");
+  PutDoorSys("DOOR.SYS", {{10, "\x1B[2J\x1B]0;X\x07JOHN\r\x7F Q\x1B[5;31;47m PUBLIC"}});
+  Start("DOOR.CFG");
+  EXPECT_EQ(Caller.UserName, "[2J]0;XJOHN Q[5;31;47m PUBLIC");
+  EXPECT_EQ(Caller.FirstName, "[2J]0;XJOHN");
+}
+
 TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
   for (const char* tail : {"DOOR.CFG LOCAL", "C:\\LOCAL\\DOOR.CFG"}) {
     SCOPED_TRACE(tail);
@@ -168,8 +178,8 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
       {"values stay as set", " %PCBDIR%\\node%PCBNODE%\\door.sys ", {{"PCBDIR", "c:\\pcb"}, {"PCBNODE", "3"}},
        "c:\\pcb\\NODE3\\DOOR.SYS"},
       {"lower-case token", "c:\\wc\\node%wcnodeid%\\door.sys", {{"WCNODEID", "4"}}, "C:\\WC\\NODE4\\DOOR.SYS"},
-      {"first occurrence only", "N%PCBNODE%%PCBNODE%\\DOOR.SYS", {{"PCBNODE", "1"}},
-       "N1%PCBNODE%\\DOOR.SYS"},
+      {"every occurrence", "N%PCBNODE%%PCBNODE%\\DOOR.SYS", {{"PCBNODE", "1"}},
+       "N11\\DOOR.SYS"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

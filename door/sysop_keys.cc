@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/status_line.h"
 
 namespace {
@@ -95,7 +96,7 @@ bool SysopKeys() {
     case kF4: Toggle(Caller.PageBell); ShowHelpBar(); break;
     case kF7: Toggle(Caller.CallerAlarm); ShowHelpBar(); break;
     case kF5: SysopShell(); break;
-    case kF8: EndCall("Y");
+    case kF8: NoteCallOutcome("sysop dropped the caller"); EndCall("Y");
     case kF9: ToggleLocalDisplay(); break;
     case kF10: if (!Door.ChatActive) SysopChat(); break;
     case kAltX: ToggleNextFlag("X"); break;

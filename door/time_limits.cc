@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
                 " minutes . . .",
             {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
   WaitSeconds(3);
+  NoteCallOutcome("keyboard time-out");
   EndCall("Y");
 }
 
@@ -33,6 +35,7 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
   NewLines(1);
   PrintText("Sorry, but your time has expired!",
             {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
+  NoteCallOutcome("time expired");
   EndCall("Y");
 }
 
@@ -73,6 +76,7 @@ void CheckTimeLimits(int32_t& idleStart) {
 
 void HandleCarrierLoss() {
   Door.CallEnding = true;
+  NoteCallOutcome("carrier lost");
   RunUnderDoorHandler([] {
     AtLocation(Location::kCarrierLoss, [] {
       if (Caller.DisplayOn) {

@@ -4,16 +4,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "door/door_globals.h"
 #include "door/time_limits.h"
@@ -109,37 +110,35 @@ class GameTest : public ::testing::Test {
   }
 
   // Runs `step` while this test holds the score files' lock, as another
-  // node would. True when the step waited for the lock (the kernel lists it
-  // as blocked on the lock file) and finished once the lock was given back;
-  // `whileWaiting` runs in that wait.
+  // node would. True when the step waited for the lock and finished once the
+  // lock was given back; `whileWaiting` runs in that wait, and the lock goes
+  // back after it.
   static bool WaitsForTheScoreFilesLock(const std::function<void()>& step,
                                         const std::function<void()>& whileWaiting) {
     int held = LockScoreFiles();
-    struct stat lockFile;
-    fstat(held, &lockFile);
-    std::atomic<bool> done{false};
-    std::thread node([&] {
-      step();
-      done = true;
-    });
     bool waited = false;
-    while (!done && !(waited = LockHasWaiter(lockFile.st_ino))) std::this_thread::yield();
-    if (waited) whileWaiting();
-    UnlockScoreFiles(held);
-    node.join();
+    Clock.OnWait = [&] {
+      if (held < 0) return;
+      waited = true;
+      whileWaiting();
+      UnlockScoreFiles(held);
+      held = -1;
+    };
+    step();
+    Clock.OnWait = nullptr;
+    if (held >= 0) UnlockScoreFiles(held);
     return waited;
   }
 
-  // A blocked request on the file, as /proc/locks lists it
-  // ("2: -> FLOCK  ADVISORY  WRITE 4711 fe:00:1234 0 EOF").
-  static bool LockHasWaiter(ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    std::string tail = ":" + std::to_string(inode) + " ";
-    while (std::getline(locks, line))
-      if (line.find(" -> ") != std::string::npos && line.find(tail) != std::string::npos)
-        return true;
-    return false;
+  // The score files' lock taken as another node would, through its own open
+  // file; -1 goes back as -1.
+  static int HoldLockAsAnotherNode() {
+    int fd = open("Klinkum.LCK", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
   }
 
   ScopedWorkDir WorkDir;

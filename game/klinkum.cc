@@ -22,6 +22,7 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
@@ -85,6 +86,11 @@ std::vector<std::string> TitleLogo() { return std::vector<std::string>(kLogo, kL
 namespace {
 
 // False when the caller turned colour down: the game is skipped.
+[[noreturn]] void EndForNoAnswer() {
+  NoteCallOutcome("no answer");
+  EndCall("");
+}
+
 bool AskForColour() {
   while (true) {
     PrintText(Caller.FirstName + ", You Need Color On To Operate This Door!",
@@ -100,7 +106,7 @@ bool AskForColour() {
       return true;
     }
     if (answer == "N") return false;
-    if (answer == "-1") EndCall("");
+    if (answer == "-1") EndForNoAnswer();
     Centred(Caller.FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
     PressEnter();
     ClearScreen();
@@ -144,7 +150,7 @@ void OfferInstructions() {
     }
     if (answer == "-1") {
       ClearScreen();
-      EndCall("");
+      EndForNoAnswer();
     }
   }
 }
@@ -158,6 +164,8 @@ void EndOfGame() {
   Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
   UpdateTopTen(Game.MonthScore);
   ShowTopTen("N");
+  NoteCallOutcome(std::string(Game.AllThrowsUsed ? "game over" : "quit") + ", score " +
+                  std::to_string(Game.GameScore) + ", month " + std::to_string(Game.MonthScore));
   ClearScreen();
   Centred("Thank You For Playing Klinkum!", kYellow, 12);
   Centred("Loading " + Caller.BbsName + ", Please Stand By!", kLightMagenta, 13);

@@ -9,6 +9,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/local_screen.h"
+#include "screen/name_case.h"
 
 TEST(TitleLogo, SixHalfBlockLinesOf59) {
   std::vector<std::string> logo = TitleLogo();
@@ -191,4 +193,30 @@ TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
   EXPECT_TRUE(Ends(PlayGame));
   EXPECT_EQ(TimesSent("Turn Color On"), 1);
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
+}
+
+// The door's colour-code markers in a caller's name are the caller's
+// text: every screen that shows the name shows them as they are.
+TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
+  Caller.AnsiOn = -1;
+  Caller.UserName = NameCaseCopy("^ANN^ |BO| @CY@ {DI} }ED} ~FY~ `GUS` *%HAL%");
+  Caller.FirstName = "^ANN^|BO|";
+  const std::string name = Caller.UserName;
+  Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ," + name + "\r\n");
+  CallerTypes("\rNQ\r\r");
+  EXPECT_TRUE(Ends(PlayGame));
+  struct Row {
+    const char* screen;
+    std::string shown;
+  } rows[] = {
+      {"title", "^ANN^|BO|, Welcome To The Game Of Klinkum!"},
+      {"play screen", name + ", Calling From SPRINGFIELD, IL"},
+      {"end of the game", "^ANN^|BO|, Closing The Klinkum Game."},
+      {"top-ten display", " 1. " + name},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.screen);
+    EXPECT_EQ(TimesSent(row.shown), 1) << Line.Sent;
+  }
+  EXPECT_NE(LocalScreenRowText(24).find(name), std::string::npos) << LocalScreenRowText(24);
 }

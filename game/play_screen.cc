@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "screen/display.h"
+#include "screen/door_log.h"
 #include "screen/line_clear.h"
 
 namespace {
@@ -115,6 +116,7 @@ bool AskForce() {
     if (valid && value == -1) {
       // What AskInput leaves when nobody answered: nothing of this game is kept.
       ClearScreen();
+      NoteCallOutcome("no answer");
       EndCall("");
     }
     if (valid && value >= 20 && value <= 50) {

@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "door/door_globals.h"
+#include "door/end_call.h"
+#include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/top_ten.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/serial.h"
 #include "platform/text.h"
+#include "screen/error_trap.h"
 #include "screen/name_case.h"
 
 namespace {
@@ -22,6 +27,17 @@ std::string TrimmedStem() {
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
+}
+
+// A node holds the lock for the few milliseconds an update takes; a step
+// this short keeps a hang-up noticed well within a tenth of a second.
+constexpr int kLockStepMilliseconds = 25;
+
+[[noreturn]] void EndForStuckLock(const std::string& lockFile) {
+  ShowErrorBanner(lockFile + " held too long by another node", false);
+  Door.PendingError = Error::kDeviceTimeout;
+  Door.PendingErrorLocation = Location::kLockWait;
+  EndCall("N");
 }
 
 std::string FreshScoreFile() {
@@ -34,7 +50,19 @@ std::string FreshScoreFile() {
 
 std::string ScoreFileName() { return TrimmedStem() + ".BUL"; }
 
-int LockScoreFiles() { return LockFile(TrimmedStem() + ".LCK"); }
+int LockScoreFiles() {
+  const std::string lockFile = TrimmedStem() + ".LCK";
+  int32_t idleStart = 0;
+  for (int waited = 0;; waited += kLockStepMilliseconds) {
+    int handle = TryLockFile(lockFile);
+    if (handle >= 0) return handle;
+    if (waited >= kLockLimitSeconds * 1000) EndForStuckLock(lockFile);
+    // A wait like any other: the caller may hang up or run out of time.
+    if (CarrierLost() != 0) HandleCarrierLoss();
+    CheckTimeLimits(idleStart);
+    PauseMilliseconds(kLockStepMilliseconds);
+  }
+}
 
 void UnlockScoreFiles(int handle) { UnlockFile(handle); }
 
@@ -97,8 +125,10 @@ void MonthlyCheck() {
             year != std::atoi(today.substr(6, 4).c_str());
   }
   if (reset) {
+    // The score file goes last: a crash on the way leaves it old, and the
+    // next game resets again.
     std::string plain = TrimmedStem() + ".BLT";
-    for (const std::string& file : {name, plain, AnsiBulletinName(plain)}) DeleteFile(file, status);
+    for (const std::string& file : {plain, AnsiBulletinName(plain), name}) DeleteFile(file, status);
   }
   });
 }

@@ -15,8 +15,16 @@
 /// "Klinkum.BUL": the trimmed stem + ".BUL".
 std::string ScoreFileName();
 
+/// A node that holds the lock longer than this is taken as stuck.
+constexpr int kLockLimitSeconds = 30;
+
 /// Takes the lock that serialises every change to the month's files
-/// between nodes; waits while another node holds it.
+/// between nodes. While another node holds it the wait watches the line and
+/// the time limits as every wait does (a hang-up ends the call with the drop
+/// file written back); after kLockLimitSeconds it reports the stuck lock on
+/// the local screen, leaves "Device Timeout" at Location::kLockWait for
+/// PHAND.ERR and ends the call, the month's files untouched. Never returns
+/// without the lock.
 int LockScoreFiles();
 
 /// Gives the lock back.

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <functional>
 
 #include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
+#include "game/top_ten.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/local_screen.h"
 
 namespace {
 
@@ -185,4 +189,94 @@ TEST_F(MonthlyCheckTest, WaitsForANodeThatHoldsTheLock) {
   EXPECT_TRUE(WaitsForTheScoreFilesLock(MonthlyCheck, [&] { keptWhileWaiting = AllThree(); }));
   EXPECT_TRUE(keptWhileWaiting);
   EXPECT_TRUE(NoneOfThem());
+}
+
+// Another node holds the lock and does not give it back while this node
+// waits at the end of its game.
+class LockWaitTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartRemoteCaller();
+    Caller.DropFileType = DropFileKind::kDorInfo;  // handed back whole
+    Caller.DropFilePath = "DORINFO1.DEF";
+    Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
+    Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
+    Other = HoldLockAsAnotherNode();
+    ASSERT_GE(Other, 0);
+  }
+  void TearDown() override {
+    Clock.OnWait = nullptr;
+    if (Other >= 0) close(Other);
+  }
+
+  // The month's files as the other node left them.
+  void ExpectFilesUntouched() {
+    EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
+    EXPECT_EQ(Slurp("Klinkum.BLT"), Slurp(TestData("small.BLT")));
+    EXPECT_FALSE(std::filesystem::exists("KlinkumG.BLT"));
+  }
+
+  int Other = -1;
+};
+
+TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+  } rows[] = {
+      {"end of game", [] { UpdateTopTen(500); }},
+      {"monthly check", MonthlyCheck},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove("DORINFO1.DEF");
+    Line.Carrier = true;
+    Line.Open = true;
+    Line.Sent.clear();
+    int waits = 0;
+    int64_t lostAt = -1;
+    Clock.OnWait = [&] {
+      // Lost a second into the wait.
+      if (++waits == 40) {
+        Line.Carrier = false;
+        lostAt = Clock.WaitedMillis;
+      }
+    };
+    int64_t before = Clock.WaitedMillis;
+    EXPECT_TRUE(Ends(row.step));
+    ASSERT_GE(lostAt, 0);
+    EXPECT_LE(Clock.WaitedMillis - lostAt, 100);
+    EXPECT_GT(lostAt - before, 900);
+    EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));
+    EXPECT_FALSE(Line.Open);
+    ExpectFilesUntouched();
+  }
+  EXPECT_EQ(System.Ends, 2);
+}
+
+TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
+  Caller.MinutesLeftNow = 1;
+  EXPECT_TRUE(Ends([] { UpdateTopTen(500); }));
+  EXPECT_NE(Line.Sent.find("Sorry, but your time has expired!"), std::string::npos) << Line.Sent;
+  EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));
+  ExpectFilesUntouched();
+}
+
+TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
+  SetFakeClockToToday(12, 0);
+  EXPECT_TRUE(Ends([] { UpdateTopTen(500); }));
+  EXPECT_GE(Clock.WaitedMillis, kLockLimitSeconds * 1000);
+  EXPECT_LT(Clock.WaitedMillis, kLockLimitSeconds * 1000 + 1000);
+  EXPECT_NE(LocalScreenRowText(20).find("Klinkum.LCK held too long by another node"),
+            std::string::npos)
+      << LocalScreenRowText(20);
+  std::string log = Slurp("PHAND.ERR");
+  EXPECT_EQ(log.rfind("Porthand: ERROR #  24  AT LINE  1450  ON ", 0), 0u) << log;
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
+  // Handed back as any end of a call; nothing reaches the caller.
+  EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));
+  EXPECT_FALSE(Line.Open);
+  EXPECT_EQ(Line.Sent.find("ERROR"), std::string::npos);
+  ExpectFilesUntouched();
 }

@@ -54,6 +54,20 @@ std::string AnsiPlaceLine(int place, const std::string& label, int32_t score) {
          CursorForward(std::max(gap, 1)) + RightAligned10(score);
 }
 
+// The ANSI bulletin's path beside the plain one's.
+std::string AnsiBulletinPath(const std::string& bulletinPath) {
+  // DOS paths use "\", a Linux sysop may write "/": either ends the directory.
+  size_t slash = bulletinPath.find_last_of("\\/");
+  std::string directory = slash == std::string::npos ? "" : bulletinPath.substr(0, slash + 1);
+  std::string fileName = slash == std::string::npos ? bulletinPath : bulletinPath.substr(slash + 1);
+  return directory + AnsiBulletinName(fileName);
+}
+
+void RemoveBulletinLeftovers(const std::string& bulletinPath) {
+  RemoveTemporaryCopies(bulletinPath);
+  RemoveTemporaryCopies(AnsiBulletinPath(bulletinPath));
+}
+
 }  // namespace
 
 void EnterTopTenScore(int32_t score) {
@@ -81,7 +95,12 @@ void EnterTopTenScore(int32_t score) {
 
 void UpdateTopTen(int32_t score) {
   WithScoreFilesLocked([&] {
+    // A crash in an earlier update may have left temporary files. The score
+    // file is replaced last, so it holds the last whole update, and the
+    // bulletins, written again from it below, come back in line with it.
+    RemoveTemporaryCopies(ScoreFileName());
     ReadTopTen();
+    RemoveBulletinLeftovers(Game.BulletinPath);
     EnterTopTenScore(score);
     WriteBulletins(ScoreFileName(), Game.BulletinPath, Game.TopScores, Game.TopNames);
   });
@@ -97,11 +116,7 @@ std::string AnsiBulletinName(const std::string& plainName) {
 
 void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]) {
-  // DOS paths use "\", a Linux sysop may write "/": either ends the directory.
-  size_t slash = bulletinPath.find_last_of("\\/");
-  std::string directory = slash == std::string::npos ? "" : bulletinPath.substr(0, slash + 1);
-  std::string fileName = slash == std::string::npos ? bulletinPath : bulletinPath.substr(slash + 1);
-  std::string ansiPath = directory + AnsiBulletinName(fileName);
+  std::string ansiPath = AnsiBulletinPath(bulletinPath);
 
   std::string title = Caller.DoorName + " Top Ten Scores";
   int titleColumn = (80 - static_cast<int>(title.size())) / 2;
@@ -126,7 +141,9 @@ void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPat
   plain += plainRule + kCrLf;
   ansi += kRuleColour + ansiRule + kCrLf;
 
+  // The score file last: whatever a crash interrupts, the score file is the
+  // old one or the bulletins are already new.
   ReplaceFile(bulletinPath, plain);
-  ReplaceFile(scoreFile, records);
   ReplaceFile(ansiPath, ansi);
+  ReplaceFile(scoreFile, records);
 }

@@ -3,7 +3,10 @@
 // At the end of every game the caller's monthly score is entered into the
 // top ten read from the score file, and the score file, a plain bulletin
 // and an ANSI-colour bulletin are written from the result, all under the
-// score files' lock. Each file is replaced in one step.
+// score files' lock. Each file is replaced in one step, the score file
+// after both bulletins, so that after a crash the score file holds the last
+// whole update; the next update removes the crashed one's temporary files
+// and writes the bulletins again from the score file.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 #include "door/door_globals.h"
@@ -192,6 +195,15 @@ TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
       char byte;
       (void)!read(gate[0], &byte, 1);  // every node starts when the gate opens
       Caller.UserName = "Node " + std::to_string(node);
+      // The fake clock's pause is over at once; the node's real wait is for
+      // the holder to give the lock back.
+      Clock.OnWait = [] {
+        int fd = open("Klinkum.LCK", O_RDWR | O_CLOEXEC);
+        if (fd < 0) return;
+        flock(fd, LOCK_EX);
+        flock(fd, LOCK_UN);
+        close(fd);
+      };
       int status = 0;
       try {
         UpdateTopTen(node * 10);
@@ -255,4 +267,93 @@ TEST_F(UpdateTopTenTest, ReplacesEachFileInOneStep) {
     EXPECT_EQ(old.str(), Slurp(TestData(fixtures[i])));
     EXPECT_NE(Slurp(files[i]).find("Dan"), std::string::npos);
   }
+}
+
+// What earlier updates cut short by a crash leave behind.
+class InterruptedUpdateTest : public GameTest {
+ protected:
+  // True when both bulletins are what the score file gives at this time.
+  ::testing::AssertionResult BulletinsMatchScoreFile(const std::string& plainPath) {
+    ReadTopTen();
+    std::filesystem::create_directories("expected");
+    WriteBulletins("expected/Klinkum.BUL", "expected/Klinkum.BLT", Game.TopScores, Game.TopNames);
+    std::string ansiPath = plainPath.substr(0, plainPath.rfind("Klinkum.BLT")) + "KlinkumG.BLT";
+    if (Slurp(plainPath) != Slurp("expected/Klinkum.BLT"))
+      return ::testing::AssertionFailure() << "plain bulletin:\n" << Slurp(plainPath);
+    if (Slurp(ansiPath) != Slurp("expected/KlinkumG.BLT"))
+      return ::testing::AssertionFailure() << "ANSI bulletin:\n" << Slurp(ansiPath);
+    return ::testing::AssertionSuccess();
+  }
+  static std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(InterruptedUpdateTest, TheNextUpdateRemovesTemporariesAndMatchesTheBulletins) {
+  const std::string small = Slurp(TestData("small.BUL"));
+  const std::string elsewhere = "bbs\\blt\\Klinkum.BLT\r\n" + small.substr(small.find("\r\n") + 2);
+  struct Row {
+    const char* name;
+    std::string scoreFile;             // empty: none
+    std::map<std::string, std::string> files;  // what the crash left
+    std::string plainPath;
+    std::vector<std::string> after;    // what stays in the directory of the bulletins
+  } rows[] = {
+      {"temporaries of all three, none renamed", small,
+       {{".Klinkum.BLT.a1B2c3", "half"}, {".KlinkumG.BLT.Zz9Yy8", ""}, {".Klinkum.BUL.000000", "x"}},
+       "Klinkum.BLT", {"Klinkum.BLT", "Klinkum.BUL", "Klinkum.LCK", "KlinkumG.BLT"}},
+      {"new plain bulletin beside the old score file", small,
+       {{"Klinkum.BLT", "a newer top ten"}, {".KlinkumG.BLT.qwerty", "half"}},
+       "Klinkum.BLT", {"Klinkum.BLT", "Klinkum.BUL", "Klinkum.LCK", "KlinkumG.BLT"}},
+      {"the fresh score file's creation cut short", "",
+       {{".Klinkum.BUL.abcdef", "Klinkum.BLT\r\n0,NO"}, {".KLINKUM.BUL.ABCDEF", ""}},
+       "Klinkum.BLT", {"Klinkum.BLT", "Klinkum.BUL", "Klinkum.LCK", "KlinkumG.BLT"}},
+      {"bulletins in another directory", elsewhere,
+       {{"bbs/blt/.Klinkum.BLT.a1b2c3", ""}, {"bbs/blt/.KlinkumG.BLT.a1b2c3", ""}},
+       "bbs/blt/Klinkum.BLT", {"Klinkum.BLT", "KlinkumG.BLT"}},
+      {"look-alikes of other files stay", small,
+       {{".Klinkum.BUL.bak", "x"}, {".Klinkum.BLTX.abcdef", "x"}, {".DOOR.SYS.abcdef", "x"},
+        {"Klinkum.BUL.abcdef", "x"}, {".Klinkum.BUL.abc-ef", "x"}},
+       "Klinkum.BLT",
+       {".DOOR.SYS.abcdef", ".Klinkum.BLTX.abcdef", ".Klinkum.BUL.abc-ef", ".Klinkum.BUL.bak",
+        "Klinkum.BLT", "Klinkum.BUL", "Klinkum.BUL.abcdef", "Klinkum.LCK", "KlinkumG.BLT"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all("run");
+    std::filesystem::create_directories("run/bbs/blt");
+    std::filesystem::current_path(Dir / "run");
+    if (!row.scoreFile.empty()) Spit("Klinkum.BUL", row.scoreFile);
+    for (const auto& [name, bytes] : row.files) Spit(name, bytes);
+    Caller.UserName = "Dan";
+    UpdateTopTen(50);
+    std::string bulletinDir = row.plainPath.substr(0, row.plainPath.rfind('/') + 1);
+    std::vector<std::string> after = Entries(bulletinDir.empty() ? "." : bulletinDir);
+    after.erase(std::remove(after.begin(), after.end(), "bbs"), after.end());
+    EXPECT_EQ(after, row.after);
+    if (!bulletinDir.empty()) {
+      std::vector<std::string> here = Entries(".");
+      EXPECT_EQ(here, (std::vector<std::string>{"Klinkum.BUL", "Klinkum.LCK", "bbs"}));
+    }
+    EXPECT_NE(Slurp("Klinkum.BUL").find(" 50 ,Dan"), std::string::npos);
+    EXPECT_TRUE(BulletinsMatchScoreFile(row.plainPath));
+    std::filesystem::current_path(Dir);
+  }
+}
+
+// A failure on the way (a full disk, an unwritable bulletin) leaves the old
+// score file: it is replaced last.
+TEST_F(InterruptedUpdateTest, ABulletinThatCannotBeWrittenLeavesTheScoreFileOld) {
+  const std::string small = Slurp(TestData("small.BUL"));
+  Spit("Klinkum.BUL", small);
+  std::filesystem::create_directories("KlinkumG.BLT/in-the-way");
+  Caller.UserName = "Dan";
+  EXPECT_THROW(UpdateTopTen(50), RunTimeFailure);
+  EXPECT_EQ(Slurp("Klinkum.BUL"), small);
+  for (const std::string& name : Entries("."))
+    EXPECT_NE(name[0], '.') << name;
 }

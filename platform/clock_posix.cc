@@ -37,8 +37,10 @@ timespec Plus(timespec base, int64_t nanos) {
 
 void SleepUntil(const timespec& deadline) {
   DrawLocalTerminal();
+  // A resized window is drawn anew in the middle of a pause too.
   while (!HangupSignalled() &&
          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    DrawLocalTerminal();
   }
 }
 
@@ -74,9 +76,9 @@ void WaitForInputOrNextSecond() {
   // once: it makes the wake descriptor readable.
   if (!HangupSignalled() && !LineInputWaiting()) {
     DrawLocalTerminal();
-    pollfd watched[3];
+    pollfd watched[4];
     nfds_t count = 0;
-    for (int fd : {HangupWakeFd(), LineFd(), LocalKeyboardFd()})
+    for (int fd : {HangupWakeFd(), LineFd(), LocalKeyboardFd(), LocalResizeFd()})
       if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
     timespec wall = Now(CLOCK_REALTIME);
     timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};

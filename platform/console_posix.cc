@@ -7,11 +7,20 @@
 // differ, each in its PC colour (bright foregrounds as 90-97, blink as SGR 5)
 // and as UTF-8, in one write. Console operations only mark the screen
 // changed; it is drawn when the door is about to wait, so the sysop sees
-// settled screens and a redraw in many small steps costs one write. Keys are read one byte at a time until one is complete, so
-// what follows stays readable on the descriptor for the input wait.
+// settled screens and a redraw in many small steps costs one write. Keys are
+// read one byte at a time until one is complete, so what follows stays
+// readable on the descriptor for the input wait.
+//
+// A terminal of 80 x 25 or more shows the screen at its top left. A smaller
+// one shows what fits of rows 1 and on, a line that says the window is too
+// small, and the status rows 24 and 25 on its last two rows; nothing is
+// ever scrolled. SIGWINCH makes the next drawing, at the next wait (which
+// the signal wakes through a pipe), start afresh at the new size.
 #include "platform/console_posix.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,7 +48,17 @@ constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char kLeaveSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[25;1H\r\n";
 constexpr char kSuspendSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[H\x1B[2J";
 
+// The terminal's cells that show the virtual screen: the top-left corner,
+// up to 80 x 25. Each shows a row of the screen (0 for the too-small line).
+struct View {
+  int Rows = 25;           // terminal rows used, 1..25
+  int Cols = 80;           // terminal columns used, 1..80
+  int ScreenRow[26] = {};  // [terminal row] -> screen row, 0: the too-small line
+  char Notice[81] = {};    // the too-small line, blank-padded to Cols
+};
+
 struct TerminalState {
+  View Shown;
   int In = -1;
   int Out = -1;
   termios Saved = {};
@@ -60,6 +79,86 @@ struct TerminalState {
 };
 
 TerminalState Terminal;
+
+// Set by SIGWINCH; the pipe wakes the input wait.
+volatile sig_atomic_t Resized = 0;
+int ResizePipe[2] = {-1, -1};
+constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
+
+void AddText(char* out, size_t& at, size_t size, const char* text) {
+  while (*text != '\0' && at < size) out[at++] = *text++;
+}
+
+void AddDecimal(char* out, size_t& at, size_t size, int value) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 8);
+  while (n > 0 && at < size) out[at++] = digits[--n];
+}
+
+// The view for a terminal of `rows` x `cols` (0 when unknown: 80 x 25).
+View ViewFor(int rows, int cols) {
+  View v;
+  if (rows <= 0 || cols <= 0) rows = 25, cols = 80;
+  v.Rows = rows < 25 ? rows : 25;
+  v.Cols = cols < 80 ? cols : 80;
+  const bool small = rows < 25 || cols < 80;
+  for (int row = 1; row <= v.Rows; ++row) v.ScreenRow[row] = row;
+  if (small) {
+    // Bottom up: the status rows, the notice, then rows 1 and on.
+    int row = v.Rows;
+    for (int screenRow = 25; screenRow >= 24 && row >= 1; --screenRow) v.ScreenRow[row--] = screenRow;
+    if (row >= 1) v.ScreenRow[row] = 0;
+    size_t at = 0;
+    const size_t size = static_cast<size_t>(v.Cols);
+    AddText(v.Notice, at, size, " Window ");
+    AddDecimal(v.Notice, at, size, cols);
+    AddText(v.Notice, at, size, "x");
+    AddDecimal(v.Notice, at, size, rows);
+    AddText(v.Notice, at, size, " is too small for 80x25: ");
+    AddText(v.Notice, at, size,
+            rows < 25 && cols < 80 ? "rows and columns are cut" : rows < 25 ? "rows are cut" : "columns are cut");
+    while (at < size) v.Notice[at++] = ' ';
+  }
+  return v;
+}
+
+View CurrentView(int fd) {
+  winsize size = {};
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return ViewFor(0, 0);
+  return ViewFor(size.ws_row, size.ws_col);
+}
+
+// The terminal row that shows screen row `row`, 0 when none does.
+int TerminalRowOf(const View& v, int row) {
+  for (int at = 1; at <= v.Rows; ++at)
+    if (v.ScreenRow[at] == row) return at;
+  return 0;
+}
+
+void NoteResize(int) {
+  const int saved = errno;
+  Resized = 1;
+  if (ResizePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = write(ResizePipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void WatchResizes() {
+  if (ResizePipe[0] >= 0) return;
+  if (pipe2(ResizePipe, O_CLOEXEC | O_NONBLOCK) != 0) ResizePipe[0] = ResizePipe[1] = -1;
+  struct sigaction action = {};
+  action.sa_handler = NoteResize;
+  sigemptyset(&action.sa_mask);
+  // Reads and writes carry on; the waits wake through the pipe.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
 
 void ForgetDrawing() {
   Terminal.DrawnValid = false;
@@ -122,15 +221,7 @@ struct DrawBuffer {
     while (text[size] != '\0') ++size;
     Add(text, size);
   }
-  void AddNumber(int value) {
-    char digits[4];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0 && n < 4);
-    while (n > 0) Add(&digits[--n], 1);
-  }
+  void AddNumber(int value) { AddDecimal(Bytes, Size, sizeof Bytes, value); }
 };
 
 DrawBuffer Drawing;
@@ -176,9 +267,13 @@ void AddMove(DrawBuffer& out, int row, int col) {
 // Adds what differs between the terminal and LocalScreen, cursor included.
 void AddChanges(DrawBuffer& out) {
   auto& t = Terminal;
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      uint16_t cell = LocalScreen.Cells[row - 1][col - 1];
+  const View& v = t.Shown;
+  for (int row = 1; row <= v.Rows; ++row) {
+    const int screenRow = v.ScreenRow[row];
+    for (int col = 1; col <= v.Cols; ++col) {
+      uint16_t cell = screenRow > 0 ? LocalScreen.Cells[screenRow - 1][col - 1]
+                                    : static_cast<uint16_t>(kNoticeAttribute << 8 |
+                                                            static_cast<uint8_t>(v.Notice[col - 1]));
       if (t.DrawnValid && t.Drawn[row - 1][col - 1] == cell) continue;
       if (t.DrawnRow != row || t.DrawnCol != col) AddMove(out, row, col);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
@@ -187,17 +282,20 @@ void AddChanges(DrawBuffer& out) {
       t.Drawn[row - 1][col - 1] = cell;
       t.DrawnAttribute = attribute;
       t.DrawnRow = row;
-      // Without auto-wrap the cursor stays on column 80.
-      t.DrawnCol = col < 80 ? col + 1 : 0;
+      // Without auto-wrap the cursor stays on the last column.
+      t.DrawnCol = col < v.Cols ? col + 1 : 0;
     }
   }
   t.DrawnValid = true;
-  if (t.DrawnRow != LocalScreen.Row || t.DrawnCol != LocalScreen.Col) {
-    AddMove(out, LocalScreen.Row, LocalScreen.Col);
-    t.DrawnRow = LocalScreen.Row;
+  // A cursor on a row or column that is cut is not shown.
+  const int cursorRow = TerminalRowOf(v, LocalScreen.Row);
+  const bool shown = cursorRow > 0 && LocalScreen.Col <= v.Cols;
+  if (shown && (t.DrawnRow != cursorRow || t.DrawnCol != LocalScreen.Col)) {
+    AddMove(out, cursorRow, LocalScreen.Col);
+    t.DrawnRow = cursorRow;
     t.DrawnCol = LocalScreen.Col;
   }
-  int visible = LocalScreen.CursorVisible ? 1 : 0;
+  int visible = LocalScreen.CursorVisible && shown ? 1 : 0;
   if (t.DrawnCursorVisible != visible) out.Add(visible ? "\x1B[?25h" : "\x1B[?25l");
   t.DrawnCursorVisible = visible;
   t.Changed = false;
@@ -219,8 +317,19 @@ bool DrawChanges(const char* before = "", const char* after = "") {
   return true;
 }
 
+// Whatever resize came before this is drawn now: the size is asked after
+// the note of it is taken.
+void TakeResizes() {
+  Resized = 0;
+  char sink[64];
+  while (ResizePipe[0] >= 0 && read(ResizePipe[0], sink, sizeof sink) > 0) {
+  }
+}
+
 void StartDrawing() {
+  TakeResizes();
   ForgetDrawing();
+  Terminal.Shown = CurrentView(Terminal.Out);
   // Whatever the terminal showed beside the 80 x 25 goes too.
   DrawChanges("\x1B[0m\x1B[?7l\x1B[2J");
 }
@@ -252,6 +361,7 @@ void AttachLocalTerminalFds(int in, int out) {
   Terminal.Out = out;
   Terminal.Suspended = false;
   SetRaw();
+  WatchResizes();
   if (!Terminal.AtExitSet) {
     Terminal.AtExitSet = true;
     std::atexit(RestoreAtExit);
@@ -269,9 +379,15 @@ bool LocalKeyWaiting() { return !Terminal.Keys.empty(); }
 
 void RenderLocalScreen() { Terminal.Changed = true; }
 
+int LocalResizeFd() { return Terminal.In < 0 ? -1 : ResizePipe[0]; }
+
 void DrawLocalTerminal() {
-  if (Terminal.Out < 0 || Terminal.Suspended || !Terminal.Changed) return;
-  DrawChanges();
+  if (Terminal.Out < 0 || Terminal.Suspended) return;
+  if (Resized) {
+    StartDrawing();
+  } else if (Terminal.Changed) {
+    DrawChanges();
+  }
 }
 
 std::string ReadLocalKey() {

@@ -6,6 +6,11 @@
 /// The local keyboard's descriptor, -1 when there is no local terminal.
 int LocalKeyboardFd();
 
+/// Readable after the terminal's window changed size (SIGWINCH); the next
+/// DrawLocalTerminal empties it and draws the screen afresh. -1 when there
+/// is no local terminal.
+int LocalResizeFd();
+
 /// True when a key has been read from the terminal but not yet taken by
 /// ReadLocalKey (the descriptor may then show nothing to read).
 bool LocalKeyWaiting();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -305,6 +308,53 @@ TEST_F(ConsolePosixTest, SuspendGivesNormalModeResumeRedraws) {
   ResumeLocalTerminal();
   EXPECT_EQ(Settings().c_lflag & ICANON, 0u);
   EXPECT_NE(ReadUntil("screen text more").find("screen text more"), std::string::npos);
+}
+
+bool Readable(int fd) {
+  pollfd p = {fd, POLLIN, 0};
+  return fd >= 0 && poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
+// SIGWINCH wakes the input wait through the descriptor; the next drawing
+// takes the new size and empties it, so later waits sleep again. Resized
+// during the shell, the screen comes back at the size it has then.
+TEST_F(ConsolePosixTest, AResizeIsDrawnAtTheNewSizeAndLetsTheWaitSleepAgain) {
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &size), 0);
+  ConsoleWrite("\x1B[24;1Hstatus row");
+  AttachLocalTerminalFds(Slave, Slave);
+  EXPECT_EQ(ReadUntil("status row").find("too small"), std::string::npos);
+  EXPECT_FALSE(Readable(LocalResizeFd()));
+
+  size.ws_row = 20;
+  size.ws_col = 60;
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &size), 0);
+  raise(SIGWINCH);
+  EXPECT_TRUE(Readable(LocalResizeFd()));
+  DrawLocalTerminal();
+  std::string drawn = ReadUntil("status row");
+  EXPECT_NE(drawn.find("\x1B[2J"), std::string::npos);
+  // Cut at the window's 60 columns.
+  EXPECT_NE(drawn.find(std::string(" Window 60x20 is too small for 80x25: rows and columns are cut")
+                           .substr(0, 60)),
+            std::string::npos);
+  EXPECT_NE(drawn.find("\x1B[19;1H\x1B[0;97;40mstatus row"), std::string::npos) << drawn;
+  EXPECT_FALSE(Readable(LocalResizeFd()));
+
+  SuspendLocalTerminal();
+  size.ws_row = 24;
+  size.ws_col = 80;
+  ASSERT_EQ(ioctl(Master, TIOCSWINSZ, &size), 0);
+  raise(SIGWINCH);
+  Drain();
+  ResumeLocalTerminal();
+  drawn = ReadUntil("status row");
+  EXPECT_NE(drawn.find(" Window 80x24 is too small for 80x25: rows are cut"), std::string::npos);
+  EXPECT_FALSE(Readable(LocalResizeFd()));
+  DrawLocalTerminal();
+  EXPECT_EQ(Drain(), "");
 }
 
 }  // namespace

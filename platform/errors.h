@@ -46,6 +46,7 @@ std::string ErrorText(int16_t error);
 // Where a failure happened: the step reports its number with the error.
 namespace Location {
 constexpr int16_t kGame = 0;            // the game's own steps
+constexpr int16_t kLockWait = 1450;     // the score files' lock, held too long by another node
 constexpr int16_t kStartSetUp = 1;      // start-up before the configuration file
 constexpr int16_t kConfiguration = 10;  // reading the configuration file
 constexpr int16_t kStartFinish = 12;    // start-up after the drop file

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -300,6 +301,36 @@ std::vector<std::string> ReadTextLines(const std::string& name) {
   return lines;
 }
 
+namespace {
+
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+
+// The file a replacement writes: through a link the file it names, not the link.
+std::string ReplacedPath(const std::string& name) {
+  std::string path = ResolvePath(name);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  return path;
+}
+
+// "." + the file's name + "." + the six characters mkostemp chose.
+bool IsTemporaryCopyOf(const std::string& entry, const std::string& file) {
+  const size_t suffix = sizeof kTemporarySuffix - 1;
+  if (entry.size() != 1 + file.size() + suffix || entry[0] != '.') return false;
+  if (!SameIgnoringCase(entry.substr(1, file.size()), file)) return false;
+  if (entry[1 + file.size()] != '.') return false;
+  for (size_t i = 2 + file.size(); i < entry.size(); i++)
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const std::string& name) {
   std::string path = ResolvePath(name);
   int fd = OpenOrRaise(path, O_RDONLY);
@@ -316,20 +347,12 @@ int64_t FileLength(const std::string& name) {
 }
 
 void ReplaceFile(const std::string& name, const std::string& contents) {
-  std::string path = ResolvePath(name);
-  // Through a link the file it names is replaced, not the link.
+  std::string path = ReplacedPath(name);
   struct stat info;
-  bool existed = false;
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      path = real;
-      std::free(real);
-    }
-  }
-  if (stat(path.c_str(), &info) == 0) existed = true;
+  bool existed = stat(path.c_str(), &info) == 0;
 
   std::string dir = DirectoryOf(path);
-  std::string temp = JoinPath(dir, "." + LastComponent(path) + ".XXXXXX");
+  std::string temp = JoinPath(dir, "." + LastComponent(path) + kTemporarySuffix);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) RaiseFileFailure(path, errno);
   mode_t mode;
@@ -377,6 +400,17 @@ void ReplaceFile(const std::string& name, const std::string& contents) {
   }
 }
 
+int RemoveTemporaryCopies(const std::string& name) {
+  std::string path = ReplacedPath(name);
+  std::string dir = DirectoryOf(path);
+  std::string file = LastComponent(path);
+  int removed = 0;
+  for (const std::string& entry : DirectoryEntries(dir)) {
+    if (IsTemporaryCopyOf(entry, file) && unlink(JoinPath(dir, entry).c_str()) == 0) removed++;
+  }
+  return removed;
+}
+
 void AppendToFile(const std::string& name, const std::string& contents) {
   std::string path = ResolvePath(name);
   int fd = OpenOrRaise(path, O_WRONLY | O_APPEND | O_CREAT);
@@ -411,6 +445,21 @@ int LockFile(const std::string& name) {
     if (errno == EINTR) continue;
     int err = errno;
     close(fd);
+    RaiseFileFailure(path, err);
+  }
+  return fd;
+}
+
+int TryLockFile(const std::string& name) {
+  std::string path = ResolvePath(name);
+  int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
+  // The work under the lock takes time: the sysop sees the stand-by screen.
+  DrawLocalTerminal();
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    if (err == EINTR) continue;
+    close(fd);
+    if (err == EWOULDBLOCK) return -1;
     RaiseFileFailure(path, err);
   }
   return fd;

@@ -48,6 +48,11 @@ int64_t FileLength(const std::string& name);
 /// old file or the new one, never a part; a failure leaves the old file.
 void ReplaceFile(const std::string& name, const std::string& contents);
 
+/// Removes what replacements of the file cut short by a crash left in its
+/// directory (the temporary files ReplaceFile names after it); the count.
+/// Only while no other replacement of the file can be under way.
+int RemoveTemporaryCopies(const std::string& name);
+
 /// Appends to the file, creating it when missing.
 void AppendToFile(const std::string& name, const std::string& contents);
 
@@ -62,5 +67,9 @@ void WriteFileBytes(const std::string& name, int64_t offset, const std::string& 
 /// returns a handle for UnlockFile. Waits while another process holds it.
 int LockFile(const std::string& name);
 
-/// Releases a lock taken by LockFile.
+/// One try at the same lock: the handle, or -1 while another process holds
+/// it. Never waits.
+int TryLockFile(const std::string& name);
+
+/// Releases a lock taken by LockFile or TryLockFile.
 void UnlockFile(int handle);

@@ -288,4 +288,39 @@ TEST_F(FilesTest, LockFileExcludesOtherHolders) {
   close(fd);
 }
 
+TEST_F(FilesTest, TryLockFileNeverWaitsForAnotherHolder) {
+  int other = open(At("Klinkum.Lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(TryLockFile(Dir + "/KLINKUM.LCK"), -1);
+  close(other);
+  int handle = TryLockFile(Dir + "/KLINKUM.LCK");
+  ASSERT_GE(handle, 0);
+  other = open(At("Klinkum.Lck").c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  UnlockFile(handle);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  EXPECT_EQ(ErrorOf([&] { TryLockFile(At("nodir/Klinkum.Lck")); }), 76);
+}
+
+// A replacement cut short leaves "." + name + "." + six characters; through a
+// link the temporary file sits beside the file the link names.
+TEST_F(FilesTest, RemoveTemporaryCopiesTakesOnlyThoseOfTheFile) {
+  mkdir(At("real").c_str(), 0777);
+  Put("real/Target.Blt", "x");
+  ASSERT_EQ(symlink(At("real/Target.Blt").c_str(), At("Link.Blt").c_str()), 0);
+  for (const char* name : {".Score.Bul.aB3dE9", ".SCORE.BUL.000000", "real/.Target.Blt.zzzzzz",
+                           ".Score.Bul.short", ".Score.Bul.ab-de9", ".Score.Bulx.abcdef",
+                           "Score.Bul.abcdef", ".Other.Bul.abcdef", ".Link.Blt.abcdef"})
+    Put(name, "");
+  EXPECT_EQ(RemoveTemporaryCopies(At("Score.Bul")), 2);
+  EXPECT_EQ(RemoveTemporaryCopies(At("Link.Blt")), 1);
+  EXPECT_EQ(RemoveTemporaryCopies(At("Score.Bul")), 0);
+  for (const char* name : {".Score.Bul.short", ".Score.Bul.ab-de9", ".Score.Bulx.abcdef",
+                           "Score.Bul.abcdef", ".Other.Bul.abcdef", ".Link.Blt.abcdef"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(access(At(name).c_str(), F_OK), 0);
+  }
+}
+
 }  // namespace

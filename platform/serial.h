@@ -46,3 +46,8 @@ void SetNoCarrierHandler(void (*handler)());
 
 /// Arms (true) or disarms (false) the no-carrier event.
 void EnableNoCarrierEvent(bool enabled);
+
+/// Sends `bytes` to the line the BBS connected for FOSSIL mode (standard
+/// output) while no port is open: a door that cannot start tells its caller
+/// before the BBS takes the line back. Nothing when that line is closed.
+void SendToUnopenedFossilLine(const std::string& bytes);

@@ -293,6 +293,19 @@ void InstallLineGuards() {
   }
 }
 
+void SendToUnopenedFossilLine(const std::string& bytes) {
+  if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
+  const char* next = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(Port.FossilOut, next, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    next += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 void UseFossilFds(int input, int output) {
   Port.FossilIn = input;
   Port.FossilOut = output;

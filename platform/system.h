@@ -20,3 +20,7 @@ void RunShell();
 /// the serial port as found, the local terminal in its normal mode with the
 /// cursor shown and colours reset. The in-memory form throws ProgramEnded.
 [[noreturn]] void EndProgram();
+
+/// A routine EndProgram runs first, once (nullptr: none): the door's log
+/// notes an end that nothing else has logged.
+void SetProgramEndHook(void (*hook)());

@@ -110,7 +110,17 @@ void RunShell() {
   if (err != 0) RaiseFailure(ErrorNumberForErrno(err));
 }
 
+namespace {
+void (*EndHook)() = nullptr;
+}  // namespace
+
+void SetProgramEndHook(void (*hook)()) { EndHook = hook; }
+
 void EndProgram() {
+  if (void (*hook)() = EndHook) {
+    EndHook = nullptr;
+    hook();
+  }
   ClosePort();
   RestoreLocalTerminal();
   std::fflush(nullptr);

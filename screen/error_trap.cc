@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "screen/door_log.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void ReportError(int16_t error, int16_t location) {
   // when the pause was over.
   const std::string date = DateText();
   const std::string time = TimeText();
+  LogCallError(error, location);
   try {
     ShowErrorBanner(ErrorText(error), false);
     ConsoleWrite("  Aborting.......\r\n");

@@ -126,6 +126,13 @@ TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   EXPECT_TRUE(minutesLeft <= lastShown && minutesLeft >= lastShown - 3)
       << dropFile[18] << " after " << minutesShown;
   EXPECT_LT(minutesLeft, 60);
+
+  // The door's log: when the call started and how it ended.
+  std::vector<std::string> logged = SplitLines(door.ReadFile("Klinkum.LOG"));
+  ASSERT_EQ(logged.size(), 2u) << door.ReadFile("Klinkum.LOG");
+  EXPECT_EQ(logged[0].substr(19), " Node 1 JOHN DOE: call starts");
+  EXPECT_EQ(logged[1].substr(19), " Node 1 JOHN DOE: call ends: game over, score " +
+                                      std::to_string(score) + ", month " + std::to_string(score));
 }
 
 TEST(GameCall, ForcePromptThatTimesOutEndsTheCallWithoutSaving) {

@@ -20,6 +20,7 @@ struct FakeLine {
   int16_t FossilAnswer = 0x1954;  // what OpenPort reports in FOSSIL mode
   std::deque<uint8_t> Incoming;   // bytes the caller "types"
   std::string Sent;               // bytes the door sent
+  std::string SentUnopened;       // bytes sent to the FOSSIL line before any open
   void (*Handler)() = nullptr;    // no-carrier handler
   bool EventEnabled = false;
   int EventsRaised = 0;

@@ -20,6 +20,10 @@ void ClosePort() {
   Line.Closes++;
 }
 
+void SendToUnopenedFossilLine(const std::string& bytes) {
+  if (!Line.Open) Line.SentUnopened += bytes;
+}
+
 void SendString(const std::string& bytes) {
   if (!Line.Open) return;
   if (Line.Carrier) {

@@ -22,7 +22,17 @@ void RunShell() {
   if (System.ShellAction) System.ShellAction();
 }
 
+namespace {
+void (*EndHook)() = nullptr;
+}  // namespace
+
+void SetProgramEndHook(void (*hook)()) { EndHook = hook; }
+
 void EndProgram() {
+  if (void (*hook)() = EndHook) {
+    EndHook = nullptr;
+    hook();
+  }
   // As the real end: the port goes back before the program leaves.
   ClosePort();
   System.Ends++;

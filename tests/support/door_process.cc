@@ -45,6 +45,8 @@ struct Terminal {
   int master = -1;
   int slave = -1;
   bool cp437 = false;  // the caller's side: every byte is a CP437 glyph
+  int rows = kRows;
+  int cols = kCols;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   std::string received;
@@ -69,16 +71,18 @@ void SendReply(const char* bytes, size_t len, void* user) {
   }
 }
 
-void OpenTerminal(Terminal& term, bool cp437) {
+void OpenTerminal(Terminal& term, bool cp437, int rows = kRows, int cols = kCols) {
   winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kCols;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  term.rows = rows;
+  term.cols = cols;
   if (openpty(&term.master, &term.slave, nullptr, nullptr, &size) != 0) SystemFailure("openpty");
   fcntl(term.master, F_SETFL, fcntl(term.master, F_GETFL) | O_NONBLOCK);
   fcntl(term.master, F_SETFD, FD_CLOEXEC);
   fcntl(term.slave, F_SETFD, FD_CLOEXEC);
   term.cp437 = cp437;
-  term.vt = vterm_new(kRows, kCols);
+  term.vt = vterm_new(rows, cols);
   vterm_set_utf8(term.vt, 1);
   vterm_output_set_callback(term.vt, SendReply, &term);
   term.screen = vterm_obtain_screen(term.vt);
@@ -115,8 +119,8 @@ void Feed(Terminal& term, const char* bytes, size_t len) {
 // Blanks at the end are kept, so that a prompt's closing space can be waited for.
 std::string FullRowText(Terminal& term, int row) {
   std::string text;
-  if (!term.vt || row < 1 || row > kRows) return text;
-  for (int col = 0; col < kCols; ++col) {
+  if (!term.vt || row < 1 || row > term.rows) return text;
+  for (int col = 0; col < term.cols; ++col) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(term.screen, VTermPos{row - 1, col}, &cell);
     if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide glyph
@@ -133,12 +137,12 @@ std::string RowText(Terminal& term, int row) {
 
 std::string ScreenText(Terminal& term) {
   std::string text;
-  for (int row = 1; row <= kRows; ++row) text += RowText(term, row) + (row < kRows ? "\n" : "");
+  for (int row = 1; row <= term.rows; ++row) text += RowText(term, row) + (row < term.rows ? "\n" : "");
   return text;
 }
 
 bool ShowsText(Terminal& term, const std::string& wanted) {
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= term.rows; ++row) {
     if (FullRowText(term, row).find(wanted) != std::string::npos) return true;
   }
   return false;
@@ -320,7 +324,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     throw std::logic_error("with the line on standard input and output there is no local terminal");
   }
   OpenTerminal(s.line, true);
-  if (launch.localTerminal) OpenTerminal(s.local, false);
+  if (launch.localTerminal) OpenTerminal(s.local, false, launch.localRows, launch.localCols);
   s.lineAtStart = SettingsNow(s.line);
   if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
 
@@ -426,6 +430,19 @@ bool DoorProcess::WaitForLocalText(const std::string& text, std::chrono::millise
 std::string DoorProcess::LocalRow(int row) {
   state_->Drain();
   return RowText(state_->local, row);
+}
+
+void DoorProcess::ResizeLocal(int rows, int cols) {
+  Terminal& local = state_->local;
+  state_->Drain();
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  local.rows = rows;
+  local.cols = cols;
+  if (local.vt) vterm_set_size(local.vt, rows, cols);
+  // The kernel sends SIGWINCH to the terminal's foreground process: the child.
+  if (local.master >= 0 && ioctl(local.master, TIOCSWINSZ, &size) != 0) SystemFailure("TIOCSWINSZ");
 }
 
 std::string DoorProcess::LocalScreen() {

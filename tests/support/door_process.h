@@ -47,6 +47,8 @@ struct DoorLaunch {
   LineKind line = LineKind::kComPort;
   bool localTerminal = false;          // a second pty as the child's own terminal
                                        // (only with kComPort; /FD has none)
+  int localRows = 25;                  // the local terminal's window size
+  int localCols = 80;
   std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
 };
 
@@ -97,8 +99,11 @@ class DoorProcess {
   void TypeLocal(const std::string& bytes);
   bool WaitForLocalText(const std::string& text,
                         std::chrono::milliseconds wait = kDefaultWait);
-  std::string LocalRow(int row);        // 1..25, mapped back to CP437
+  std::string LocalRow(int row);        // 1..rows, mapped back to CP437
   std::string LocalScreen();
+  /// The sysop resizes the local terminal's window (the child gets SIGWINCH);
+  /// LocalRow and LocalScreen read the new size from then on.
+  void ResizeLocal(int rows, int cols);
 
   /// Exit code (128 + signal number after a signal), or nothing when the
   /// child is still running at the deadline. Output keeps being taken.

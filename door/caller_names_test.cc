@@ -1,0 +1,62 @@
+#include "door/caller_names.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_testing.h"
+
+namespace {
+
+TEST(WithoutControlBytes, TakesOutEveryControlByteAndKeepsTheRest) {
+  std::string printable;
+  for (int byte = 32; byte <= 255; byte++)
+    if (byte != 127) printable += static_cast<char>(byte);
+  struct Row {
+    const char* name;
+    std::string given, kept;
+  } rows[] = {
+      {"clear screen", "ANN\x1B[2JLEE", "ANN[2JLEE"},
+      {"colour, then name casing would make it delete lines", "\x1B[5;31;47mBOB", "[5;31;47mBOB"},
+      {"terminal title", "\x1B]0;pwned\x07JOE", "]0;pwnedJOE"},
+      {"bell, backspace, tab", "A\x07" "B\bC\tD", "ABCD"},
+      {"bare CR, LF, form feed", "JO\rHN\nDO\fE", "JOHNDOE"},
+      {"NUL in the middle", std::string("JOHN\0DOE", 8), "JOHNDOE"},
+      {"DEL and unit separator", "JO\x7FHN\x1F", "JOHN"},
+      {"only control bytes", "\x1B\x07\x7F", ""},
+      {"accented names stay", "J\x81RGEN M\x9ALLER", "J\x81RGEN M\x9ALLER"},
+      {"every printable byte of the code page stays", printable, printable},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(WithoutControlBytes(row.given), row.kept);
+  }
+}
+
+class CleanCallerNamesTest : public DoorTest {};
+
+TEST_F(CleanCallerNamesTest, CleansEachNameAndCutsTheFullNameToTheBulletinsRoom) {
+  const std::string longest(kUserNameLimit, 'N');
+  struct Row {
+    const char* name;
+    std::string user, first, last;
+    std::string cleanUser, cleanFirst, cleanLast;
+  } rows[] = {
+      {"ordinary names stay", "JOHN DOE", "JOHN", "DOE", "JOHN DOE", "JOHN", "DOE"},
+      {"each name loses its control bytes", "\x1B[2JANN LEE", "\x1B[2JANN", "L\x07" "EE",
+       "[2JANN LEE", "[2JANN", "LEE"},
+      {"the longest full name stays", longest, "", "", longest, "", ""},
+      {"one more is cut", longest + "X", "", "", longest, "", ""},
+      {"control bytes do not count", "\x1B\x1B\x1B" + longest, "", "", longest, "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Caller.UserName = row.user;
+    Caller.FirstName = row.first;
+    Caller.LastName = row.last;
+    CleanCallerNames();
+    EXPECT_EQ(Caller.UserName, row.cleanUser);
+    EXPECT_EQ(Caller.FirstName, row.cleanFirst);
+    EXPECT_EQ(Caller.LastName, row.cleanLast);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "screen/door_log.h"
+
+#include "dropfiles/caller_record.h"
+#include "platform/clock.h"
+#include "platform/log_file.h"
+#include "platform/serial.h"
+#include "platform/system.h"
+#include "screen/error_trap.h"
+
+namespace {
+
+struct DoorLogState {
+  std::string Name;
+  bool TellOnFossilLine = false;
+  bool CallStarted = false;
+  bool Ended = false;
+  std::string StartDetail;
+  std::string Outcome;
+};
+
+DoorLogState Log;
+
+// One line in the log of a sysop's text editor: no control bytes.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte != 127) out += c;
+  }
+  return out;
+}
+
+void Write(const std::string& what) {
+  if (Log.Name.empty()) return;
+  std::string line = DateText() + " " + TimeText();
+  if (Caller.NodeNumber > 0) line += " Node " + std::to_string(Caller.NodeNumber);
+  const std::string name = Printable(Caller.UserName);
+  if (!name.empty()) line += " " + name;
+  AppendLogLine(Log.Name, line + ": " + Printable(what) + "\r\n");
+}
+
+void WriteStartFailure(const std::string& what) {
+  if (Log.Ended) return;
+  Log.Ended = true;
+  Write("start-up failed: " + what + (Log.StartDetail.empty() ? "" : "; " + Log.StartDetail));
+  if (Log.TellOnFossilLine) {
+    const std::string door = Caller.DoorName.empty() ? "The door" : Printable(Caller.DoorName);
+    SendToUnopenedFossilLine(door + " could not start; the sysop can see why in its log.\r\n");
+  }
+}
+
+// The one line of how the program ends.
+void WriteEnd(const std::string& how) {
+  if (!Log.CallStarted) {
+    WriteStartFailure(how);
+    return;
+  }
+  if (Log.Ended) return;
+  Log.Ended = true;
+  Write("call ends: " + how);
+}
+
+std::string Outcome() { return Log.Outcome.empty() ? "ended" : Log.Outcome; }
+
+// The end nothing else logged: a start-up step that stops on its own (a
+// drop file the BBS marked as not to be run, a PCBoard file too short), or
+// a signal that ends a local game.
+void LogSilentEnd() {
+  if (Log.CallStarted) {
+    WriteEnd(Outcome());
+  } else {
+    WriteStartFailure("stopped; the local screen shows why");
+  }
+}
+
+}  // namespace
+
+void SetDoorLogName(const std::string& name) {
+  Log.Name = name;
+  SetProgramEndHook(name.empty() ? nullptr : LogSilentEnd);
+}
+
+void TellCallerStartFailures(bool onFossilLine) { Log.TellOnFossilLine = onFossilLine; }
+
+void NoteStartDetail(const std::string& detail) {
+  Log.StartDetail += (Log.StartDetail.empty() ? "" : "; ") + detail;
+}
+
+void LogCallStart() {
+  Log.CallStarted = true;
+  Write("call starts");
+}
+
+void NoteCallOutcome(const std::string& how) { Log.Outcome = how; }
+
+void LogCallEnd() { WriteEnd(Outcome()); }
+
+void LogCallError(int16_t error, int16_t location) {
+  WriteEnd("error " + std::to_string(error) + " (" + ErrorText(error) + ") in line " +
+           std::to_string(location));
+}
+
+void LogStartFailure(const std::string& what) { WriteStartFailure(what); }
+
+void ResetDoorLog() { Log = {}; }

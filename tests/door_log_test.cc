@@ -1,0 +1,194 @@
+// The door's log, the start-up failures a caller is told of, and the
+// command line, through the real program started as a BBS starts it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/door_files.h"
+#include "tests/support/door_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The log's lines without their stamps ("MM-DD-YYYY HH:MM:SS").
+std::vector<std::string> LogLines(DoorProcess& door, const std::string& name) {
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(door.ReadFile(name))) {
+    EXPECT_GT(line.size(), 19u);
+    EXPECT_EQ(line.substr(2, 1) + line.substr(5, 1) + line.substr(13, 1), "--:") << line;
+    lines.push_back(line.size() > 19 ? line.substr(19) : line);
+  }
+  return lines;
+}
+
+void StartProbe(DoorProcess& door, const std::vector<std::string>& arguments, LineKind line,
+                const std::string& clock) {
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  door.Start({.program = DoorProbeBinary(),
+              .arguments = arguments,
+              .line = line,
+              .environment = FakeTimeEnvironment(clock)});
+}
+
+TEST(DoorLog, HangUpAndKeyboardTimeOutEachLeaveTheirLines) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    LineKind line;
+    const char* clock;
+    bool hangUp;
+    const char* how;
+  } rows[] = {
+      {"hang-up on COM1", {"DOOR.CFG"}, LineKind::kComPort, "+0", true, "carrier lost"},
+      {"hang-up with /FD", {"DOOR.CFG", "/FD"}, LineKind::kStandardIo, "+0", true, "carrier lost"},
+      // 300 idle seconds on a clock a hundred times as fast.
+      {"keyboard time-out", {"DOOR.CFG", "/FD"}, LineKind::kStandardIo, "+0 x100", false,
+       "keyboard time-out"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    StartProbe(door, row.arguments, row.line, row.clock);
+    ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+    EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 JOHN DOE: call starts"});
+    if (row.hangUp) door.HangUp();
+    ASSERT_EQ(door.WaitForExit(15s), 0) << door.Screen() << door.ErrorOutput();
+    EXPECT_EQ(LogLines(door, "Probe.LOG"),
+              (std::vector<std::string>{" Node 1 JOHN DOE: call starts",
+                                        std::string(" Node 1 JOHN DOE: call ends: ") + row.how}));
+    EXPECT_FALSE(door.FileExists("PHAND.ERR"));
+  }
+}
+
+// A local game on a headless BBS machine, ended by the BBS's SIGTERM: no
+// line to lose, yet the end is logged.
+TEST(DoorLog, SignalThatEndsALocalGameIsLogged) {
+  DoorProcess door;
+  door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}});
+  for (int i = 0; i < 100 && door.ReadFile("Klinkum.LOG").empty(); ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{" Node 1 SysOp: call starts"});
+  ASSERT_EQ(kill(door.Pid(), SIGTERM), 0);
+  ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  EXPECT_EQ(LogLines(door, "Klinkum.LOG"),
+            (std::vector<std::string>{" Node 1 SysOp: call starts", " Node 1 SysOp: call ends: ended"}));
+}
+
+// Under /FD nobody sees the local screen: the log has the reason, PHAND.ERR
+// the errors it has always had, and the caller one plain line.
+TEST(DoorLog, StartUpFailureUnderFdIsLoggedAndToldToTheCaller) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  struct Row {
+    const char* name;
+    std::vector<std::string> config;  // empty: none written
+    std::string logged;
+    std::string errorLog;             // PHAND.ERR without its date and time
+  } rows[] = {
+      {"configuration file missing", {}, ": start-up failed: error 53 (File not found) in line 10",
+       "Porthand: ERROR #  53  in Line 10  ON "},
+      {"unknown drop-file name", ConfigLines("/bbs/node1/USER.TXT"),
+       ": start-up failed: configuration error: the drop file /BBS/NODE1/USER.TXT is none of "
+       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
+       "SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS",
+       ""},
+      {"token that did not resolve", ConfigLines("node%PCBNODE%/DOOR.SYS"),
+       ": start-up failed: error 53 (File not found) in line 30; %PCBNODE% in the drop-file "
+       "path: PCBNODE is not set",
+       "Porthand: ERROR #  53  in Line 30  ON "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    if (!row.config.empty()) door.WriteFile("DOOR.CFG", CrLfText(row.config));
+    std::vector<std::pair<std::string, std::string>> environment = FakeTimeEnvironment("+0 x10");
+    environment.push_back({"PCBNODE", ""});
+    door.Start({.program = KlinkumBinary(),
+                .arguments = {"DOOR.CFG", "/FD"},
+                .line = LineKind::kStandardIo,
+                .environment = environment});
+    ASSERT_EQ(door.WaitForExit(15s), 0) << door.ErrorOutput();
+    EXPECT_EQ(door.Row(1), "Klinkum could not start; the sysop can see why in its log.");
+    EXPECT_EQ(door.Received().find('\x1b'), std::string::npos) << door.Received();
+    EXPECT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{row.logged});
+    EXPECT_EQ(door.ReadFile("PHAND.ERR").substr(0, row.errorLog.size()), row.errorLog);
+  }
+}
+
+TEST(DoorLog, HelpAndVersionPrintAndEnd) {
+  struct Row {
+    const char* option;
+    std::string first;  // the first row printed
+  } rows[] = {
+      {"--version", "Klinkum V 2.0"},
+      {"--help", "Klinkum V 2.0, a door for bulletin-board systems."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.option);
+    DoorProcess door;
+    door.Start({.program = KlinkumBinary(), .arguments = {row.option}, .line = LineKind::kStandardIo});
+    ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    EXPECT_EQ(door.Row(1), row.first);
+    if (std::string(row.option) == "--help") {
+      EXPECT_EQ(door.Row(2),
+                "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n]");
+      for (const char* option : {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  --help "})
+        EXPECT_NE(door.Screen().find(option), std::string::npos) << option << door.Screen();
+    }
+    EXPECT_FALSE(door.FileExists("Klinkum.LOG"));
+  }
+}
+
+// One configuration file for every node: the node and the drop file come
+// from the command line, as a BBS puts them there.
+TEST(DoorLog, NodeAndDropFileFromTheCommandLine) {
+  const auto kLongAgo = std::filesystem::file_time_type::clock::now() - 1000h;
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* greeted;
+    const char* handedBack;  // the drop file written back
+  } rows[] = {
+      {"node 1", {"DOOR.CFG", "/FD", "/NODE:1"}, "ANN, You Need Color On", "node1/DOOR.SYS"},
+      {"node 2", {"DOOR.CFG", "/NODE:2", "/FD"}, "BOB, You Need Color On", "node2/DOOR.SYS"},
+      {"drop file given", {"/DROP:elsewhere/door.sys", "DOOR.CFG", "/FD"}, "CAROL, You Need Color On",
+       "elsewhere/door.sys"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    door.WriteFile("DOOR.CFG", CrLfText(ConfigLines("node%PCBNODE%/door.sys")));
+    const std::vector<std::pair<const char*, const char*>> callers = {
+        {"node1/DOOR.SYS", "ANN ONE"}, {"node2/DOOR.SYS", "BOB TWO"}, {"elsewhere/door.sys", "CAROL THREE"}};
+    for (const auto& [file, name] : callers) {
+      std::filesystem::create_directories(std::filesystem::path(door.Path(file)).parent_path());
+      std::vector<std::string> lines = DoorSysLines();
+      lines[9] = name;
+      door.WriteFile(file, CrLfText(lines));
+      std::filesystem::last_write_time(door.Path(file), kLongAgo);
+    }
+    door.Start({.program = KlinkumBinary(),
+                .arguments = row.arguments,
+                .line = LineKind::kStandardIo,
+                .environment = {{"PCBNODE", "7"}}});  // the command line comes first
+    ASSERT_TRUE(door.WaitForText(row.greeted)) << door.Screen() << door.ErrorOutput();
+    door.HangUp();
+    ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    for (const auto& [file, name] : callers) {
+      SCOPED_TRACE(file);
+      // Only the caller's own drop file is written back.
+      EXPECT_EQ(std::filesystem::last_write_time(door.Path(file)) != kLongAgo,
+                std::string(file) == row.handedBack);
+    }
+  }
+}
+
+}  // namespace
