@@ -294,7 +294,7 @@ void StartDoor() {
       ParseOptions();
       // After --help and --version, which log nothing.
       if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
-      TellCallerStartFailures(Door.FossilMode == 1);
+      TellCallerStartFailures(Door.FossilMode);
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
       AttachLocalTerminal(!Door.FossilMode);
