@@ -13,10 +13,10 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "platform/text.h"
 #include "screen/display.h"
 #include "screen/line_clear.h"
 #include "screen/status_line.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -230,8 +230,8 @@ TEST_F(CallLogTest, DropFileAndNodeFromTheCommandLine) {
     StartDoor();
     EXPECT_EQ(Caller.DropFilePath, row.path);
     EXPECT_EQ(Door.CommandTail, row.rest);
-    EXPECT_EQ(Caller.LocalMode, 0);  // "LOCAL" inside a /DROP: path means nothing
-    EXPECT_EQ(Door.FossilMode, 0);
+    EXPECT_FALSE(Caller.LocalMode);  // "LOCAL" inside a /DROP: path means nothing
+    EXPECT_FALSE(Door.FossilMode);
     EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
   }
 }

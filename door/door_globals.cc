@@ -1,9 +1,9 @@
 #include "door/door_globals.h"
 
-#include "screen/status_line.h"
 #include "door/ask_input.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
+#include "screen/status_line.h"
 
 DoorGlobals Door;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "support/program_reset.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ TEST_F(EndCallTest, FarewellToThePlainCaller) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     StartRemoteCall();
     Caller.BbsName = row.bbs;
     EXPECT_TRUE(Ends([&] { EndCall(row.farewell); }));

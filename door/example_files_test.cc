@@ -8,6 +8,7 @@
 
 #include "door/door_testing.h"
 #include "door/start_door.h"
+#include "support/program_reset.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     System.Environment["PCBNODE"] = "3";
     PutBytes("KLINKUM.CFG", Example(row.file));
     Door.CommandTail = "KLINKUM.CFG /FD";

@@ -17,16 +17,16 @@
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/handed_line.h"
 #include "platform/serial.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
-#include "platform/text.h"
-#include "platform/errors.h"
 
 namespace {
 

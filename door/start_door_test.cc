@@ -4,6 +4,7 @@
 
 #include "door/door_testing.h"
 #include "dropfiles/text_fields.h"
+#include "support/program_reset.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ TEST_F(StartDoorTest, OptionsOfTheCommandTail) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tail);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS");
     if (row.irqVariable != nullptr) System.Environment["IRQ"] = row.irqVariable;
@@ -118,9 +117,7 @@ TEST_F(StartDoorTest, FirstNameAndConnectRate) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS", {{2, row.rate}, {10, row.userName}});
     Start("DOOR.CFG");
@@ -144,9 +141,7 @@ TEST_F(StartDoorTest, NamesFromTheDropFileComeInWithoutControlBytes) {
 TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
   for (const char* tail : {"DOOR.CFG LOCAL", "C:\\LOCAL\\DOOR.CFG"}) {
     SCOPED_TRACE(tail);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     SetFakeDateTime(1995, 1, 2, 9, 5, 0);
     Start(tail);  // no DOOR.CFG exists
     EXPECT_EQ(Caller.UserName, "SysOp");
@@ -188,9 +183,7 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     System.Environment = row.environment;
     PutConfig(row.line1);
     StartEnds("DOOR.CFG");  // none of the drop files exists
@@ -222,9 +215,7 @@ TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     std::filesystem::remove(At("PHAND.ERR"));
     PutConfig(row.path);
     EXPECT_TRUE(StartEnds("DOOR.CFG"));
@@ -286,9 +277,7 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     PutLines("GTUSER.BBS", {"A JOHN PUBLIC X 2400 ANSI 12-21-94 60 60 11:45"});
     PutConfig("GTUSER.BBS", row.more);
     Start("DOOR.CFG");

@@ -14,10 +14,10 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/status_line.h"
-#include "platform/text.h"
 
 namespace {
 

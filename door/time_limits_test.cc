@@ -6,6 +6,7 @@
 #include "door/door_testing.h"
 #include "door/end_call.h"
 #include "screen/display.h"
+#include "support/program_reset.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
     StartRemoteCall();
     Door.KeyboardTimeout = row.limit;
@@ -63,9 +62,7 @@ TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
 TEST_F(TimeLimitsTest, TimeExpiredBelowTwoMinutes) {
   for (int16_t left : {2, 1, 0}) {
     SCOPED_TRACE(left);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     StartRemoteCall();
     Caller.MinutesLeftNow = left;
     int32_t idleStart = Door.LastKeyTime;
@@ -154,9 +151,7 @@ TEST_F(TimeLimitsTest, IdleCallerTimesOutAt301Seconds) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetCallerRecord();
-    ResetDoorGlobals();
-    ResetFakePlatform();
+    ResetProgram();
     SetFakeDateTime(1995, 1, 2, row.hour, row.minute, 0);
     if (row.remote) {
       StartRemoteCall();

@@ -5,9 +5,9 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/text.h"
-#include "platform/errors.h"
 
 namespace {
 

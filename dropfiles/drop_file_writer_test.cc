@@ -6,10 +6,10 @@
 
 #include "door/door_testing.h"
 #include "door/end_call.h"
+#include "dropfiles/formats.h"
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
-#include "dropfiles/formats.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
 

@@ -7,8 +7,8 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
-#include "platform/failure.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/failure.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 
 namespace {
 

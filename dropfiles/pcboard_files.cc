@@ -1,9 +1,9 @@
 #include "dropfiles/pcboard_files.h"
 
 #include "dropfiles/caller_record.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/errors.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "dropfiles/readers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "platform/errors.h"
 
 namespace {
 

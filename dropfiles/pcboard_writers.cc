@@ -13,9 +13,9 @@
 #include "dropfiles/pcboard_files.h"
 #include "dropfiles/writers.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/errors.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/text.h"
-#include "platform/errors.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "platform/errors.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
-#include "platform/failure.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 
 namespace {
 

@@ -198,7 +198,7 @@ TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
 // The door's colour-code markers in a caller's name are the caller's
 // text: every screen that shows the name shows them as they are.
 TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
-  Caller.AnsiOn = -1;
+  Caller.AnsiOn = true;
   Caller.UserName = NameCaseCopy("^ANN^ |BO| @CY@ {DI} }ED} ~FY~ `GUS` *%HAL%");
   Caller.FirstName = "^ANN^|BO|";
   const std::string name = Caller.UserName;

@@ -12,10 +12,10 @@
 #include "game/numbers.h"
 #include "game/throw_model.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/line_clear.h"
-#include "platform/text.h"
 
 namespace {
 

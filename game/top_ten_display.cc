@@ -8,10 +8,10 @@
 #include "door/ask_input.h"
 #include "game/game_state.h"
 #include "game/score_file.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "screen/display.h"
-#include "platform/errors.h"
 
 namespace {
 

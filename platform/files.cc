@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/local_screen.h"
-#include "platform/errors.h"
 
 namespace {
 

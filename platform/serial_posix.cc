@@ -35,11 +35,11 @@
 #include <exception>
 
 #include "platform/console_posix.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/handed_line.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
-#include "platform/errors.h"
 #include "platform/telnet.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "platform/text.h"
 #include "screen/color_codes.h"
 #include "screen/status_line.h"
-#include "platform/text.h"
 
 namespace {
 

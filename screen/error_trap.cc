@@ -6,11 +6,11 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "platform/errors.h"
 #include "screen/door_log.h"
 
 namespace {
