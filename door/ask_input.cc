@@ -153,7 +153,7 @@ int16_t ReadCallerByte() {
 Keys ReadKeys() {
   Keys keys;
   if (!Caller.LocalMode) {
-    if (CarrierLost() != 0) HandleCarrierLoss();
+    if (CarrierLost()) HandleCarrierLoss();
     const int16_t received = ReadCallerByte();
     keys.LineBusy = received != 0;
     if (received > 0) keys.Remote = std::string(1, static_cast<char>(received));

@@ -54,7 +54,7 @@ void ReopenPort() {
     ClosePort();
     OpenCallerPort();
   }
-  if (CarrierLost() != 0) HandleCarrierLoss();
+  if (CarrierLost()) HandleCarrierLoss();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
   Caller.LocalMode = false;

@@ -58,7 +58,7 @@ int LockScoreFiles() {
     if (handle >= 0) return handle;
     if (waited >= kLockLimitSeconds * 1000) EndForStuckLock(lockFile);
     // A wait like any other: the caller may hang up or run out of time.
-    if (CarrierLost() != 0) HandleCarrierLoss();
+    if (CarrierLost()) HandleCarrierLoss();
     CheckTimeLimits(idleStart);
     PauseMilliseconds(kLockStepMilliseconds);
   }

@@ -55,7 +55,10 @@ int64_t NanosUntil(const timespec& deadline) {
 void SleepUntil(const timespec& deadline) {
   DrawLocalTerminal();
   for (;;) {
-    if (HangupSignalled() || CarrierLost() != 0) return;
+    if (CarrierLost()) return;
+    // Without a line nobody else acts on the signal, and a loop of pauses
+    // would spin: every later one returns at once.
+    if (HangupSignalled()) EndProgram();
     const int64_t left = NanosUntil(deadline);
     if (left <= 0) return;
     pollfd watched[3];
@@ -118,7 +121,7 @@ void WaitForInputOrNextSecond() {
     if (ppoll(watched, count, &timeout, nullptr) > 0) EmptyWakeFd(watched[0]);
   }
   // Without a line nobody else will act on the signal.
-  if (HangupSignalled() && CarrierLost() == 0) EndProgram();
+  if (HangupSignalled() && !CarrierLost()) EndProgram();
 }
 
 void WaitForLineInput(int milliseconds) {

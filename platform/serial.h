@@ -38,8 +38,8 @@ void SendString(const std::string& bytes);
 /// Next received byte 1..255, or 0 when none is waiting. Never waits.
 int16_t ReadChar();
 
-/// Nonzero when a port is open and carrier is gone.
-int16_t CarrierLost();
+/// True when a port is open and carrier is gone.
+bool CarrierLost();
 
 /// Registers the handler of the no-carrier event (nullptr: none).
 void SetNoCarrierHandler(void (*handler)());

@@ -440,11 +440,11 @@ int16_t ReadChar() {
   return Port.Buffer[Port.Next++];
 }
 
-int16_t CarrierLost() {
-  if (!Port.Open) return 0;
-  if (LineLost()) return -1;
+bool CarrierLost() {
+  if (!Port.Open) return false;
+  if (LineLost()) return true;
   Port.RaisedForThisLoss = false;
-  return 0;
+  return false;
 }
 
 void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }

@@ -154,7 +154,7 @@ TEST_F(SerialPosixTest, DirectModeRunsRawAndCarriesBytesBothWays) {
   EXPECT_EQ(NextByte(), '\r');
   EXPECT_EQ(NextByte(), 0xFF);
   EXPECT_EQ(ReadChar(), 0);
-  EXPECT_EQ(CarrierLost(), 0);
+  EXPECT_FALSE(CarrierLost());
 
   ClosePort();
   ExpectAsBefore(Now());
@@ -182,7 +182,7 @@ TEST_F(SerialPosixTest, HangUpIsLostCarrierAndRaisesEventOnce) {
     const char* name;
     std::function<void()> first;
   } rows[] = {
-      {"carrier test", [] { EXPECT_NE(CarrierLost(), 0); }},
+      {"carrier test", [] { EXPECT_TRUE(CarrierLost()); }},
       {"read", [] { EXPECT_EQ(ReadChar(), 0); }},
       {"write", [] { SendString("to nobody"); }},
   };
@@ -206,12 +206,12 @@ TEST_F(SerialPosixTest, HangUpIsLostCarrierAndRaisesEventOnce) {
     close(Master);
     Master = -1;
     row.first();
-    EXPECT_NE(CarrierLost(), 0);
+    EXPECT_TRUE(CarrierLost());
     EXPECT_EQ(ReadChar(), 0);
     SendString("to nobody");
     SendString("again");
     EXPECT_EQ(EventsRaised, 1);
-    EXPECT_NE(CarrierLost(), 0);
+    EXPECT_TRUE(CarrierLost());
     EXPECT_EQ(LineFd(), -1);
     ClosePort();
   }
@@ -233,7 +233,7 @@ TEST_F(SerialPosixTest, EndOfFileFromReadIsLostCarrier) {
     EXPECT_EQ(byte, 'k');
   }
   ReadChar();
-  EXPECT_NE(CarrierLost(), 0);
+  EXPECT_TRUE(CarrierLost());
   ClosePort();
   close(pair[0]);
   close(pair[1]);
@@ -261,7 +261,7 @@ TEST_F(SerialPosixTest, FossilModeWithoutLineAnswersNoDriver) {
   int16_t status = 0;
   OpenPort(1, status, {.fossil = true});
   EXPECT_NE(status, 0x1954);
-  EXPECT_EQ(CarrierLost(), 0);
+  EXPECT_FALSE(CarrierLost());
   SendString("nothing happens");
 }
 
@@ -275,7 +275,7 @@ TEST_F(SerialPosixTest, DeviceThatCannotOpenRaisesFailure) {
     EXPECT_EQ(failure.error, 68);
   }
   unsetenv("COM2");
-  EXPECT_EQ(CarrierLost(), 0);
+  EXPECT_FALSE(CarrierLost());
 }
 
 TEST_F(SerialPosixTest, HangUpSignalIsLostCarrierAtNextStep) {
@@ -284,9 +284,9 @@ TEST_F(SerialPosixTest, HangUpSignalIsLostCarrierAtNextStep) {
     OpenPort(1, irq);
     SetNoCarrierHandler(CountEvent);
     EnableNoCarrierEvent(true);
-    if (CarrierLost() != 0) return 1;
+    if (CarrierLost()) return 1;
     raise(SIGHUP);
-    if (CarrierLost() == 0) return 2;
+    if (!CarrierLost()) return 2;
     SendString("x");
     if (EventsRaised != 1) return 3;
     WaitForInputOrNextSecond();  // returns at once, the door acts on it
@@ -463,7 +463,7 @@ TEST_F(HandedLineTest, InheritedSocketSpeaksTelnetAndStaysTheBbss) {
   const std::string typed = std::string("4\xFF\xFD\x01\xFF\xFA\x18\x00xterm\xFF\xF0\xFF\xFF" "3\r\n", 20);
   ASSERT_EQ(write(Ends[0], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   EXPECT_EQ(Keys(), "4\xFF" "3\r");
-  EXPECT_EQ(CarrierLost(), 0);
+  EXPECT_FALSE(CarrierLost());
   ClosePort();
   // Left open and as it was, for the BBS.
   EXPECT_TRUE(IsConnectedSocket(Ends[1]));
@@ -487,10 +487,10 @@ TEST_F(HandedLineTest, PeerGoneIsLostCarrierWithoutASignal) {
     UseInheritedLine(Ends[1], true);
     int16_t irq = 0;
     OpenPort(1, irq);
-    EXPECT_EQ(CarrierLost(), 0);
+    EXPECT_FALSE(CarrierLost());
     c.end(Ends[0]);
     if (std::string(c.name) == "closed") Ends[0] = -1;
-    EXPECT_NE(CarrierLost(), 0);
+    EXPECT_TRUE(CarrierLost());
     // A pause ends at once too.
     WaitSeconds(3);
     EXPECT_FALSE(HangupSignalled());

@@ -47,14 +47,20 @@ void ReportError(int16_t error, int16_t location) {
   try {
     ShowErrorBanner(ErrorText(error), false);
     ConsoleWrite("  Aborting.......\r\n");
-    WaitSeconds(2);
   } catch (const RunTimeFailure&) {
   } catch (const std::exception&) {
   }
+  // Logged before the pause: a BBS that kills the door meanwhile must not
+  // lose the line.
   try {
     AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(error) + " in Line" +
                                   NumberField(location) + " ON " + date + " AT " + time +
                                   "\r\n");
+  } catch (const RunTimeFailure&) {
+  } catch (const std::exception&) {
+  }
+  try {
+    WaitSeconds(2);
   } catch (const RunTimeFailure&) {
   } catch (const std::exception&) {
   }

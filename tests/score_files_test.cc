@@ -154,6 +154,23 @@ TEST(ScoreFilesLock, AHangUpWhileAnotherNodeHoldsTheLockEndsTheCall) {
   }
 }
 
+// A local game has no line to lose: a signal while it waits for the lock
+// ends the program. The wait must not run on through pauses that return at
+// once and take the lock for stuck.
+TEST(ScoreFilesLock, ASignalEndsALocalGameWaitingForTheLock) {
+  DoorProcess door;
+  door.WriteFile("Klinkum.BUL", SeedScoreFile());
+  HeldLock held(door.Path("Klinkum.LCK"));
+  door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}, .localTerminal = true});
+  EXPECT_FALSE(door.WaitForLocalText("Welcome To The Game Of Klinkum!", milliseconds(300)))
+      << door.LocalScreen();
+  kill(door.Pid(), SIGTERM);
+  EXPECT_EQ(door.WaitForExit(milliseconds(3000)), 0) << door.ErrorOutput();
+  EXPECT_FALSE(door.FileExists("PHAND.ERR")) << door.ReadFile("PHAND.ERR");
+  EXPECT_EQ(door.ReadFile("Klinkum.BUL"), SeedScoreFile());
+  EXPECT_EQ(door.CurrentLocalSettings(), door.LocalSettingsAtStart());
+}
+
 TEST(ScoreFilesLock, ALockHeldTooLongIsReportedAndTheCallHandedBack) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   DoorProcess door;

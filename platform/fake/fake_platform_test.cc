@@ -86,10 +86,10 @@ TEST_F(FakePlatformTest, LineRaisesNoCarrierOncePerLoss) {
   EnableNoCarrierEvent(true);
   SendString("hello");
   EXPECT_EQ(Line.Sent, "hello");
-  EXPECT_EQ(CarrierLost(), 0);
+  EXPECT_FALSE(CarrierLost());
 
   Line.Carrier = false;
-  EXPECT_NE(CarrierLost(), 0);
+  EXPECT_TRUE(CarrierLost());
   SendString("lost");
   SendString("lost again");
   EXPECT_EQ(Raised, 1);
@@ -104,7 +104,7 @@ TEST_F(FakePlatformTest, LineRaisesNoCarrierOncePerLoss) {
   EXPECT_EQ(Line.Sent, "hello back");
 
   ClosePort();
-  EXPECT_EQ(CarrierLost(), 0);
+  EXPECT_FALSE(CarrierLost());
   EXPECT_EQ(Line.Closes, 1);
 }
 

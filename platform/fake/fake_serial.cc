@@ -45,13 +45,13 @@ int16_t ReadChar() {
   return byte;
 }
 
-int16_t CarrierLost() {
-  if (!Line.Open) return 0;
+bool CarrierLost() {
+  if (!Line.Open) return false;
   if (Line.Carrier) {
     Line.RaisedForThisLoss = false;
-    return 0;
+    return false;
   }
-  return -1;
+  return true;
 }
 
 void SetNoCarrierHandler(void (*handler)()) { Line.Handler = handler; }
