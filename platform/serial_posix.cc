@@ -465,6 +465,10 @@ bool IsConnectedSocket(int fd) {
 }
 
 void UseInheritedLine(int fd, bool telnet) {
+  // The sysop's shell must not hold the caller's line open; the flag is
+  // this process's own, the BBS's descriptor keeps its flags.
+  const int flags = fcntl(fd, F_GETFD);
+  if (flags != -1) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
   Port.From = Source::kInherited;
   Port.HandedFd = fd;
   Port.Telnet = telnet;
