@@ -458,6 +458,8 @@ TEST_F(HandedLineTest, InheritedSocketSpeaksTelnetAndStaysTheBbss) {
   int16_t irq = 0;
   OpenPort(1, irq);
   EXPECT_EQ(LineFd(), Ends[1]);
+  // Not handed on to the sysop's shell.
+  EXPECT_NE(fcntl(Ends[1], F_GETFD) & FD_CLOEXEC, 0);
   SendString("A\xFF" "B");
   EXPECT_EQ(Peer(4), "A\xFF\xFF" "B");
   const std::string typed = std::string("4\xFF\xFD\x01\xFF\xFA\x18\x00xterm\xFF\xF0\xFF\xFF" "3\r\n", 20);
