@@ -30,9 +30,12 @@ void ProperCase(std::string& text) {
   }
 }
 
-void DrawBigText(const std::string& text, const std::string& fill, int16_t row,
-                 int16_t column, int16_t attribute) {
+void DrawBigText(const std::string& text, const BigTextOptions& options) {
   if (text.empty()) return;
+  const std::string& fill = options.fill;
+  const int16_t row = options.row;
+  const int16_t column = options.column;
+  const int16_t attribute = options.attribute;
   uint8_t fillChar = fill.empty() ? 219 : static_cast<uint8_t>(fill[0]);
   uint16_t cell = static_cast<uint16_t>(fillChar | ((attribute & 0xFF) << 8));
   for (int r = 0; r < 8; ++r) {

@@ -19,8 +19,13 @@ void ProperCase(std::string& text);
 /// Large letters from the PC 8 x 8 font: the fill character (first of
 /// `fill`, else 219) with `attribute` where a pixel is set; cells of unset
 /// pixels stay. Character i covers columns column + 8i .. column + 8i + 7.
-void DrawBigText(const std::string& text, const std::string& fill, int16_t row,
-                 int16_t column, int16_t attribute);
+struct BigTextOptions {
+  std::string fill;        // first character fills a set pixel; empty: 219
+  int16_t row = 1;         // of the top pixel row
+  int16_t column = 1;      // of the first letter's left pixel
+  int16_t attribute = 7;   // PC attribute of the filled cells
+};
+void DrawBigText(const std::string& text, const BigTextOptions& options);
 
 /// Takes the local cursor one cell back (to column 80 of the previous row
 /// from column 1; not at all from 1,1), writes a blank there with teletype

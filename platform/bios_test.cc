@@ -62,7 +62,7 @@ using DrawBigTextTest = BiosTest;
 TEST_F(DrawBigTextTest, ErrorBannerSetsOnlyPixelCells) {
   for (int16_t row = 1; row <= 25; ++row)
     for (int16_t col = 1; col <= 80; ++col) ConsolePutCell(row, col, '.', 0x12);
-  DrawBigText("ERROR!", "#", 8, 20, 207);
+  DrawBigText("ERROR!", {.fill = "#", .row = 8, .column = 20, .attribute = 207});
   int drawn = 0;
   for (int16_t row = 1; row <= 25; ++row) {
     for (int16_t col = 1; col <= 80; ++col) {
@@ -84,9 +84,9 @@ TEST_F(DrawBigTextTest, ErrorBannerSetsOnlyPixelCells) {
 }
 
 TEST_F(DrawBigTextTest, FullBlockWhenNoFillAndNothingForEmptyText) {
-  DrawBigText("", "#", 1, 1, 7);
+  DrawBigText("", {.fill = "#", .row = 1, .column = 1, .attribute = 7});
   for (int16_t col = 1; col <= 80; ++col) EXPECT_EQ(ConsoleCell(1, col), 0x0720);
-  DrawBigText("I", "", 1, 1, 0x0E);  // I: 78 30 30 30 30 30 78 00
+  DrawBigText("I", {.fill = "", .row = 1, .column = 1, .attribute = 0x0E});  // I: 78 30 30 30 30 30 78 00
   EXPECT_EQ(ConsoleCell(1, 2), 0x0EDB);
   EXPECT_EQ(ConsoleCell(1, 1), 0x0720);
   EXPECT_EQ(ConsoleCell(2, 3), 0x0EDB);
@@ -94,7 +94,7 @@ TEST_F(DrawBigTextTest, FullBlockWhenNoFillAndNothingForEmptyText) {
 }
 
 TEST_F(DrawBigTextTest, TextBeyondTheScreenIsCut) {
-  DrawBigText("WWWWWWWWWWWW", "#", 20, 1, 7);
+  DrawBigText("WWWWWWWWWWWW", {.fill = "#", .row = 20, .column = 1, .attribute = 7});
   EXPECT_EQ(ConsoleCell(25, 1), 0x0723);
 }
 

@@ -68,14 +68,13 @@ std::string AnsiColorSequence(int16_t fg, int16_t bg, bool blink) {
   return fg > 7 ? sequence + blinking : blinking;
 }
 
-TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, bool blink, bool codes,
-                           bool literal) {
-  const std::string base = AnsiColorSequence(fg, bg, blink);
+TextForms ExpandColorCodes(const std::string& text, const ColorCodeOptions& options) {
+  const std::string base = AnsiColorSequence(options.fg, options.bg, options.blink);
   Marked form;
   form.AddSequence(base);
   form.AddVisible(text);
 
-  if (codes && !literal) {
+  if (options.codes) {
     size_t scan = 0;
     for (;;) {
       size_t open = std::string::npos, close = std::string::npos;
@@ -107,7 +106,7 @@ TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, bool
 
       Marked next;
       next.Add(form, 0, open - prefix);
-      next.AddSequence(Reset() + AnsiColorSequence(colour, bg, blinking));
+      next.AddSequence(Reset() + AnsiColorSequence(colour, options.bg, blinking));
       next.Add(form, open + 1, close - open - 1);
       next.AddSequence(Reset() + base);
       next.Add(form, close + 1);

@@ -31,7 +31,12 @@ struct TextForms {
   std::string Plain;     // the visible characters of Coloured
 };
 
-/// Both forms of `text` in base colour fg on bg. Codes are expanded only
-/// when `codes` is on and `literal` off.
-TextForms ExpandColorCodes(const std::string& text, int16_t fg, int16_t bg, bool blink, bool codes,
-                           bool literal);
+struct ColorCodeOptions {
+  int16_t fg = 15;      // base colour
+  int16_t bg = 0;
+  bool blink = false;
+  bool codes = false;   // expand the markup; off, the text stays as written
+};
+
+/// Both forms of `text` in the base colour.
+TextForms ExpandColorCodes(const std::string& text, const ColorCodeOptions& options);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '\x1b') c = ' ';  // the text's own escapes would look like sequences
   }
 
-  const TextForms forms = ExpandColorCodes(text, fg, bg, blink, codes, literal);
+  const TextForms forms = ExpandColorCodes(text, {.fg = fg, .bg = bg, .blink = blink, .codes = codes && !literal});
   if (WithoutColorSequences(forms.Coloured) != forms.Plain) std::abort();
   if (forms.Plain.size() > text.size()) std::abort();
   if ((codes == 0 || literal != 0) && forms.Plain != text) std::abort();

@@ -87,7 +87,8 @@ TEST(ExpandColorCodes, ColouredAndPlainForms) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TextForms forms = ExpandColorCodes(row.text, row.fg, row.bg, row.blink, row.codes, row.literal);
+    TextForms forms = ExpandColorCodes(
+        row.text, {.fg = row.fg, .bg = row.bg, .blink = row.blink != 0, .codes = row.codes && !row.literal});
     EXPECT_EQ(forms.Coloured, row.coloured);
     EXPECT_EQ(forms.Plain, row.plain);
   }

@@ -42,7 +42,8 @@ void PrintText(const std::string& text, const PrintOptions& options) {
   if (options.row != 0) Row = options.row;
   if (options.column != 0) Col = options.column;
 
-  const TextForms forms = ExpandColorCodes(text, options.fg, options.bg, options.blink, options.codes, false);
+  const TextForms forms = ExpandColorCodes(
+      text, {.fg = options.fg, .bg = options.bg, .blink = options.blink, .codes = options.codes});
   const int plainLength = static_cast<int>(forms.Plain.size());
 
   Row = std::clamp<int16_t>(Row, 1, 23);

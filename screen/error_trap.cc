@@ -30,7 +30,7 @@ void ShowErrorBanner(const std::string& message, bool beepFirst) {
   if (!beepFirst) ConsoleBeep();
   int16_t attribute = 0;
   MakeAttribute(31, 4, attribute);
-  DrawBigText("ERROR!", "#", 8, 20, attribute);
+  DrawBigText("ERROR!", {.fill = "#", .row = 8, .column = 20, .attribute = attribute});
   ConsoleSetCursor(20, 20);
   ConsoleSetColor(28, 0);
   ConsoleWrite(message);
