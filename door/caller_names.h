@@ -14,9 +14,6 @@
 /// The longest full name a place of the plain bulletin holds on one line.
 constexpr size_t kUserNameLimit = 42;
 
-/// `name` without the bytes below 32 and 127; all others kept in order.
-std::string WithoutControlBytes(const std::string& name);
-
 /// Takes the control bytes out of Caller.UserName, FirstName and LastName
 /// and cuts UserName to kUserNameLimit.
 void CleanCallerNames();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -25,6 +25,15 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+std::string WithoutControlBytes(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte != 127) kept += c;
+  }
+  return kept;
+}
+
 std::string Repeat(char c, int count) { return std::string(std::max(count, 0), c); }
 
 std::string NumberField(int64_t value) { return (value >= 0 ? " " : "") + std::to_string(value) + " "; }

@@ -17,6 +17,9 @@ std::string UpperAscii(std::string text);
 
 bool EndsWith(const std::string& text, const std::string& end);
 
+/// `text` without the bytes below 32 and 127; all others kept in order.
+std::string WithoutControlBytes(const std::string& text);
+
 /// `count` copies of `c`; none for a count below 1.
 std::string Repeat(char c, int count);
 

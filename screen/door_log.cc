@@ -5,6 +5,7 @@
 #include "platform/log_file.h"
 #include "platform/serial.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "screen/error_trap.h"
 
 namespace {
@@ -20,23 +21,14 @@ struct DoorLogState {
 
 DoorLogState Log;
 
-// One line in the log of a sysop's text editor: no control bytes.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != 127) out += c;
-  }
-  return out;
-}
 
 void Write(const std::string& what) {
   if (Log.Name.empty()) return;
   std::string line = DateText() + " " + TimeText();
   if (Caller.NodeNumber > 0) line += " Node " + std::to_string(Caller.NodeNumber);
-  const std::string name = Printable(Caller.UserName);
+  const std::string name = WithoutControlBytes(Caller.UserName);
   if (!name.empty()) line += " " + name;
-  AppendLogLine(Log.Name, line + ": " + Printable(what) + "\r\n");
+  AppendLogLine(Log.Name, line + ": " + WithoutControlBytes(what) + "\r\n");
 }
 
 void WriteStartFailure(const std::string& what) {
@@ -44,7 +36,7 @@ void WriteStartFailure(const std::string& what) {
   Log.Ended = true;
   Write("start-up failed: " + what + (Log.StartDetail.empty() ? "" : "; " + Log.StartDetail));
   if (Log.TellOnFossilLine) {
-    const std::string door = Caller.DoorName.empty() ? "The door" : Printable(Caller.DoorName);
+    const std::string door = Caller.DoorName.empty() ? "The door" : WithoutControlBytes(Caller.DoorName);
     SendToUnopenedFossilLine(door + " could not start; the sysop can see why in its log.\r\n");
   }
 }
