@@ -109,7 +109,7 @@ bool SysopKeys() {
 
 void SysopShell() {
   ScreenImage image{};
-  SaveScreen(image, 0, 1);
+  SaveScreen(image);
   const int16_t row = CursorRow(), col = CursorCol();
 
   NewLines(1);
@@ -137,7 +137,7 @@ void SysopChat() {
   const bool displayBefore = Caller.DisplayOn;
   Caller.DisplayOn = true;
   ScreenImage image{};
-  SaveScreen(image, 0, 1);
+  SaveScreen(image);
   const int16_t row = CursorRow(), col = CursorCol();
 
   ClearScreen();

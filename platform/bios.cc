@@ -71,6 +71,6 @@ void LocalBackspace(int16_t& row, int16_t& column) {
   column = c;
 }
 
-void CopyScreenCells(uint16_t* cells, int16_t, int16_t) {
+void CopyScreenCells(uint16_t* cells) {
   std::copy(&LocalScreen.Cells[0][0], &LocalScreen.Cells[0][0] + 25 * 80, cells);
 }

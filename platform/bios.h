@@ -34,7 +34,7 @@ void LocalBackspace(int16_t& row, int16_t& column);
 
 /// Copies the 2000 cells of the local screen (char low byte, attribute high
 /// byte, 80 a row, rows 1..25) into `cells`.
-void CopyScreenCells(uint16_t* cells, int16_t page, int16_t fast);
+void CopyScreenCells(uint16_t* cells);
 
 /// The standard PC 8 x 8 font for characters 0..127, most significant bit leftmost.
 extern const uint8_t PcFont8x8[128][8];

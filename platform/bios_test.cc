@@ -140,7 +140,7 @@ TEST_F(BiosTest, CopyScreenCellsTakesAllRowsInOrder) {
   ConsolePutCell(2, 1, 'b', 0x02);
   ConsolePutCell(25, 80, 'z', 0x7F);
   uint16_t cells[2000] = {};
-  CopyScreenCells(cells, 0, 1);
+  CopyScreenCells(cells);
   EXPECT_EQ(cells[0], 0x0161);
   EXPECT_EQ(cells[80], 0x0262);
   EXPECT_EQ(cells[1999], 0x7F7A);

@@ -2,6 +2,6 @@
 
 #include "platform/bios.h"
 
-void SaveScreen(ScreenImage& image, int16_t page, int16_t fast) {
-  CopyScreenCells(image.data(), page, fast);
+void SaveScreen(ScreenImage& image) {
+  CopyScreenCells(image.data());
 }

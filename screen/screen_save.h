@@ -7,5 +7,5 @@
 /// 2000 cells, 80 a row, rows 1..25: character low byte, attribute high byte.
 using ScreenImage = std::array<uint16_t, 2000>;
 
-/// Fills `image` from the local screen's display page `page`.
-void SaveScreen(ScreenImage& image, int16_t page, int16_t fast);
+/// Fills `image` from the local screen.
+void SaveScreen(ScreenImage& image);

@@ -13,7 +13,7 @@ TEST(SaveScreen, CopiesAllCellsRowByRow) {
   ConsolePutCell(2, 1, 'B', 0x4E);
   ConsolePutCell(25, 80, 'Z', 0x70);
   ScreenImage image{};
-  SaveScreen(image, 0, 1);
+  SaveScreen(image);
   EXPECT_EQ(image[0], 0x1F00 | 'A');
   EXPECT_EQ(image[80], 0x4E00 | 'B');
   EXPECT_EQ(image[1999], 0x7000 | 'Z');
