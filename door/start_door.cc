@@ -93,21 +93,24 @@ std::string ProgramName() {
   return name.empty() ? "door" : name;
 }
 
+// One line of the help: the option and what it does, in two columns.
+std::string HelpLine(const std::string& option, const std::string& help) {
+  constexpr size_t kColumn = 16;
+  return "  " + option + std::string(option.size() < kColumn ? kColumn - option.size() : 1, ' ') + help +
+         "\n";
+}
+
 std::string HelpText() {
   std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n" +
                      "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
   for (const ValueOption& option : kValueOptions)
     text += std::string(" [") + option.name + option.value + "]";
-  text += "\n  CONFIGFILE  the door's configuration file\n"
-          "  /FD         the caller's line is standard input and output\n"
-          "  LOCAL       a local game for the sysop: no configuration, no drop file\n";
-  for (const ValueOption& option : kValueOptions) {
-    const std::string left = std::string(option.name) + option.value;
-    text += "  " + left + std::string(left.size() < 12 ? 12 - left.size() : 1, ' ') + option.help +
-            "\n";
-  }
-  text += "  --help      this text\n  --version   the door's name and version\n";
-  return text;
+  text += "\n" + HelpLine("CONFIGFILE", "the door's configuration file") +
+          HelpLine("/FD", "the caller's line is standard input and output") +
+          HelpLine("LOCAL", "a local game for the sysop: no configuration, no drop file");
+  for (const ValueOption& option : kValueOptions)
+    text += HelpLine(std::string(option.name) + option.value, option.help);
+  return text + HelpLine("--help", "this text") + HelpLine("--version", "the door's name and version");
 }
 
 // --help and --version answer and end; the door's /NAME:value options are

@@ -46,6 +46,8 @@ installed=(bin/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md)
 for f in "${examples[@]}"; do installed+=("share/doc/klinkum/examples/$f"); done
 for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done
 check "bin/klinkum is executable" test -x "$prefix/bin/klinkum"
+check "the installed program tells its version" bash -c "'$prefix/bin/klinkum' --version | grep -qx 'Klinkum V 2.0'"
+check "the installed program's help names /DROP:" bash -c "'$prefix/bin/klinkum' --help | grep -qF '/DROP:path'"
 
 # The page renders, groff has nothing to warn about, and every option is there.
 manpage=$prefix/share/man/man6/klinkum.6.gz
