@@ -133,9 +133,12 @@ void WriteDoorSys() {
         CarriedNumberText(c.MaxDailyDownloadK, 31),
         c.BirthDate,
     };
-    bool allLines = LinesFollowFormat(kLineCount);
-    if (!c.MainDirPath.empty() || allLines) lines.push_back(c.MainDirPath);
-    if ((!c.MainDirPath.empty() && !c.GenDirPath.empty()) || allLines) {
+    // Lines the BBS wrote go back even with empty directory paths: a BBS
+    // that reads the file back finds the alias, the credits and the rest
+    // where it put them.
+    const size_t linesRead = Caller.DropFileLines.size();
+    if (!c.MainDirPath.empty() || linesRead >= 33) lines.push_back(c.MainDirPath);
+    if ((!c.MainDirPath.empty() && !c.GenDirPath.empty()) || linesRead >= 34) {
       std::vector<std::string> rest = {
           c.GenDirPath,
           c.DoorSysSysop,

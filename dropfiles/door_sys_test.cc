@@ -120,8 +120,9 @@ TEST_F(DoorSysTest, DirectoryLinesDecideHowManyLinesGoBack) {
     size_t written;
   } rows[] = {
       {"31 lines come back as 32", {}, 31, 32},
-      {"no directory paths: 32 lines", {{33, ""}, {34, ""}}, 52, 32},
-      {"main directory only: 33 lines", {{34, ""}}, 52, 33},
+      {"32 lines come back as 32", {}, 32, 32},
+      {"no directory paths: all 52 lines go back", {{33, ""}, {34, ""}}, 52, 52},
+      {"main directory only: all 52 lines go back", {{34, ""}}, 52, 52},
       {"both directories: 52 lines", {}, 52, 52},
       {"lines after the last keep their places", {{33, ""}, {34, ""}}, 0, 54},
   };
