@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/caller_names.h"
@@ -77,7 +78,7 @@ struct ValueOption {
 
 constexpr ValueOption kValueOptions[] = {
     {"/DROP:", "path", "the drop file, instead of line 1 of CONFIGFILE", TakeDropFilePath},
-    {"/NODE:", "n", "the node: %PCBNODE% and %WCNODEID% in line 1, the node of GTUSER.BBS",
+    {"/NODE:", "n", "the node, for %PCBNODE%/%WCNODEID% in line 1 and GTUSER.BBS",
      TakeNode},
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
 };
@@ -98,15 +99,20 @@ std::string HelpText() {
                      "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
   for (const ValueOption& option : kValueOptions)
     text += std::string(" [") + option.name + option.value + "]";
-  text += "\n  CONFIGFILE  the door's configuration file\n"
-          "  /FD         the caller's line is standard input and output\n"
-          "  LOCAL       a local game for the sysop: no configuration, no drop file\n";
-  for (const ValueOption& option : kValueOptions) {
-    const std::string left = std::string(option.name) + option.value;
-    text += "  " + left + std::string(left.size() < 12 ? 12 - left.size() : 1, ' ') + option.help +
-            "\n";
-  }
-  text += "  --help      this text\n  --version   the door's name and version\n";
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"CONFIGFILE", "the door's configuration file"},
+      {"/FD", "the caller's line is standard input and output"},
+      {"LOCAL", "a local game for the sysop: no configuration, no drop file"}};
+  for (const ValueOption& option : kValueOptions)
+    rows.emplace_back(std::string(option.name) + option.value, option.help);
+  rows.emplace_back("--help", "this text");
+  rows.emplace_back("--version", "the door's name and version");
+  size_t width = 0;
+  for (const auto& [left, help] : rows) width = std::max(width, left.size());
+  text += "\n";
+  // One column for every description, however long the longest option.
+  for (const auto& [left, help] : rows)
+    text += "  " + left + std::string(width + 2 - left.size(), ' ') + help + "\n";
   return text;
 }
 
