@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/caller_names.h"
@@ -77,7 +78,7 @@ struct ValueOption {
 
 constexpr ValueOption kValueOptions[] = {
     {"/DROP:", "path", "the drop file, instead of line 1 of CONFIGFILE", TakeDropFilePath},
-    {"/NODE:", "n", "the node: %PCBNODE% and %WCNODEID% in line 1, the node of GTUSER.BBS",
+    {"/NODE:", "n", "the node, for %PCBNODE%/%WCNODEID% in line 1 and GTUSER.BBS",
      TakeNode},
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
 };
@@ -93,24 +94,26 @@ std::string ProgramName() {
   return name.empty() ? "door" : name;
 }
 
-// One line of the help: the option and what it does, in two columns.
-std::string HelpLine(const std::string& option, const std::string& help) {
-  constexpr size_t kColumn = 16;
-  return "  " + option + std::string(option.size() < kColumn ? kColumn - option.size() : 1, ' ') + help +
-         "\n";
-}
-
 std::string HelpText() {
   std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n" +
                      "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
   for (const ValueOption& option : kValueOptions)
     text += std::string(" [") + option.name + option.value + "]";
-  text += "\n" + HelpLine("CONFIGFILE", "the door's configuration file") +
-          HelpLine("/FD", "the caller's line is standard input and output") +
-          HelpLine("LOCAL", "a local game for the sysop: no configuration, no drop file");
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"CONFIGFILE", "the door's configuration file"},
+      {"/FD", "the caller's line is standard input and output"},
+      {"LOCAL", "a local game for the sysop: no configuration, no drop file"}};
   for (const ValueOption& option : kValueOptions)
-    text += HelpLine(std::string(option.name) + option.value, option.help);
-  return text + HelpLine("--help", "this text") + HelpLine("--version", "the door's name and version");
+    rows.emplace_back(std::string(option.name) + option.value, option.help);
+  rows.emplace_back("--help", "this text");
+  rows.emplace_back("--version", "the door's name and version");
+  size_t width = 0;
+  for (const auto& [left, help] : rows) width = std::max(width, left.size());
+  text += "\n";
+  // One column for every description, however long the longest option.
+  for (const auto& [left, help] : rows)
+    text += "  " + left + std::string(width + 2 - left.size(), ' ') + help + "\n";
+  return text;
 }
 
 // --help and --version answer and end; the door's /NAME:value options are
