@@ -198,6 +198,12 @@ TEST_F(CallLogTest, CallerNameLosesItsControlBytes) {
   EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 3 ANN[2JX \xC4: call starts"});
 }
 
+// DORINFOx.DEF names nodes 1 to 9 only; the BBS's own number counts.
+TEST_F(CallLogTest, TheLogNamesTheNodeOfTheCommandLine) {
+  StartSampleCall("DOOR.CFG /NODE:12");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 12 JOHN Q PUBLIC: call starts"});
+}
+
 TEST_F(CallLogTest, DropFileAndNodeFromTheCommandLine) {
   PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
   std::filesystem::create_directories(At("node2"));

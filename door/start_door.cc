@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +54,12 @@ struct CommandLineValues {
 CommandLineValues Given;
 
 void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
-void TakeNode(const std::string& value) { Given.Node = value; }
+void TakeNode(const std::string& value) {
+  Given.Node = value;
+  // The log names the node as the BBS numbers it.
+  const long node = std::strtol(value.c_str(), nullptr, 10);
+  SetDoorLogNode(node > 0 && node <= 32767 ? static_cast<int>(node) : 0);
+}
 
 // The port is after the last ":", so that "[::1]:5000" names IPv6's loopback.
 void TakeTcpTarget(const std::string& target) {

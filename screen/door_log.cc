@@ -12,6 +12,7 @@ namespace {
 
 struct DoorLogState {
   std::string Name;
+  int Node = 0;
   bool TellOnFossilLine = false;
   bool CallStarted = false;
   bool Ended = false;
@@ -21,11 +22,11 @@ struct DoorLogState {
 
 DoorLogState Log;
 
-
 void Write(const std::string& what) {
   if (Log.Name.empty()) return;
   std::string line = DateText() + " " + TimeText();
-  if (Caller.NodeNumber > 0) line += " Node " + std::to_string(Caller.NodeNumber);
+  const int node = Log.Node > 0 ? Log.Node : Caller.NodeNumber;
+  if (node > 0) line += " Node " + std::to_string(node);
   const std::string name = WithoutControlBytes(Caller.UserName);
   if (!name.empty()) line += " " + name;
   AppendLogLine(Log.Name, line + ": " + WithoutControlBytes(what) + "\r\n");
@@ -66,6 +67,8 @@ void LogSilentEnd() {
 }
 
 }  // namespace
+
+void SetDoorLogNode(int node) { Log.Node = node; }
 
 void SetDoorLogName(const std::string& name) {
   Log.Name = name;

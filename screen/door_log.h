@@ -13,6 +13,10 @@
 /// The log's file name; empty (the start) logs nothing.
 void SetDoorLogName(const std::string& name);
 
+/// The node the BBS named on the command line; it counts before the drop
+/// file's (DORINFOx.DEF names nodes 1 to 9 only). 0: the drop file's.
+void SetDoorLogNode(int node);
+
 /// Whether a start-up failure is also told to the caller on the FOSSIL
 /// line, which the BBS connected before the door opens it.
 void TellCallerStartFailures(bool onFossilLine);
