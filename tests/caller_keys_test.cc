@@ -10,12 +10,12 @@
 
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
-const std::string kForcePrompt = "To Determine The Force Of This Throw: ";
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -29,17 +29,6 @@ void StartCall(DoorProcess& door, const std::vector<std::pair<std::string, std::
   door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = env});
 }
 
-// Colour on, past the title, no instructions: the first force prompt.
-void GoToForcePrompt(DoorProcess& door) {
-  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
-  door.Type("Y");
-  ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
-  door.Type("\r");
-  ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
-  door.Type("N");
-  ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
-}
-
 // The door takes a force again: the washer flies.
 void ExpectForceTaken(DoorProcess& door) {
   const int before = Count(door.Received(), "Invalid Input!");
@@ -51,7 +40,7 @@ void ExpectForceTaken(DoorProcess& door) {
 TEST(CallerKeys, PasteWithoutBlanksIsAnsweredAtOnce) {
   DoorProcess door;
   StartCall(door);
-  GoToForcePrompt(door);
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
   // 160 KB in one write: the harness gives up after five seconds if the
   // door does not keep reading.
   door.Type(std::string(160 * 1024, '7') + "\r");
@@ -67,7 +56,7 @@ TEST(CallerKeys, PasteWithoutBlanksIsAnsweredAtOnce) {
 TEST(CallerKeys, PastedLinesAreDroppedAfterInvalidInput) {
   DoorProcess door;
   StartCall(door);
-  GoToForcePrompt(door);
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
   std::string lines;
   for (int i = 0; i < 800; ++i) lines += "line " + std::to_string(i) + " of a pasted text\r\n";
   const auto start = std::chrono::steady_clock::now();

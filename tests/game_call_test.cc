@@ -91,13 +91,7 @@ TEST(GameCall, RemoteCallerPlaysAWholeGame) {
 TEST(GameCall, ForcePromptThatTimesOutEndsTheCallWithoutSaving) {
   DoorProcess door;
   StartRemoteCall(door, 60);
-  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
-  door.Type("Y");
-  ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
-  door.Type("\r");
-  ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
-  door.Type("N");
-  ASSERT_TRUE(door.WaitForText("To Determine The Force Of This Throw: ")) << door.Screen();
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
   // Nobody answers for 180 seconds of the fast clock.
   ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.Screen() << door.ErrorOutput();
   EXPECT_EQ(door.Received().find("Compiling Scores"), std::string::npos);

@@ -30,6 +30,16 @@ bool WaitForField(DoorProcess& door, int row, int column, const std::string& tex
 
 std::string Signed(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
 
+void GoToForcePrompt(DoorProcess& door) {
+  ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
+  door.Type("Y");
+  ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
+  door.Type("N");
+  ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
+}
+
 int PlayTwentyFiveThrows(DoorProcess& door, bool local, const std::function<void(int left)>& answer) {
   const std::string prompt = "To Determine The Force Of This Throw: ";
   for (int left = 25; left >= 1; left--) {

@@ -23,6 +23,13 @@ bool WaitForField(DoorProcess& door, int row, int column, const std::string& tex
 /// A number as the game shows it: a blank before it unless negative.
 std::string Signed(int value);
 
+/// The end of the throw's question.
+inline const std::string kForcePrompt = "To Determine The Force Of This Throw: ";
+
+/// A remote call from its colour prompt to the first force prompt: colour
+/// on, past the title, no instructions.
+void GoToForcePrompt(DoorProcess& door);
+
 /// Answers 25 force prompts (43 and Enter, or what `answer` types for the
 /// throw with `left` throws left) and waits for the last pass, which shows
 /// the scores with "Left:" at 0 and asks nothing. Returns the game's score.
