@@ -100,12 +100,18 @@ class DoorTest : public ::testing::Test {
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(At(name)); }
 
-  static std::string Sample(const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "dropfiles" / "testdata" / name;
+  // A file of the source tree, by its path from the tree's top.
+  static std::string SourceFile(const std::filesystem::path& relative) {
+    // Resolved first: the header may be reached through a layer's include root.
+    const std::filesystem::path top = std::filesystem::canonical(__FILE__).parent_path().parent_path();
+    const std::filesystem::path path = top / relative;
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static std::string Sample(const std::string& name) {
+    return SourceFile(std::filesystem::path("dropfiles") / "testdata" / name);
   }
 
   /// A row of the local screen without its trailing blanks.

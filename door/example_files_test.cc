@@ -15,11 +15,7 @@ namespace {
 class ExampleFilesTest : public DoorTest {
  protected:
   static std::string Example(const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "doc" / "examples" / name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return SourceFile(std::filesystem::path("doc") / "examples" / name);
   }
 };
 
