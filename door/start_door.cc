@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/caller_charset.h"
 #include "door/caller_names.h"
 #include "door/caller_port.h"
 #include "door/door_error.h"
@@ -49,11 +50,13 @@ bool Contains(const std::string& text, const std::string& part) {
 struct CommandLineValues {
   std::string DropFilePath;  // /DROP:path, empty when not given
   std::string Node;          // /NODE:n, empty when not given
+  std::string Charset;       // /CHARSET:set, empty when not given
 };
 
 CommandLineValues Given;
 
 void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
+void TakeCharset(const std::string& value) { Given.Charset = value; }
 void TakeNode(const std::string& value) {
   Given.Node = value;
   // The log names the node as the BBS numbers it.
@@ -87,6 +90,8 @@ constexpr ValueOption kValueOptions[] = {
     {"/NODE:", "n", "the node, for %PCBNODE%/%WCNODEID% in line 1 and GTUSER.BBS",
      TakeNode},
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
+    {"/CHARSET:", "set", "CP437, UTF8, ASCII or AUTO (ask the caller's terminal)",
+     TakeCharset},
 };
 
 void Print(const std::string& text) {
@@ -101,10 +106,19 @@ std::string ProgramName() {
 }
 
 std::string HelpText() {
-  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n" +
-                     "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
-  for (const ValueOption& option : kValueOptions)
-    text += std::string(" [") + option.name + option.value + "]";
+  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n";
+  // The usage wraps within 80 columns, under its first option.
+  const std::string usage = "Usage: " + ProgramName() + " ";
+  std::string row = usage + "CONFIGFILE [/FD] [LOCAL]";
+  for (const ValueOption& option : kValueOptions) {
+    const std::string word = std::string("[") + option.name + option.value + "]";
+    if (row.size() + 1 + word.size() > 79) {
+      text += row + "\n";
+      row = std::string(usage.size() - 1, ' ');
+    }
+    row += " " + word;
+  }
+  text += row;
   std::vector<std::pair<std::string, std::string>> rows = {
       {"CONFIGFILE", "the door's configuration file"},
       {"/FD", "the caller's line is standard input and output"},
@@ -352,5 +366,6 @@ void StartDoor() {
     AtLocation(Location::kStartFinish, FinishStart);
     if (!Caller.LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
     LogCallStart();
+    ChooseCallerCharset(Given.Charset);
   });
 }

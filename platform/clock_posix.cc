@@ -106,6 +106,11 @@ void PauseMilliseconds(int milliseconds) {
   SleepUntil(Plus(Now(CLOCK_MONOTONIC), milliseconds * 1000000LL));
 }
 
+int64_t MonotonicMilliseconds() {
+  const timespec now = Now(CLOCK_MONOTONIC);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
 void WaitForInputOrNextSecond() {
   // A hang-up signal that comes after this look still ends the poll at
   // once: it makes the wake descriptor readable.

@@ -29,6 +29,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -75,6 +76,8 @@ struct {
   unsigned char Buffer[256];
   size_t Next = 0;
   size_t End = 0;
+  CharacterSet Set = CharacterSet::kCp437;  // the caller's
+  Utf8Input Decoder;
   bool GuardsInstalled = false;
   std::terminate_handler PreviousTerminate = nullptr;
 } Port;
@@ -353,6 +356,7 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   Port.Gone = false;
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
+  Port.Decoder = {};
   Port.ModemSaved = false;
   Port.Applied.Saved = false;
   Port.SharedFds = Port.Fossil;
@@ -392,8 +396,11 @@ void ClosePort() {
 
 void SendString(const std::string& text) {
   if (!Port.Open) return;
-  const std::string wire = TelnetLine() ? TelnetOutput(text) : std::string();
-  const std::string& bytes = wire.empty() ? text : wire;
+  const bool own = Port.Set == CharacterSet::kCp437;
+  const std::string translated = own ? std::string() : EncodeForCaller(text, Port.Set);
+  const std::string& shown = own ? text : translated;
+  const std::string wire = TelnetLine() ? TelnetOutput(shown) : std::string();
+  const std::string& bytes = wire.empty() ? shown : wire;
   size_t done = 0;
   // A line that hung up fails the write (EIO, EPIPE) or shows it in the
   // wait for room; DCD and the signals are looked at before each write.
@@ -431,6 +438,8 @@ int16_t ReadChar() {
         Port.End = static_cast<size_t>(n);
         if (TelnetLine())
           Port.End = FilterTelnetInput(Port.TelnetState, Port.Buffer, Port.End);
+        if (Port.Set == CharacterSet::kUtf8)
+          Port.End = DecodeCallerInput(Port.Decoder, Port.Buffer, Port.End);
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         Port.Gone = true;  // end of file is the other side gone, never "no key"
       }
@@ -445,6 +454,25 @@ bool CarrierLost() {
   if (LineLost()) return true;
   Port.RaisedForThisLoss = false;
   return false;
+}
+
+void SetLineCharacterSet(CharacterSet set) { Port.Set = set; }
+
+CharacterSet LineCharacterSet() { return Port.Set; }
+
+void KeepReceived(const std::string& bytes) {
+  std::string kept = bytes;
+  if (Port.Set == CharacterSet::kUtf8) {
+    auto* data = reinterpret_cast<unsigned char*>(kept.data());
+    kept.resize(DecodeCallerInput(Port.Decoder, data, kept.size()));
+  }
+  kept.append(Port.Buffer + Port.Next, Port.Buffer + Port.End);
+  // The buffer holds what one read takes; more than that was never typed
+  // in the moment a caller's terminal is asked something.
+  kept.resize(std::min(kept.size(), sizeof Port.Buffer));
+  std::copy(kept.begin(), kept.end(), Port.Buffer);
+  Port.Next = 0;
+  Port.End = kept.size();
 }
 
 void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }

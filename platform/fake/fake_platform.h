@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/charset.h"
+
 struct FakeLine {
   bool Open = false;
   int16_t Port = 0;
@@ -33,6 +35,8 @@ struct FakeLine {
   bool TcpRefused = false;          // ConnectTcpLine fails
   bool ReopensInPlace = false;      // what ReopenLineInPlace answers
   int InPlaceReopens = 0;
+  CharacterSet Set = CharacterSet::kCp437;  // the caller's set: Sent is in it
+  Utf8Input Decoder;
 };
 extern FakeLine Line;
 

@@ -28,7 +28,7 @@ void SendString(const std::string& bytes) {
   if (!Line.Open) return;
   if (Line.Carrier) {
     Line.RaisedForThisLoss = false;
-    Line.Sent += bytes;
+    Line.Sent += EncodeForCaller(bytes, Line.Set);
     return;
   }
   if (!Line.EventEnabled || Line.Handler == nullptr || Line.RaisedForThisLoss) return;
@@ -39,10 +39,26 @@ void SendString(const std::string& bytes) {
 }
 
 int16_t ReadChar() {
-  if (!Line.Open || Line.Incoming.empty()) return 0;
-  uint8_t byte = Line.Incoming.front();
-  Line.Incoming.pop_front();
-  return byte;
+  while (Line.Open && !Line.Incoming.empty()) {
+    uint8_t byte = Line.Incoming.front();
+    Line.Incoming.pop_front();
+    if (Line.Set != CharacterSet::kUtf8 || DecodeCallerInput(Line.Decoder, &byte, 1) == 1)
+      return byte;
+  }
+  return 0;
+}
+
+void SetLineCharacterSet(CharacterSet set) { Line.Set = set; }
+
+CharacterSet LineCharacterSet() { return Line.Set; }
+
+void KeepReceived(const std::string& bytes) {
+  std::string kept = bytes;
+  if (Line.Set == CharacterSet::kUtf8) {
+    auto* data = reinterpret_cast<unsigned char*>(kept.data());
+    kept.resize(DecodeCallerInput(Line.Decoder, data, kept.size()));
+  }
+  Line.Incoming.insert(Line.Incoming.begin(), kept.begin(), kept.end());
 }
 
 bool CarrierLost() {
