@@ -52,13 +52,9 @@ void SetLineCharacterSet(CharacterSet set) { Line.Set = set; }
 
 CharacterSet LineCharacterSet() { return Line.Set; }
 
+// ReadChar decodes them as it hands them out.
 void KeepReceived(const std::string& bytes) {
-  std::string kept = bytes;
-  if (Line.Set == CharacterSet::kUtf8) {
-    auto* data = reinterpret_cast<unsigned char*>(kept.data());
-    kept.resize(DecodeCallerInput(Line.Decoder, data, kept.size()));
-  }
-  Line.Incoming.insert(Line.Incoming.begin(), kept.begin(), kept.end());
+  Line.Incoming.insert(Line.Incoming.begin(), bytes.begin(), bytes.end());
 }
 
 bool CarrierLost() {
