@@ -51,6 +51,8 @@ struct Terminal {
   bool cp437 = false;  // the caller's side: every byte is a CP437 glyph
   int rows = kRows;
   int cols = kCols;
+  bool caller = false;   // the caller's side, in any set
+  bool answers = true;   // replies of the emulator go back on the line
   bool telnet = false;   // IAC IAC shows as one 255
   bool iacPending = false;
   VTerm* vt = nullptr;
@@ -68,7 +70,7 @@ struct Terminal {
 // Answers the emulator gives (cursor reports and the like) go back on the line.
 void SendReply(const char* bytes, size_t len, void* user) {
   auto* term = static_cast<Terminal*>(user);
-  if (term->master < 0) return;
+  if (term->master < 0 || !term->answers) return;
   while (len > 0) {
     ssize_t n = write(term->master, bytes, len);
     if (n <= 0) return;
@@ -103,9 +105,10 @@ void OpenTerminal(Terminal& term, bool cp437, int rows = kRows, int cols = kCols
 // A BBS terminal shows every byte from 128 up as its CP437 glyph (no C1
 // controls), takes form feed as "clear the screen" and homes the cursor
 // on ESC [2J, as ANSI.SYS does.
+// A caller's terminal in another set keeps the BBS terminal's form feed.
 void Feed(Terminal& term, const char* bytes, size_t len) {
   term.received.append(bytes, len);
-  if (!term.cp437) {
+  if (!term.cp437 && !term.caller) {
     vterm_input_write(term.vt, bytes, len);
     return;
   }
@@ -116,7 +119,9 @@ void Feed(Terminal& term, const char* bytes, size_t len) {
       term.iacPending = !term.iacPending;
       if (term.iacPending) continue;
     }
-    if (b >= 0x80) {
+    if (b >= 0x80 && !term.cp437) {
+      out += static_cast<char>(b);
+    } else if (b >= 0x80) {
       out += Utf8Of(Cp437Glyph(b));
     } else if (b == '\f') {
       out += "\x1b[2J\x1b[H";
@@ -438,6 +443,12 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   } else {
     OpenTerminal(s.line, true);
   }
+  if (launch.caller != CallerTerminal::kCp437) {
+    s.line.cp437 = false;
+    vterm_set_utf8(s.line.vt, launch.caller == CallerTerminal::kUtf8 ? 1 : 0);
+  }
+  s.line.caller = true;
+  s.line.answers = launch.callerAnswers;
   if (launch.localTerminal) OpenTerminal(s.local, false, launch.localRows, launch.localCols);
   s.lineAtStart = SettingsNow(s.line);
   if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
