@@ -11,6 +11,9 @@
 //     median and 99th percentile, key by key in turn with the floor (an
 //     unmeasured backspace after each key keeps the answer short);
 //   - peak memory: VmHWM of the child just before the caller hangs up;
+//   - in each character set (/CHARSET:CP437, UTF8, ASCII) against the floor
+//     afresh: key to echo at the 99th percentile, and the system calls per
+//     key that strace counts (when it is installed);
 //   - a key at the end of a 64 KB answer without blanks against a key at
 //     the start of the answer: the door's CPU per key and the key to echo
 //     (the same keys and backspaces as above, before and after the paste).
@@ -238,6 +241,43 @@ KeyCost MeasureKeys(Run& run, int pairs) {
   return cost;
 }
 
+// System calls the program makes per key while it echoes: strace counts
+// them from outside for `pairs` keys and their backspaces. -1 without strace.
+double SyscallsPerKey(Run& run, int pairs) {
+  char file[] = "/tmp/door-bench-strace-XXXXXX";
+  const int fd = mkstemp(file);
+  if (fd < 0) return -1;
+  close(fd);
+  const std::string pid = std::to_string(run.pid);
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("strace", "strace", "-c", "-q", "-o", file, "-p", pid.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Attached once the program shows up as traced.
+  for (int i = 0; i < 200 && StatusField(run.pid, "TracerPid") <= 0; ++i) usleep(5000);
+  const bool attached = StatusField(run.pid, "TracerPid") > 0;
+  for (int i = 0; attached && i < pairs; ++i) EchoTime(run);
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  std::ifstream in(file);
+  std::string line;
+  long calls = -1;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string w; fields >> w;) words.push_back(w);
+    if (!words.empty() && words.back() == "total" && words.size() >= 4) calls = std::atol(words[3].c_str());
+  }
+  std::remove(file);
+  if (!attached || calls < 0) return -1;
+  return static_cast<double>(calls) / (2.0 * pairs);
+}
+
 void WriteFixtures(const std::string& dir) {
   std::ofstream(dir + "/DOOR.CFG", std::ios::binary)
       << CrLfText(ConfigLines(dir + "/DOOR.SYS"));
@@ -333,6 +373,30 @@ int main(int argc, char** argv) {
   const double pasteMs = Paste(runs[0], std::string(63 * 1024, 'x'));
   const KeyCost atEnd = MeasureKeys(runs[0], pairs);
   for (Run& run : runs) HangUp(run);
+
+  // Each character set against the floor, started afresh side by side.
+  struct SetFigures {
+    const char* name;
+    double p99 = 0, floorP99 = 0, syscalls = -1, floorSyscalls = -1;
+  } sets[] = {{"CP437"}, {"UTF8"}, {"ASCII"}};
+  std::printf("typing %d keys at each, in each character set ...\n", keys);
+  std::fflush(stdout);
+  for (SetFigures& set : sets) {
+    Program inSet = door;
+    inSet.arguments.push_back(std::string("/CHARSET:") + set.name);
+    Run pair[2] = {StartOnLine(inSet, dir), StartOnLine(floor, dir)};
+    WaitForText(pair[0], inSet.prompt);
+    WaitForText(pair[1], floor.prompt);
+    std::vector<double> echo[2];
+    for (int i = 0; i < keys; ++i) {
+      for (int p = 0; p < 2; ++p) echo[p].push_back(EchoTime(pair[p]));
+    }
+    set.p99 = Percentile(echo[0], 0.99);
+    set.floorP99 = Percentile(echo[1], 0.99);
+    set.syscalls = SyscallsPerKey(pair[0], 50);
+    set.floorSyscalls = SyscallsPerKey(pair[1], 50);
+    for (Run& run : pair) HangUp(run);
+  }
   std::filesystem::remove_all(dir);
 
   const Figures& d = fig[0];
@@ -355,6 +419,22 @@ int main(int argc, char** argv) {
            atEnd.cpuMicros < 2 * atStart.cpuMicros);
   PrintRow("key to echo, median (ms)", atEnd.echoMedianMs, atStart.echoMedianMs, 3, "", -1);
   PrintRow("CPU per key, against a 1 KB answer (us)", atEnd.cpuMicros, atOneKb.cpuMicros, 2, "", -1);
+  std::printf("\n%-38s %10s %10s %8s   %-22s\n", "in each character set", "door", "floor", "ratio",
+              "target");
+  for (const SetFigures& set : sets) {
+    const std::string p99 = std::string("key to echo, p99 (ms), ") + set.name;
+    const std::string calls = std::string("system calls per key, ") + set.name;
+    PrintRow(p99.c_str(), set.p99, set.floorP99, 3, "", -1);
+    if (set.syscalls < 0) {
+      std::printf("%-38s (strace is not installed or could not attach)\n", calls.c_str());
+    } else {
+      PrintRow(calls.c_str(), set.syscalls, set.floorSyscalls, 2, "<= 4", set.syscalls <= 4);
+    }
+  }
+  const double utf8Share = sets[1].p99 / sets[1].floorP99, cp437Share = sets[0].p99 / sets[0].floorP99;
+  std::printf("%-38s %10.2f %10.2f %8.2fx   %-22s %s\n", "p99 against the floor, UTF8 / CP437",
+              utf8Share, cp437Share, utf8Share / cp437Share, "<= 1.10x",
+              utf8Share <= 1.10 * cp437Share ? "ok" : "MISSED");
   std::printf("(the 63 KB pasted after the first one took %.0f ms)\n", pasteMs);
   std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
   return 0;
