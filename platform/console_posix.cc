@@ -76,6 +76,9 @@ struct TerminalState {
   // Keys.
   std::string KeyPending;
   std::deque<std::string> Keys;
+  // What the input wait's poll found on the keyboard; nothing holds until
+  // the loop waits again, so a pass of the loop asks it nothing.
+  enum class Look { kUnknown, kReadable, kNothing } Looked = Look::kUnknown;
 };
 
 TerminalState Terminal;
@@ -375,6 +378,12 @@ void AttachLocalTerminal(bool useProgramTerminal) {
 
 int LocalKeyboardFd() { return Terminal.In; }
 
+void NoteLocalKeyboardLook(short revents) {
+  Terminal.Looked = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0
+                        ? TerminalState::Look::kReadable
+                        : TerminalState::Look::kNothing;
+}
+
 bool LocalKeyWaiting() { return !Terminal.Keys.empty(); }
 
 void RenderLocalScreen() { Terminal.Changed = true; }
@@ -393,14 +402,18 @@ void DrawLocalTerminal() {
 std::string ReadLocalKey() {
   auto& t = Terminal;
   if (t.In < 0 || t.Suspended) return "";
-  // Asked on every pass of the input loop: one look when nothing is typed.
+  // Asked on every pass of the input loop: the input wait has looked
+  // already, else one look when nothing is typed.
   if (t.Keys.empty() && t.KeyPending.empty()) {
-    pollfd p = {t.In, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return "";
-    if ((p.revents & POLLIN) == 0) {
-      if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
-      return "";
+    if (t.Looked == TerminalState::Look::kNothing) return "";
+    if (t.Looked == TerminalState::Look::kUnknown) {
+      pollfd p = {t.In, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) {
+        if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
+        return "";
+      }
     }
+    t.Looked = TerminalState::Look::kUnknown;
   }
   bool waited = false;
   while (t.Keys.empty()) {
@@ -455,6 +468,7 @@ void ResumeLocalTerminal() {
   SetRaw();
   t.KeyPending.clear();
   t.Keys.clear();
+  t.Looked = TerminalState::Look::kUnknown;
   StartDrawing();
 }
 
