@@ -260,7 +260,14 @@ double SyscallsPerKey(Run& run, int pairs) {
   // Attached once the program shows up as traced.
   for (int i = 0; i < 200 && StatusField(run.pid, "TracerPid") <= 0; ++i) usleep(5000);
   const bool attached = StatusField(run.pid, "TracerPid") > 0;
-  for (int i = 0; attached && i < pairs; ++i) EchoTime(run);
+  // A typist's pace: the program is back in its wait before each key.
+  for (int i = 0; attached && i < 2 * pairs; ++i) {
+    usleep(2000);
+    const std::string key = i % 2 == 0 ? "x" : "\b";
+    const size_t from = run.received.size();
+    if (write(run.master, key.data(), 1) != 1) Fail("write");
+    WaitForText(run, key, from);
+  }
   kill(tracer, SIGINT);
   int status = 0;
   waitpid(tracer, &status, 0);

@@ -202,7 +202,6 @@ int DcdState(int fd) {
   if (Port.DcdKnown && now - Port.DcdAskedAt < kDcdAskMs) return Port.Dcd;
   int lines = 0;
   Port.Dcd = ioctl(fd, TIOCMGET, &lines) != 0 ? -1 : (lines & TIOCM_CAR) != 0 ? 1 : 0;
-  // A dropped carrier stays dropped: it is not asked again.
   Port.DcdKnown = true;
   Port.DcdAskedAt = now;
   return Port.Dcd;
