@@ -11,9 +11,10 @@
 //     median and 99th percentile, key by key in turn with the floor (an
 //     unmeasured backspace after each key keeps the answer short);
 //   - peak memory: VmHWM of the child just before the caller hangs up;
-//   - in each character set (/CHARSET:CP437, UTF8, ASCII) against the floor
-//     afresh: key to echo at the 99th percentile, and the system calls per
-//     key that strace counts (when it is installed);
+//   - in each character set (/CHARSET:CP437, UTF8, ASCII), three doors and
+//     the floor afresh, typed at in turn: key to echo at the 99th
+//     percentile, and the system calls per key that strace counts at a
+//     typist's pace (when it is installed);
 //   - a key at the end of a 64 KB answer without blanks against a key at
 //     the start of the answer: the door's CPU per key and the key to echo
 //     (the same keys and backspaces as above, before and after the paste).
@@ -381,29 +382,36 @@ int main(int argc, char** argv) {
   const KeyCost atEnd = MeasureKeys(runs[0], pairs);
   for (Run& run : runs) HangUp(run);
 
-  // Each character set against the floor, started afresh side by side.
+  // The three character sets and the floor, started afresh side by side
+  // and typed at key by key in turn, so that all see the same machine.
   struct SetFigures {
     const char* name;
-    double p99 = 0, floorP99 = 0, syscalls = -1, floorSyscalls = -1;
+    double p99 = 0, syscalls = -1;
   } sets[] = {{"CP437"}, {"UTF8"}, {"ASCII"}};
-  std::printf("typing %d keys at each, in each character set ...\n", keys);
+  constexpr int kSets = 3;
+  const int setKeys = 2 * keys;
+  std::printf("typing %d keys at each character set and the floor ...\n", setKeys);
   std::fflush(stdout);
-  for (SetFigures& set : sets) {
+  Run inSets[kSets + 1];
+  for (int p = 0; p < kSets; ++p) {
     Program inSet = door;
-    inSet.arguments.push_back(std::string("/CHARSET:") + set.name);
-    Run pair[2] = {StartOnLine(inSet, dir), StartOnLine(floor, dir)};
-    WaitForText(pair[0], inSet.prompt);
-    WaitForText(pair[1], floor.prompt);
-    std::vector<double> echo[2];
-    for (int i = 0; i < keys; ++i) {
-      for (int p = 0; p < 2; ++p) echo[p].push_back(EchoTime(pair[p]));
-    }
-    set.p99 = Percentile(echo[0], 0.99);
-    set.floorP99 = Percentile(echo[1], 0.99);
-    set.syscalls = SyscallsPerKey(pair[0], 50);
-    set.floorSyscalls = SyscallsPerKey(pair[1], 50);
-    for (Run& run : pair) HangUp(run);
+    inSet.arguments.push_back(std::string("/CHARSET:") + sets[p].name);
+    inSets[p] = StartOnLine(inSet, dir);
+    WaitForText(inSets[p], inSet.prompt);
   }
+  inSets[kSets] = StartOnLine(floor, dir);
+  WaitForText(inSets[kSets], floor.prompt);
+  std::vector<double> echo[kSets + 1];
+  for (int i = 0; i < setKeys; ++i) {
+    for (int p = 0; p <= kSets; ++p) echo[p].push_back(EchoTime(inSets[p]));
+  }
+  for (int p = 0; p < kSets; ++p) {
+    sets[p].p99 = Percentile(echo[p], 0.99);
+    sets[p].syscalls = SyscallsPerKey(inSets[p], 50);
+  }
+  const double floorP99 = Percentile(echo[kSets], 0.99);
+  const double floorSyscalls = SyscallsPerKey(inSets[kSets], 50);
+  for (Run& run : inSets) HangUp(run);
   std::filesystem::remove_all(dir);
 
   const Figures& d = fig[0];
@@ -431,17 +439,15 @@ int main(int argc, char** argv) {
   for (const SetFigures& set : sets) {
     const std::string p99 = std::string("key to echo, p99 (ms), ") + set.name;
     const std::string calls = std::string("system calls per key, ") + set.name;
-    PrintRow(p99.c_str(), set.p99, set.floorP99, 3, "", -1);
+    PrintRow(p99.c_str(), set.p99, floorP99, 3, "", -1);
     if (set.syscalls < 0) {
       std::printf("%-38s (strace is not installed or could not attach)\n", calls.c_str());
     } else {
-      PrintRow(calls.c_str(), set.syscalls, set.floorSyscalls, 2, "<= 4", set.syscalls <= 4);
+      PrintRow(calls.c_str(), set.syscalls, floorSyscalls, 2, "<= 4", set.syscalls <= 4);
     }
   }
-  const double utf8Share = sets[1].p99 / sets[1].floorP99, cp437Share = sets[0].p99 / sets[0].floorP99;
-  std::printf("%-38s %10.2f %10.2f %8.2fx   %-22s %s\n", "p99 against the floor, UTF8 / CP437",
-              utf8Share, cp437Share, utf8Share / cp437Share, "<= 1.10x",
-              utf8Share <= 1.10 * cp437Share ? "ok" : "MISSED");
+  PrintRow("key to echo p99, UTF8 against CP437", sets[1].p99, sets[0].p99, 3, "<= 1.10x",
+           sets[1].p99 <= 1.10 * sets[0].p99);
   std::printf("(the 63 KB pasted after the first one took %.0f ms)\n", pasteMs);
   std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
   return 0;

@@ -4,6 +4,7 @@
 
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -134,10 +135,7 @@ void ChooseCallerCharset(const std::string& given) {
   const CharacterSet fallback = DefaultCharset();
   Choice choice{fallback, ""};
   if (given.empty()) {
-    SetLineCharacterSet(fallback);
-    return;
-  }
-  if (const auto named = CharacterSetNamed(given)) {
+  } else if (const auto named = CharacterSetNamed(given)) {
     choice = {*named, "from /CHARSET:" + given};
   } else if (UpperAscii(given) != "AUTO") {
     choice.How = "the default: /CHARSET:" + given + " names none of CP437, UTF8, ASCII, AUTO";
@@ -147,5 +145,8 @@ void ChooseCallerCharset(const std::string& given) {
     choice = AskTerminal(fallback);
   }
   SetLineCharacterSet(choice.Set);
-  LogCallNote(std::string("character set ") + CharacterSetName(choice.Set) + ", " + choice.How);
+  // A local game's caller is the sysop at the local terminal.
+  if (Caller.LocalMode) SetLocalCharacterSet(choice.Set);
+  if (!given.empty())
+    LogCallNote(std::string("character set ") + CharacterSetName(choice.Set) + ", " + choice.How);
 }

@@ -2,7 +2,8 @@
 //
 // The command line names it (/CHARSET:CP437, UTF8, ASCII) or asks for it to
 // be found out (AUTO). Without one, a call from a BBS is code page 437,
-// what BBS terminals expect, and a local game follows the sysop's locale.
+// what BBS terminals expect, and a local game, drawn on the sysop's
+// terminal, follows the sysop's locale.
 // AUTO asks the caller's terminal where its cursor is before and after a
 // character whose UTF-8 form is three bytes: one column moved is UTF-8,
 // more is code page 437, no answer within half a second the default. What
@@ -16,8 +17,8 @@
 #include "platform/charset.h"
 
 /// Chooses the set by `given`, the /CHARSET: value (empty: none given),
-/// asks the terminal for AUTO, and sets it on the line. Logs the choice
-/// when `given` is not empty.
+/// asks the terminal for AUTO, and sets it on the line, or in a local game
+/// on the local terminal. Logs the choice when `given` is not empty.
 void ChooseCallerCharset(const std::string& given);
 
 /// How long AUTO waits for the terminal's answers.

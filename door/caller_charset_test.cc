@@ -99,6 +99,7 @@ TEST_F(CallerCharsetTest, NamedSetsAndTheDefaults) {
     System.Environment["LANG"] = row.lang;
     ChooseCallerCharset(row.given);
     EXPECT_EQ(LineCharacterSet(), row.set);
+    EXPECT_EQ(Keyboard.DrawnIn, row.local ? row.set : CharacterSet::kUtf8);
     if (row.logged.empty()) {
       EXPECT_EQ(Log(), "");
     } else {

@@ -79,6 +79,7 @@ struct TerminalState {
   // What the input wait's poll found on the keyboard; nothing holds until
   // the loop waits again, so a pass of the loop asks it nothing.
   enum class Look { kUnknown, kReadable, kNothing } Looked = Look::kUnknown;
+  CharacterSet Set = CharacterSet::kUtf8;  // what the terminal is drawn in
 };
 
 TerminalState Terminal;
@@ -251,6 +252,23 @@ void AddUtf8(DrawBuffer& out, uint8_t character) {
   out.Add(bytes, size);
 }
 
+// In a set of single bytes a control byte would act instead of showing.
+void AddCell(DrawBuffer& out, uint8_t character) {
+  if (Terminal.Set == CharacterSet::kUtf8) {
+    AddUtf8(out, character);
+    return;
+  }
+  char shown = static_cast<char>(character);
+  if (character == 0) {
+    shown = ' ';
+  } else if (character < 32 || character == 127) {
+    shown = '?';
+  } else if (Terminal.Set == CharacterSet::kAscii) {
+    shown = AsciiLookAlike(character);
+  }
+  out.Add(&shown, 1);
+}
+
 void AddColour(DrawBuffer& out, uint8_t attribute) {
   out.Add((attribute & 0x80) ? "\x1B[0;5;" : "\x1B[0;");
   out.AddNumber(kPcToAnsi[attribute & 7] + ((attribute & 8) ? 90 : 30));
@@ -281,7 +299,7 @@ void AddChanges(DrawBuffer& out) {
       if (t.DrawnRow != row || t.DrawnCol != col) AddMove(out, row, col);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
       if (t.DrawnAttribute != attribute) AddColour(out, attribute);
-      AddUtf8(out, static_cast<uint8_t>(cell & 0xFF));
+      AddCell(out, static_cast<uint8_t>(cell & 0xFF));
       t.Drawn[row - 1][col - 1] = cell;
       t.DrawnAttribute = attribute;
       t.DrawnRow = row;
@@ -377,6 +395,14 @@ void AttachLocalTerminal(bool useProgramTerminal) {
 }
 
 int LocalKeyboardFd() { return Terminal.In; }
+
+void SetLocalCharacterSet(CharacterSet set) {
+  if (Terminal.Set == set) return;
+  Terminal.Set = set;
+  // Everything drawn so far is in the other set.
+  Terminal.DrawnValid = false;
+  Terminal.Changed = true;
+}
 
 void NoteLocalKeyboardLook(short revents) {
   Terminal.Looked = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0

@@ -483,7 +483,9 @@ void ClosePort() {
 
 void SendString(const std::string& text) {
   if (!Port.Open) return;
-  const bool own = Port.Set == CharacterSet::kCp437;
+  // Text without a byte from 128 up is the same in every set.
+  const bool own = Port.Set == CharacterSet::kCp437 ||
+                   std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
   const std::string translated = own ? std::string() : EncodeForCaller(text, Port.Set);
   const std::string& shown = own ? text : translated;
   const std::string wire = TelnetLine() ? TelnetOutput(shown) : std::string();

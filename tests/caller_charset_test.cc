@@ -202,4 +202,52 @@ TEST(CallerCharset, AUtf8CallersKeysAtThePrompts) {
   EXPECT_EQ(door.WaitForExit(kLongWait), 0);
 }
 
+// A local game is drawn on the sysop's terminal in the sysop's set.
+TEST(CallerCharset, ALocalGameIsDrawnInTheSysopsSet) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    bool cp437Terminal;
+  } rows[] = {
+      {"a UTF-8 locale", {}, false},
+      {"a locale that names no UTF-8", {}, true},
+      {"ASCII asked for", {"/CHARSET:ASCII"}, false},
+  };
+  std::vector<std::string> reference;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    std::vector<std::string> arguments = {"LOCAL"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    door.Start({.program = KlinkumBinary(), .arguments = arguments, .localTerminal = true,
+                .localCp437 = row.cp437Terminal});
+    std::vector<std::string> screens;
+    auto step = [&](const std::string& shown, const std::string& keys) {
+      ASSERT_TRUE(door.WaitForLocalText(shown)) << shown << "\n" << door.LocalScreen();
+      screens.push_back(door.LocalScreen());
+      door.TypeLocal(keys);
+    };
+    ASSERT_NO_FATAL_FAILURE(step("Local Presents The Klinkum Game", ""));
+    ASSERT_NO_FATAL_FAILURE(step("ENTER", "\r"));
+    ASSERT_NO_FATAL_FAILURE(step("Quick Instructions For Klinkum?", "n"));
+    ASSERT_TRUE(WaitForField(door, 9, 75, " 25", true)) << door.LocalScreen();
+    ASSERT_NO_FATAL_FAILURE(step("[ Klinkum Player's Name ]", "q\r"));
+    ASSERT_TRUE(door.WaitForLocalText("Klinkum Top Ten Scores")) << door.LocalScreen();
+    ASSERT_NO_FATAL_FAILURE(step("ENTER", "\r"));
+    ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    if (reference.empty()) {
+      reference = screens;
+      // The title's big letters and the play screen's lines to translate.
+      ASSERT_NE((reference[0] + reference[2]).find_first_of("\xB0\xB1\xB2\xDB\xDC\xDF\xC4\xCD"),
+                std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(screens.size(), reference.size());
+    for (size_t i = 0; i < screens.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectSameCells(reference[i], screens[i], !row.options.empty());
+    }
+  }
+}
+
 }  // namespace

@@ -59,6 +59,7 @@ void AdvanceFakeClock(int64_t milliseconds);
 struct FakeKeyboard {
   std::deque<std::string> Keys;   // each a ReadLocalKey result
   int Beeps = 0;
+  CharacterSet DrawnIn = CharacterSet::kUtf8;  // what SetLocalCharacterSet chose
 };
 extern FakeKeyboard Keyboard;
 

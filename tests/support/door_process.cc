@@ -449,7 +449,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   }
   s.line.caller = true;
   s.line.answers = launch.callerAnswers;
-  if (launch.localTerminal) OpenTerminal(s.local, false, launch.localRows, launch.localCols);
+  if (launch.localTerminal) OpenTerminal(s.local, launch.localCp437, launch.localRows, launch.localCols);
   s.lineAtStart = SettingsNow(s.line);
   if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
 
@@ -460,6 +460,12 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   if (launch.localTerminal) env["TERM"] = "xterm-256color";
+  // The sysop's locale names the local terminal's set, UTF-8 unless a test says otherwise.
+  if (launch.localTerminal) {
+    env.erase("LC_ALL");
+    env.erase("LC_CTYPE");
+    env["LANG"] = launch.localCp437 ? "C" : "C.UTF-8";
+  }
   if (launch.line == LineKind::kComPort) env["COM1"] = s.lineName = ttyname(s.line.slave);
   for (const auto& [name, value] : launch.environment) env[name] = value;
   if (env.count("LD_PRELOAD")) {

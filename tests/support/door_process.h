@@ -63,6 +63,7 @@ struct DoorLaunch {
   LineKind line = LineKind::kComPort;
   bool localTerminal = false;          // a second pty as the child's own terminal
                                        // (only with kComPort; /FD has none)
+  bool localCp437 = false;             // the local terminal shows bytes as CP437, not UTF-8
   int localRows = 25;                  // the local terminal's window size
   int localCols = 80;
   std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
