@@ -4,6 +4,7 @@
 
 #include "dropfiles/caller_record.h"
 #include "game/game_test_fixture.h"
+#include "game/throw_model.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
@@ -53,7 +54,25 @@ TEST(ForceValue, LeadingNumberRoundedHalfToEven) {
   }
 }
 
-class PlayScreenTest : public GameTest {};
+class PlayScreenTest : public GameTest {
+ protected:
+  // A remote colour caller whose line has carried nothing yet.
+  void CallerOnTheLine() {
+    StartRemoteCaller();
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
+    Line.Sent.clear();
+  }
+
+  // What one throw of `total` sends, from the ground line to the tidied
+  // lower half.
+  static std::string ThrowBytes(int16_t total) {
+    size_t start = Line.Sent.size();
+    ThrowAnimation(total);
+    ShowThrowResult(PointsForTotal(total), total);
+    return Line.Sent.substr(start);
+  }
+};
 
 TEST_F(PlayScreenTest, PanelAndGroundLineHaveTheirColumns) {
   const std::string* rows = PanelRows();
@@ -115,4 +134,14 @@ TEST_F(PlayScreenTest, ShowThrowResultTidiesTheLowerHalf) {
   ShowThrowResult(1, 60);
   EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
   EXPECT_EQ(LocalScreenRowText(22), Blanks(80));
+}
+
+// Recorded from throws that stay left of column 79: none of their bytes may
+// change.
+TEST_F(PlayScreenTest, ThrowsWithinTheScreenSendTheirRecordedBytes) {
+  CallerOnTheLine();
+  for (int16_t total : {23, 45, 56, 62, 65}) {
+    SCOPED_TRACE(total);
+    EXPECT_EQ(ThrowBytes(total), Slurp(TestData("throw" + std::to_string(total) + ".ans")));
+  }
 }
