@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -191,15 +192,22 @@ TEST(ScoreFilesLock, ALockHeldTooLongIsReportedAndTheCallHandedBack) {
   EXPECT_FALSE(door.FileExists("KlinkumG.BLT"));
 }
 
-// The three files, the bulletins without their date line.
+// The files of an update, the bulletins without their date line and the
+// web files with every moment of the update taken out.
 std::map<std::string, std::string> TopTenFiles(const DoorProcess& door) {
+  static const std::regex moments(
+      "[0-9]{2}-[0-9]{2}-[0-9]{4}( at)? [0-9]{2}:[0-9]{2}|[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}");
   std::map<std::string, std::string> files;
-  for (const char* name : {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT"}) {
+  for (const char* name : {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT", "Klinkum.html",
+                           "Klinkum.inc.html", "Klinkum.json", "header.html", "footer.html",
+                           "klinkum.css"}) {
     std::string bytes = door.ReadFile(name);
     if (std::string(name).ends_with(".BLT")) {
       size_t first = bytes.find("\r\n");
       size_t second = first == std::string::npos ? first : bytes.find("\r\n", first + 2);
       if (second != std::string::npos) bytes.erase(first, second - first);
+    } else if (std::string(name) != "Klinkum.BUL") {
+      bytes = std::regex_replace(bytes, moments, "(moment)");
     }
     files[name] = bytes;
   }
@@ -215,10 +223,18 @@ std::vector<std::string> TemporaryFiles(const DoorProcess& door) {
   return found;
 }
 
-bool HasJohnFirst(const std::string& bytes) { return bytes.find("1. John Doe") != std::string::npos; }
+bool HasJohnFirst(const std::string& bytes) {
+  return bytes.find("1. John Doe") != std::string::npos ||
+         bytes.find("{\"place\": 1, \"name\": \"John Doe\"") != std::string::npos;
+}
+
+// The files an update writes before the score file, each of which must be
+// new once the score file is.
+const char* const kWrittenBeforeTheScoreFile[] = {"Klinkum.BLT", "KlinkumG.BLT", "Klinkum.html",
+                                                  "Klinkum.inc.html", "Klinkum.json"};
 
 // kill -9 right after each step of the update (and of the drop file's
-// write-back after it), then a normal game: the three files are what a game
+// write-back after it), then a normal game: the files are what a game
 // without the crash leaves, and no temporary file is left.
 TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
   std::map<std::string, std::string> expected;
@@ -232,7 +248,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
   ASSERT_NE(expected["Klinkum.BUL"].find("\r\n 500 ,John Doe\r\n"), std::string::npos);
 
   int kills = 0, temporariesLeft = 0, newBulletinsOldScores = 0, mended = 0;
-  for (int step = 1; step <= 40; step++) {
+  for (int step = 1; step <= 100; step++) {
     SCOPED_TRACE("killed after call " + std::to_string(step));
     DoorProcess door;
     door.WriteFile("Klinkum.BUL", SeedScoreFile());
@@ -246,11 +262,19 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
 
     // What the crash left: the score file is replaced last.
     std::map<std::string, std::string> left = TopTenFiles(door);
-    if (left["Klinkum.BUL"].rfind("Klinkum.BLT\r\n 500 ,John Doe\r\n", 0) == 0) {
-      EXPECT_TRUE(HasJohnFirst(left["Klinkum.BLT"]) && HasJohnFirst(left["KlinkumG.BLT"]))
-          << "a new score file beside an old bulletin";
-    } else if (HasJohnFirst(left["Klinkum.BLT"]) || HasJohnFirst(left["KlinkumG.BLT"])) {
-      newBulletinsOldScores++;
+    bool newScores = left["Klinkum.BUL"].rfind("Klinkum.BLT\r\n 500 ,John Doe\r\n", 0) == 0;
+    bool anyNew = false;
+    for (const char* name : kWrittenBeforeTheScoreFile) {
+      if (newScores) {
+        EXPECT_TRUE(HasJohnFirst(left[name])) << "a new score file beside an old " << name;
+      }
+      anyNew = anyNew || HasJohnFirst(left[name]);
+    }
+    if (!newScores && anyNew) newBulletinsOldScores++;
+    // A template is there whole or not at all.
+    for (const char* name : {"header.html", "footer.html", "klinkum.css"}) {
+      if (!door.FileExists(name)) continue;
+      EXPECT_EQ(left[name], expected[name]) << name;
     }
     if (!TemporaryFiles(door).empty()) temporariesLeft++;
 
@@ -270,7 +294,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
   std::printf("[ figure ] %d kills: %d left a temporary file, %d new bulletins beside the old "
               "score file; %d consistent and clean after the next game\n",
               kills, temporariesLeft, newBulletinsOldScores, mended);
-  EXPECT_GE(kills, 12);  // three files of four steps each at least
+  EXPECT_GE(kills, 27);  // nine files of three steps each at least
 }
 
 // Every kind of control byte in the drop file's name: the score file and
@@ -301,6 +325,8 @@ TEST(CallerNames, ControlBytesNeverReachTheScoreFileOrTheBulletins) {
     // The door's own colour sequences are the only ESC the ANSI bulletin has.
     for (size_t at; (at = text.find("\x1B[")) != std::string::npos;) text.erase(at, 1);
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 2);
+    // The web files end their lines with LF alone.
+    if (!name.ends_with(".BLT") && !name.ends_with(".BUL")) std::erase(text, '\n');
     for (char c : text)
       EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 && c != 127) << static_cast<int>(c);
   }
