@@ -21,6 +21,7 @@
 
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
 
 namespace {
 
@@ -48,35 +49,6 @@ void StartCall(DoorProcess& door, const std::string& userName = "JOHN DOE",
   if (line == LineKind::kStandardIo) arguments.push_back("/FD");
   door.Start({.program = KlinkumBinary(), .arguments = arguments, .line = line,
               .environment = environment});
-}
-
-// From the start to the colour prompt answered: the door is then at the
-// monthly check.
-bool AnswerColourPrompt(DoorProcess& door) {
-  if (!door.WaitForText("Turn Color On < Y/n >? ")) return false;
-  door.Type("y");
-  return true;
-}
-
-// From the title to the first force prompt answered with Q: the door is
-// then at the top-ten update.
-bool QuitAtTheFirstThrow(DoorProcess& door) {
-  if (!door.WaitForText("Welcome To The Game Of Klinkum!") || !door.WaitForText("ENTER"))
-    return false;
-  door.Type("\r");
-  if (!door.WaitForText("Quick Instructions For Klinkum?")) return false;
-  door.Type("N");
-  if (!door.WaitForText("To Determine The Force Of This Throw: ")) return false;
-  door.Type("Q\r");
-  return true;
-}
-
-// The whole short game: colour, title, instructions, Q, the top ten.
-bool PlayShortGame(DoorProcess& door) {
-  if (!AnswerColourPrompt(door) || !QuitAtTheFirstThrow(door)) return false;
-  if (!door.WaitForText("Klinkum Top Ten Scores") || !door.WaitForText("ENTER")) return false;
-  door.Type("\r");
-  return door.WaitForExit(milliseconds(10000)) == 0;
 }
 
 ino_t Inode(const std::string& path) {

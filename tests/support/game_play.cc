@@ -40,6 +40,30 @@ void GoToForcePrompt(DoorProcess& door) {
   ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
 }
 
+bool AnswerColourPrompt(DoorProcess& door) {
+  if (!door.WaitForText("Turn Color On < Y/n >? ")) return false;
+  door.Type("y");
+  return true;
+}
+
+bool QuitAtTheFirstThrow(DoorProcess& door) {
+  if (!door.WaitForText("Welcome To The Game Of Klinkum!") || !door.WaitForText("ENTER"))
+    return false;
+  door.Type("\r");
+  if (!door.WaitForText("Quick Instructions For Klinkum?")) return false;
+  door.Type("N");
+  if (!door.WaitForText(kForcePrompt)) return false;
+  door.Type("Q\r");
+  return true;
+}
+
+bool PlayShortGame(DoorProcess& door) {
+  if (!AnswerColourPrompt(door) || !QuitAtTheFirstThrow(door)) return false;
+  if (!door.WaitForText("Klinkum Top Ten Scores") || !door.WaitForText("ENTER")) return false;
+  door.Type("\r");
+  return door.WaitForExit(milliseconds(10000)) == 0;
+}
+
 int PlayTwentyFiveThrows(DoorProcess& door, bool local, const std::function<void(int left)>& answer) {
   const std::string prompt = "To Determine The Force Of This Throw: ";
   for (int left = 25; left >= 1; left--) {
