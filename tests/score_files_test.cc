@@ -186,11 +186,13 @@ std::map<std::string, std::string> TopTenFiles(const DoorProcess& door) {
   return files;
 }
 
+// Every temporary file is "." + the name it replaces + six characters. The
+// drop file's belong to the BBS's directory, not to the month's files.
 std::vector<std::string> TemporaryFiles(const DoorProcess& door) {
   std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(door.WorkDir())) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(door.WorkDir())) {
     std::string name = entry.path().filename().string();
-    if (name.rfind(".Klinkum", 0) == 0) found.push_back(name);
+    if (name[0] == '.' && name.rfind(".DOOR.SYS.", 0) != 0) found.push_back(name);
   }
   return found;
 }
@@ -250,13 +252,8 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
     }
     if (!TemporaryFiles(door).empty()) temporariesLeft++;
 
-    // The next game in the same files (its own directory: one harness, one start).
     DoorProcess next;
-    for (const auto& entry : std::filesystem::directory_iterator(door.WorkDir())) {
-      std::string name = entry.path().filename().string();
-      if (name != "DOOR.SYS" && name != "DOOR.CFG")
-        std::filesystem::copy(entry.path(), next.Path(name));
-    }
+    CarryOver(door, next);
     StartCall(next);
     ASSERT_TRUE(PlayShortGame(next)) << next.Screen() << next.ErrorOutput();
     EXPECT_EQ(TopTenFiles(next), expected);
@@ -267,6 +264,78 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
               "score file; %d consistent and clean after the next game\n",
               kills, temporariesLeft, newBulletinsOldScores, mended);
   EXPECT_GE(kills, 27);  // nine files of three steps each at least
+}
+
+// The history and the hall of fame, byte for byte.
+std::map<std::string, std::string> HistoryFiles(const DoorProcess& door, const std::string& month) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : {"history/" + month + ".txt", "history/" + month + ".ans",
+                                  "history/" + month + ".html", "history/" + month + ".json",
+                                  std::string("KlinkumH.BLT"), std::string("KlinkumH.html")})
+    files[name] = door.ReadFile(name);
+  return files;
+}
+
+// Last month's score file, as the first game of this month finds it.
+void SeedLastMonth(const DoorProcess& door, std::filesystem::file_time_type written) {
+  door.WriteFile("Klinkum.BUL", SeedScoreFile());
+  std::filesystem::last_write_time(door.Path("Klinkum.BUL"), written);
+}
+
+// kill -9 right after each step of the first game of a month (keeping the
+// month before, the reset, the update), then a normal game: the history,
+// the hall of fame and the month's files are what a game without the
+// crash leaves.
+TEST(ScoreFilesCrash, AKillAtEveryStepOfAMonthChangeIsMendedByTheNextGame) {
+  const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+  std::string month;
+  std::map<std::string, std::string> expectedHistory, expectedFiles;
+  {
+    DoorProcess door;
+    SeedLastMonth(door, written);
+    StartCall(door);
+    ASSERT_TRUE(PlayShortGame(door)) << door.Screen() << door.ErrorOutput();
+    for (const auto& entry : std::filesystem::directory_iterator(door.Path("history")))
+      month = entry.path().stem().string();
+    expectedHistory = HistoryFiles(door, month);
+    expectedFiles = TopTenFiles(door);
+  }
+  ASSERT_EQ(month.size(), 7u);
+  ASSERT_NE(expectedHistory["KlinkumH.BLT"].find(month + "         100  Player 1\r\n"),
+            std::string::npos);
+
+  int kills = 0, mended = 0;
+  for (int step = 1; step <= 200; step++) {
+    SCOPED_TRACE("killed after call " + std::to_string(step));
+    DoorProcess door;
+    SeedLastMonth(door, written);
+    StartCall(door, "JOHN DOE",
+              {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
+    bool played = PlayShortGame(door);
+    std::optional<int> code = door.WaitForExit(milliseconds(5000));
+    if (played && code == 0) break;
+    ASSERT_EQ(code, 128 + SIGKILL) << door.Screen() << door.ErrorOutput();
+    kills++;
+    // Each file of the history is whole or not there yet.
+    for (const auto& [name, bytes] : HistoryFiles(door, month)) {
+      if (!door.FileExists(name)) continue;
+      EXPECT_EQ(bytes, expectedHistory[name]) << name;
+    }
+
+    DoorProcess next;
+    CarryOver(door, next);
+    StartCall(next);
+    ASSERT_TRUE(PlayShortGame(next)) << next.Screen() << next.ErrorOutput();
+    EXPECT_EQ(HistoryFiles(next, month), expectedHistory);
+    EXPECT_EQ(TopTenFiles(next), expectedFiles);
+    EXPECT_EQ(TemporaryFiles(next), std::vector<std::string>{});
+    if (HistoryFiles(next, month) == expectedHistory && TopTenFiles(next) == expectedFiles &&
+        TemporaryFiles(next).empty())
+      mended++;
+  }
+  std::printf("[ figure ] %d kills in a month change; %d consistent and clean after the next game\n",
+              kills, mended);
+  EXPECT_GE(kills, 45);  // six files kept, nine of the update, three steps each
 }
 
 // Every kind of control byte in the drop file's name: the score file and

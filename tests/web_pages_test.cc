@@ -53,16 +53,6 @@ std::string SeedScoreFile() {
   return text + "\r\n" + EarlierScore(700, kFirstCaller);
 }
 
-// The files one game left, for the next game's own directory (one harness,
-// one start).
-void CarryOver(const DoorProcess& from, const DoorProcess& to) {
-  for (const auto& entry : std::filesystem::directory_iterator(from.WorkDir())) {
-    std::string name = entry.path().filename().string();
-    if (name != "DOOR.SYS" && name != "DOOR.CFG")
-      std::filesystem::copy(entry.path(), to.Path(name), std::filesystem::copy_options::recursive);
-  }
-}
-
 // A short game (Q at the first throw) by `caller` on the board kBoardName.
 void PlayAs(DoorProcess& door, const std::string& caller,
             std::vector<std::pair<std::string, std::string>> environment = {}) {

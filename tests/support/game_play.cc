@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 using std::chrono::milliseconds;
 
@@ -82,4 +83,19 @@ int PlayTwentyFiveThrows(DoorProcess& door, bool local, const std::function<void
       << (local ? door.LocalScreen() : door.Screen());
   std::string scoreShown = (local ? door.LocalRow(9) : door.Row(9)).substr(59, 5);
   return std::atoi(scoreShown.c_str());
+}
+
+void CarryOver(const DoorProcess& from, const DoorProcess& to) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(from.WorkDir())) {
+    fs::path relative = fs::relative(entry.path(), from.WorkDir());
+    if (relative == "DOOR.SYS" || relative == "DOOR.CFG") continue;
+    fs::path copy = to.Path(relative.string());
+    if (entry.is_directory()) {
+      fs::create_directories(copy);
+    } else {
+      fs::copy_file(entry.path(), copy);
+    }
+    fs::last_write_time(copy, fs::last_write_time(entry.path()));
+  }
 }
