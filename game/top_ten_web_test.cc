@@ -66,7 +66,9 @@ TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
   WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames);
   EXPECT_EQ(Slurp("Klinkum.inc.html"), Slurp(TestData("web.inc.html")));
   EXPECT_EQ(Slurp("Klinkum.json"), Slurp(TestData("web.json")));
-  EXPECT_EQ(Slurp("Klinkum.html"), Slurp(TestData("web.html")));
+  // The default templates filled in around the block.
+  EXPECT_EQ(Slurp("Klinkum.html"), Slurp(TestData("web-top.html")) + Slurp(TestData("web.inc.html")) +
+                                       Slurp(TestData("web-bottom.html")));
 }
 
 TEST_F(WebBulletinsTest, GoesBesideBulletinsInAnotherDirectory) {
