@@ -28,6 +28,7 @@ namespace {
 
 struct {
   uint16_t FoundDate = 0;  // DOS date word of the last file found
+  uint16_t FoundTime = 0;  // DOS time word of the same
 } Files;
 
 constexpr size_t kDosNameLimit = 79;
@@ -170,6 +171,12 @@ uint16_t DosDateOf(time_t when) {
   return static_cast<uint16_t>((year - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
 }
 
+uint16_t DosTimeOf(time_t when) {
+  struct tm local;
+  if (localtime_r(&when, &local) == nullptr) return 0;
+  return static_cast<uint16_t>(local.tm_hour * 2048 + local.tm_min * 32 + local.tm_sec / 2);
+}
+
 // DOS status codes for a failed delete (write-protect is a critical error).
 int16_t DosStatusForErrno(int err, const std::string& path) {
   switch (err) {
@@ -270,6 +277,7 @@ void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& statu
     bool wantedKind = S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && (attribute & 16) != 0);
     if (!wantedKind) continue;
     Files.FoundDate = DosDateOf(info.st_mtime);
+    Files.FoundTime = DosTimeOf(info.st_mtime);
     status = 0;
     return;
   }
@@ -282,7 +290,16 @@ void FoundFileDate(int16_t& month, int16_t& day, int16_t& year) {
   year = static_cast<int16_t>(1980 + (Files.FoundDate >> 9));
 }
 
-void ResetFoundFileRecord() { Files.FoundDate = 0; }
+void FoundFileTime(int16_t& hour, int16_t& minute, int16_t& second) {
+  hour = Files.FoundTime >> 11;
+  minute = (Files.FoundTime >> 5) & 63;
+  second = static_cast<int16_t>((Files.FoundTime & 31) * 2);
+}
+
+void ResetFoundFileRecord() {
+  Files.FoundDate = 0;
+  Files.FoundTime = 0;
+}
 
 std::vector<std::string> ReadTextLines(const std::string& name) {
   std::string bytes = ReadWholeFile(name);
@@ -409,6 +426,12 @@ int RemoveTemporaryCopies(const std::string& name) {
     if (IsTemporaryCopyOf(entry, file) && unlink(JoinPath(dir, entry).c_str()) == 0) removed++;
   }
   return removed;
+}
+
+void MakeDirectory(const std::string& name) {
+  std::string path = ResolvePath(name);
+  if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(path)))
+    RaiseFileFailure(path, errno);
 }
 
 void AppendToFile(const std::string& name, const std::string& contents) {

@@ -30,6 +30,10 @@ void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& statu
 /// 1980 before any successful search).
 void FoundFileDate(int16_t& month, int16_t& day, int16_t& year);
 
+/// The found file's modification time of day in local time (0:00:00 before
+/// any successful search; seconds to the even second, as DOS keeps them).
+void FoundFileTime(int16_t& hour, int16_t& minute, int16_t& second);
+
 /// Forgets the found-file record (tests).
 void ResetFoundFileRecord();
 
@@ -52,6 +56,9 @@ void ReplaceFile(const std::string& name, const std::string& contents);
 /// directory (the temporary files ReplaceFile names after it); the count.
 /// Only while no other replacement of the file can be under way.
 int RemoveTemporaryCopies(const std::string& name);
+
+/// Creates the directory when it is missing.
+void MakeDirectory(const std::string& name);
 
 /// Appends to the file, creating it when missing.
 void AppendToFile(const std::string& name, const std::string& contents);

@@ -15,11 +15,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
 
 namespace {
 
@@ -47,35 +49,6 @@ void StartCall(DoorProcess& door, const std::string& userName = "JOHN DOE",
   if (line == LineKind::kStandardIo) arguments.push_back("/FD");
   door.Start({.program = KlinkumBinary(), .arguments = arguments, .line = line,
               .environment = environment});
-}
-
-// From the start to the colour prompt answered: the door is then at the
-// monthly check.
-bool AnswerColourPrompt(DoorProcess& door) {
-  if (!door.WaitForText("Turn Color On < Y/n >? ")) return false;
-  door.Type("y");
-  return true;
-}
-
-// From the title to the first force prompt answered with Q: the door is
-// then at the top-ten update.
-bool QuitAtTheFirstThrow(DoorProcess& door) {
-  if (!door.WaitForText("Welcome To The Game Of Klinkum!") || !door.WaitForText("ENTER"))
-    return false;
-  door.Type("\r");
-  if (!door.WaitForText("Quick Instructions For Klinkum?")) return false;
-  door.Type("N");
-  if (!door.WaitForText("To Determine The Force Of This Throw: ")) return false;
-  door.Type("Q\r");
-  return true;
-}
-
-// The whole short game: colour, title, instructions, Q, the top ten.
-bool PlayShortGame(DoorProcess& door) {
-  if (!AnswerColourPrompt(door) || !QuitAtTheFirstThrow(door)) return false;
-  if (!door.WaitForText("Klinkum Top Ten Scores") || !door.WaitForText("ENTER")) return false;
-  door.Type("\r");
-  return door.WaitForExit(milliseconds(10000)) == 0;
 }
 
 ino_t Inode(const std::string& path) {
@@ -191,34 +164,51 @@ TEST(ScoreFilesLock, ALockHeldTooLongIsReportedAndTheCallHandedBack) {
   EXPECT_FALSE(door.FileExists("KlinkumG.BLT"));
 }
 
-// The three files, the bulletins without their date line.
+// The files of an update, the bulletins without their date line and the
+// web files with every moment of the update taken out.
 std::map<std::string, std::string> TopTenFiles(const DoorProcess& door) {
+  static const std::regex moments(
+      "[0-9]{2}-[0-9]{2}-[0-9]{4}( at)? [0-9]{2}:[0-9]{2}|[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}");
   std::map<std::string, std::string> files;
-  for (const char* name : {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT"}) {
+  for (const char* name : {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT", "Klinkum.html",
+                           "Klinkum.inc.html", "Klinkum.json", "header.html", "footer.html",
+                           "klinkum.css"}) {
     std::string bytes = door.ReadFile(name);
     if (std::string(name).ends_with(".BLT")) {
       size_t first = bytes.find("\r\n");
       size_t second = first == std::string::npos ? first : bytes.find("\r\n", first + 2);
       if (second != std::string::npos) bytes.erase(first, second - first);
+    } else if (std::string(name) != "Klinkum.BUL") {
+      bytes = std::regex_replace(bytes, moments, "(moment)");
     }
     files[name] = bytes;
   }
   return files;
 }
 
+// Every temporary file is "." + the name it replaces + six characters. The
+// drop file's belong to the BBS's directory, not to the month's files.
 std::vector<std::string> TemporaryFiles(const DoorProcess& door) {
   std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(door.WorkDir())) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(door.WorkDir())) {
     std::string name = entry.path().filename().string();
-    if (name.rfind(".Klinkum", 0) == 0) found.push_back(name);
+    if (name[0] == '.' && name.rfind(".DOOR.SYS.", 0) != 0) found.push_back(name);
   }
   return found;
 }
 
-bool HasJohnFirst(const std::string& bytes) { return bytes.find("1. John Doe") != std::string::npos; }
+bool HasJohnFirst(const std::string& bytes) {
+  return bytes.find("1. John Doe") != std::string::npos ||
+         bytes.find("{\"place\": 1, \"name\": \"John Doe\"") != std::string::npos;
+}
+
+// The files an update writes before the score file, each of which must be
+// new once the score file is.
+const char* const kWrittenBeforeTheScoreFile[] = {"Klinkum.BLT", "KlinkumG.BLT", "Klinkum.html",
+                                                  "Klinkum.inc.html", "Klinkum.json"};
 
 // kill -9 right after each step of the update (and of the drop file's
-// write-back after it), then a normal game: the three files are what a game
+// write-back after it), then a normal game: the files are what a game
 // without the crash leaves, and no temporary file is left.
 TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
   std::map<std::string, std::string> expected;
@@ -232,7 +222,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
   ASSERT_NE(expected["Klinkum.BUL"].find("\r\n 500 ,John Doe\r\n"), std::string::npos);
 
   int kills = 0, temporariesLeft = 0, newBulletinsOldScores = 0, mended = 0;
-  for (int step = 1; step <= 40; step++) {
+  for (int step = 1; step <= 100; step++) {
     SCOPED_TRACE("killed after call " + std::to_string(step));
     DoorProcess door;
     door.WriteFile("Klinkum.BUL", SeedScoreFile());
@@ -246,21 +236,24 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
 
     // What the crash left: the score file is replaced last.
     std::map<std::string, std::string> left = TopTenFiles(door);
-    if (left["Klinkum.BUL"].rfind("Klinkum.BLT\r\n 500 ,John Doe\r\n", 0) == 0) {
-      EXPECT_TRUE(HasJohnFirst(left["Klinkum.BLT"]) && HasJohnFirst(left["KlinkumG.BLT"]))
-          << "a new score file beside an old bulletin";
-    } else if (HasJohnFirst(left["Klinkum.BLT"]) || HasJohnFirst(left["KlinkumG.BLT"])) {
-      newBulletinsOldScores++;
+    bool newScores = left["Klinkum.BUL"].rfind("Klinkum.BLT\r\n 500 ,John Doe\r\n", 0) == 0;
+    bool anyNew = false;
+    for (const char* name : kWrittenBeforeTheScoreFile) {
+      if (newScores) {
+        EXPECT_TRUE(HasJohnFirst(left[name])) << "a new score file beside an old " << name;
+      }
+      anyNew = anyNew || HasJohnFirst(left[name]);
+    }
+    if (!newScores && anyNew) newBulletinsOldScores++;
+    // A template is there whole or not at all.
+    for (const char* name : {"header.html", "footer.html", "klinkum.css"}) {
+      if (!door.FileExists(name)) continue;
+      EXPECT_EQ(left[name], expected[name]) << name;
     }
     if (!TemporaryFiles(door).empty()) temporariesLeft++;
 
-    // The next game in the same files (its own directory: one harness, one start).
     DoorProcess next;
-    for (const auto& entry : std::filesystem::directory_iterator(door.WorkDir())) {
-      std::string name = entry.path().filename().string();
-      if (name != "DOOR.SYS" && name != "DOOR.CFG")
-        std::filesystem::copy(entry.path(), next.Path(name));
-    }
+    CarryOver(door, next);
     StartCall(next);
     ASSERT_TRUE(PlayShortGame(next)) << next.Screen() << next.ErrorOutput();
     EXPECT_EQ(TopTenFiles(next), expected);
@@ -270,7 +263,79 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
   std::printf("[ figure ] %d kills: %d left a temporary file, %d new bulletins beside the old "
               "score file; %d consistent and clean after the next game\n",
               kills, temporariesLeft, newBulletinsOldScores, mended);
-  EXPECT_GE(kills, 12);  // three files of four steps each at least
+  EXPECT_GE(kills, 27);  // nine files of three steps each at least
+}
+
+// The history and the hall of fame, byte for byte.
+std::map<std::string, std::string> HistoryFiles(const DoorProcess& door, const std::string& month) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : {"history/" + month + ".txt", "history/" + month + ".ans",
+                                  "history/" + month + ".html", "history/" + month + ".json",
+                                  std::string("KlinkumH.BLT"), std::string("KlinkumH.html")})
+    files[name] = door.ReadFile(name);
+  return files;
+}
+
+// Last month's score file, as the first game of this month finds it.
+void SeedLastMonth(const DoorProcess& door, std::filesystem::file_time_type written) {
+  door.WriteFile("Klinkum.BUL", SeedScoreFile());
+  std::filesystem::last_write_time(door.Path("Klinkum.BUL"), written);
+}
+
+// kill -9 right after each step of the first game of a month (keeping the
+// month before, the reset, the update), then a normal game: the history,
+// the hall of fame and the month's files are what a game without the
+// crash leaves.
+TEST(ScoreFilesCrash, AKillAtEveryStepOfAMonthChangeIsMendedByTheNextGame) {
+  const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+  std::string month;
+  std::map<std::string, std::string> expectedHistory, expectedFiles;
+  {
+    DoorProcess door;
+    SeedLastMonth(door, written);
+    StartCall(door);
+    ASSERT_TRUE(PlayShortGame(door)) << door.Screen() << door.ErrorOutput();
+    for (const auto& entry : std::filesystem::directory_iterator(door.Path("history")))
+      month = entry.path().stem().string();
+    expectedHistory = HistoryFiles(door, month);
+    expectedFiles = TopTenFiles(door);
+  }
+  ASSERT_EQ(month.size(), 7u);
+  ASSERT_NE(expectedHistory["KlinkumH.BLT"].find(month + "         100  Player 1\r\n"),
+            std::string::npos);
+
+  int kills = 0, mended = 0;
+  for (int step = 1; step <= 200; step++) {
+    SCOPED_TRACE("killed after call " + std::to_string(step));
+    DoorProcess door;
+    SeedLastMonth(door, written);
+    StartCall(door, "JOHN DOE",
+              {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
+    bool played = PlayShortGame(door);
+    std::optional<int> code = door.WaitForExit(milliseconds(5000));
+    if (played && code == 0) break;
+    ASSERT_EQ(code, 128 + SIGKILL) << door.Screen() << door.ErrorOutput();
+    kills++;
+    // Each file of the history is whole or not there yet.
+    for (const auto& [name, bytes] : HistoryFiles(door, month)) {
+      if (!door.FileExists(name)) continue;
+      EXPECT_EQ(bytes, expectedHistory[name]) << name;
+    }
+
+    DoorProcess next;
+    CarryOver(door, next);
+    StartCall(next);
+    ASSERT_TRUE(PlayShortGame(next)) << next.Screen() << next.ErrorOutput();
+    EXPECT_EQ(HistoryFiles(next, month), expectedHistory);
+    EXPECT_EQ(TopTenFiles(next), expectedFiles);
+    EXPECT_EQ(TemporaryFiles(next), std::vector<std::string>{});
+    if (HistoryFiles(next, month) == expectedHistory && TopTenFiles(next) == expectedFiles &&
+        TemporaryFiles(next).empty())
+      mended++;
+  }
+  std::printf("[ figure ] %d kills in a month change; %d consistent and clean after the next game\n",
+              kills, mended);
+  EXPECT_GE(kills, 45);  // six files kept, nine of the update, three steps each
 }
 
 // Every kind of control byte in the drop file's name: the score file and
@@ -301,6 +366,8 @@ TEST(CallerNames, ControlBytesNeverReachTheScoreFileOrTheBulletins) {
     // The door's own colour sequences are the only ESC the ANSI bulletin has.
     for (size_t at; (at = text.find("\x1B[")) != std::string::npos;) text.erase(at, 1);
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 2);
+    // The web files end their lines with LF alone.
+    if (!name.ends_with(".BLT") && !name.ends_with(".BUL")) std::erase(text, '\n');
     for (char c : text)
       EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 && c != 127) << static_cast<int>(c);
   }
