@@ -91,9 +91,8 @@ constexpr ValueOption kValueOptions[] = {
     {"/NODE:", "n", "the node, for %PCBNODE%/%WCNODEID% in line 1 and GTUSER.BBS",
      TakeNode},
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
-    {"/SHELL", "", "the sysop's F5 opens a shell in a call too (always in a LOCAL game)", TakeShell},
-    {"/RAW", "", "the inherited socket (DOOR32.SYS comm type 2) carries raw bytes, no telnet",
-     TakeRaw},
+    {"/SHELL", "", "F5 opens the sysop's shell in a call too (always when LOCAL)", TakeShell},
+    {"/RAW", "", "the inherited socket carries raw bytes, no telnet", TakeRaw},
 };
 
 bool IsFlag(const ValueOption& option) { return std::string(option.name).back() != ':'; }
@@ -110,10 +109,19 @@ std::string ProgramName() {
 }
 
 std::string HelpText() {
-  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n" +
-                     "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
-  for (const ValueOption& option : kValueOptions)
-    text += std::string(" [") + option.name + option.value + "]";
+  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n";
+  // Within 80 columns; a longer usage goes on under the first option.
+  const std::string start = "Usage: " + ProgramName() + " ";
+  std::string usage = start + "CONFIGFILE [/FD] [LOCAL]";
+  for (const ValueOption& option : kValueOptions) {
+    const std::string word = std::string("[") + option.name + option.value + "]";
+    const size_t rowStart = usage.rfind('\n') == std::string::npos ? 0 : usage.rfind('\n') + 1;
+    if (usage.size() - rowStart + 1 + word.size() > 80) {
+      usage += "\n" + std::string(start.size() - 1, ' ');
+    }
+    usage += " " + word;
+  }
+  text += usage;
   std::vector<std::pair<std::string, std::string>> rows = {
       {"CONFIGFILE", "the door's configuration file"},
       {"/FD", "the caller's line is standard input and output"},
