@@ -60,9 +60,7 @@ void AnswerAndLeave(DoorProcess& door, bool local, const std::string& typed, con
 TEST(SysopPowers, LocalCallOfDoor32SysOnTheCallersTerminal) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   DoorProcess door;
-  std::vector<std::string> lines = Door32SysLines();
-  lines[0] = "0";
-  lines[1] = "-1";
+  const std::vector<std::string> lines = StandardIoDoor32SysLines();
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR32.SYS"))));
   door.WriteFile("DOOR32.SYS", CrLfText(lines));
   door.Start({.program = DoorProbeBinary(),
