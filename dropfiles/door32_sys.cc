@@ -56,12 +56,13 @@ void ReadDoor32Sys() {
   });
 }
 
-void TakeDoor32Line(bool standardIo) {
+void TakeDoor32Line(const Door32LineOptions& options) {
   AtLocation(Location::kReadDoor32Sys, [&] {
-    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || standardIo) return;
+    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || options.standardIo)
+      return;
     const int fd = Caller.CommHandle;
-    const bool telnet = Caller.CommType == 2;
-    if (telnet ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
-    UseInheritedLine(fd, telnet);
+    const bool socket = Caller.CommType == 2;
+    if (socket ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
+    UseInheritedLine(fd, socket && !options.raw);
   });
 }

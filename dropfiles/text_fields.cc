@@ -75,8 +75,10 @@ int32_t CarriedNumber(const std::string& text) {
 }
 
 int16_t PortNumber(const std::string& portLine) {
+  // Some BBS software writes the port as a bare number ("1").
+  const bool bare = !portLine.empty() && portLine.find_first_not_of("0123456789") == std::string::npos;
   // Checked before it is narrowed: "COM99999" is no port, not an overflow.
-  int64_t port = NumericValue(portLine.size() > 3 ? portLine.substr(3) : std::string());
+  int64_t port = NumericValue(bare ? portLine : portLine.size() > 3 ? portLine.substr(3) : std::string());
   return port >= 1 && port <= 15 ? static_cast<int16_t>(port) : 0;
 }
 

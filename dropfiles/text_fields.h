@@ -40,7 +40,8 @@ int16_t CheckedInt16(int64_t value);
 int32_t CarriedNumber(const std::string& text);
 
 /// The port rule: the number after the first three characters of the port
-/// line ("COM2:" gives 2); 0 when outside 1..15.
+/// line ("COM2:" gives 2), or the line itself when it is only digits ("2");
+/// 0 when outside 1..15.
 int16_t PortNumber(const std::string& portLine);
 
 /// A port line that names no port in any readable way (not empty, not

@@ -41,6 +41,14 @@ int16_t ReadChar();
 /// True when a port is open and carrier is gone.
 bool CarrierLost();
 
+/// True when the open port is a device whose modem lines can be read, so
+/// that its carrier tells whether a caller is there (a pty, a socket and
+/// standard input and output have none).
+bool PortHasModemLines();
+
+/// The device the open port drives, as the log names it ("/dev/ttyS0").
+std::string PortDeviceName();
+
 /// Registers the handler of the no-carrier event (nullptr: none).
 void SetNoCarrierHandler(void (*handler)());
 

@@ -29,10 +29,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "platform/console_posix.h"
 #include "platform/errors.h"
@@ -63,6 +65,7 @@ struct {
   int OutFd = -1;
   int FossilIn = 0;
   int FossilOut = 1;
+  std::string DeviceName;          // what the log calls the open line
   SavedTerminal Terminal;          // what ClosePort puts back
   SavedTerminal Applied;           // what the open set, for a re-open in place
   bool ModemSaved = false;
@@ -72,7 +75,7 @@ struct {
   void (*Handler)() = nullptr;
   bool EventEnabled = false;
   bool RaisedForThisLoss = false;
-  unsigned char Buffer[256];
+  unsigned char Buffer[257];        // a read, and room for a telnet IAC left over
   size_t Next = 0;
   size_t End = 0;
   bool GuardsInstalled = false;
@@ -226,6 +229,14 @@ void GiveBackAndEnd(int sig, siginfo_t* info, void*) {
   RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : Error::kDeviceUnavailable);
 }
 
+// The terminal behind `fd`: /dev/tty opened by name is the program's own.
+bool SameTerminal(int fd, int other) {
+  if (fd < 0 || other < 0) return false;
+  unsigned int a = 0, b = 0;
+  if (ioctl(fd, TIOCGDEV, &a) != 0 || ioctl(other, TIOCGDEV, &b) != 0) return false;
+  return a == b;
+}
+
 int OpenDevice(int16_t port) {
   std::string device;
   std::string variable = "COM" + std::to_string(port);
@@ -239,6 +250,7 @@ int OpenDevice(int16_t port) {
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseOpenFailure(errno);
+  Port.DeviceName = device;
   return fd;
 }
 
@@ -248,6 +260,10 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
                 int16_t flowControl) {
   if (Port.From != Source::kDevice && Port.HandedFd < 0) RaiseFailure(68);
   const int fd = Port.From == Source::kDevice ? OpenDevice(port) : Port.HandedFd;
+  if (Port.From == Source::kInherited) Port.DeviceName = "descriptor " + std::to_string(fd);
+  // The program's own terminal as the line is the caller's: it cannot be
+  // the sysop's screen and keyboard too.
+  if (SameTerminal(fd, LocalKeyboardFd())) ReleaseLocalTerminal();
   Port.SharedFds = Port.From == Source::kInherited;
   Port.TelnetState = {};
   ApplyRaw(fd, dataBits, parity, speed, flowControl);
@@ -263,6 +279,7 @@ void OpenFossil(int16_t& status) {
   if (!bothOpen) return;
   Port.InFd = Port.FossilIn;
   Port.OutFd = Port.FossilOut;
+  Port.DeviceName = "standard input and output";
   // A pty the BBS hands over starts cooked and echoing.
   if (isatty(Port.InFd)) ApplyRaw(Port.InFd, 0, 0, 0, 0);
 }
@@ -425,12 +442,16 @@ int16_t ReadChar() {
   if (Port.Next == Port.End && !Port.Gone) {
     pollfd probe = {Port.InFd, POLLIN, 0};
     if (!Port.SharedFds || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
-      ssize_t n = read(Port.InFd, Port.Buffer, sizeof Port.Buffer);
+      unsigned char bytes[sizeof Port.Buffer - 1];
+      ssize_t n = read(Port.InFd, bytes, sizeof bytes);
       if (n > 0) {
         Port.Next = 0;
         Port.End = static_cast<size_t>(n);
-        if (TelnetLine())
-          Port.End = FilterTelnetInput(Port.TelnetState, Port.Buffer, Port.End);
+        if (TelnetLine()) {
+          Port.End = FilterTelnetInput(Port.TelnetState, bytes, Port.End, Port.Buffer);
+        } else {
+          std::copy(bytes, bytes + n, Port.Buffer);
+        }
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         Port.Gone = true;  // end of file is the other side gone, never "no key"
       }
@@ -446,6 +467,10 @@ bool CarrierLost() {
   Port.RaisedForThisLoss = false;
   return false;
 }
+
+bool PortHasModemLines() { return Port.Open && !Port.NoModemLines; }
+
+std::string PortDeviceName() { return Port.Open ? Port.DeviceName : std::string(); }
 
 void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }
 

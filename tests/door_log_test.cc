@@ -140,21 +140,22 @@ TEST(DoorLog, HelpAndVersionPrintAndEnd) {
     if (std::string(row.option) == "--help") {
       EXPECT_EQ(door.Row(2),
                 "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n] [/TCP:host:port]");
-      for (const char* option :
-           {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  /TCP:host:port ", "  --help "})
+      EXPECT_EQ(door.Row(3), "               [/SHELL] [/RAW]");
+      for (const char* option : {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  /TCP:host:port ",
+                                 "  /SHELL ", "  /RAW ", "  --help "})
         EXPECT_NE(door.Screen().find(option), std::string::npos) << option << door.Screen();
       // Each option on a row of its own within 80 columns, the descriptions in
       // one column, also after the longest option.
-      const size_t column = door.Row(3).find("the door's configuration file");
-      ASSERT_NE(column, std::string::npos) << door.Row(3);
-      for (int row = 3; row <= 10; row++) {
+      const size_t column = door.Row(4).find("the door's configuration file");
+      ASSERT_NE(column, std::string::npos) << door.Row(4);
+      for (int row = 4; row <= 13; row++) {
         const std::string text = door.Row(row);
         SCOPED_TRACE(text);
         ASSERT_GT(text.size(), column);
         EXPECT_EQ(text.substr(column - 2, 2), "  ");
         EXPECT_NE(text[column], ' ');
       }
-      EXPECT_EQ(door.Row(10).substr(0, 11), "  --version");
+      EXPECT_EQ(door.Row(13).substr(0, 11), "  --version");
     }
     EXPECT_FALSE(door.FileExists("Klinkum.LOG"));
   }

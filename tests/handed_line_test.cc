@@ -41,10 +41,11 @@ void TypeNoisyForce(DoorProcess& door, int left) {
   }
 }
 
-void StartSocketCall(DoorProcess& door, const std::string& program, int speed) {
+void StartSocketCall(DoorProcess& door, const std::string& program, int speed,
+                     const std::vector<std::string>& arguments = {"DOOR.CFG"}) {
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR32.SYS"))));
   door.WriteFile("DOOR32.SYS", CrLfText(Door32SysLines()));
-  DoorLaunch launch{.program = program, .arguments = {"DOOR.CFG"}, .line = LineKind::kInheritedSocket};
+  DoorLaunch launch{.program = program, .arguments = arguments, .line = LineKind::kInheritedSocket};
   if (speed > 1) launch.environment = FastClock(speed);
   door.Start(launch);
 }
@@ -143,6 +144,62 @@ TEST(InheritedSocket, KeysAmongTelnetCommandsSplitAcrossReads) {
   door.Type("\r\n");
   EXPECT_EQ(door.WaitForExit(), 0) << door.Screen() << door.ErrorOutput();
   EXPECT_TRUE(door.HandedSocketStillWorks());
+}
+
+// A BBS that takes the telnet layer off before the door: 255 is one byte
+// both ways, and what follows it is a key. Without /RAW, a 255 the peer did
+// not double still leaves the next key alone when no telnet command
+// follows it.
+TEST(InheritedSocket, RawOptionAndLoneIacs) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string welcome;  // the handle's 255 on the wire
+    std::string force;    // typed at the force prompt: 35 either way
+  } rows[] = {
+      {"/RAW", {"DOOR.CFG", "/RAW"}, "Jo\xFFn, Welcome", "\xFF\xFB" "35\r"},
+      {"telnet, IAC before a digit", {"DOOR.CFG"}, "Jo\xFF\xFFn, Welcome", "\xFF" "35\r"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    StartSocketCall(door, KlinkumBinary(), 1, row.arguments);
+    // The caller's side reads telnet: the name on its screen tells nothing.
+    ASSERT_TRUE(WaitForBytes(door, row.welcome, 0)) << door.Screen();
+    ASSERT_TRUE(door.WaitForText("ENTER"));
+    door.Type("\r");
+    ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
+    door.Type("N");
+    if (row.arguments.size() > 1) {
+      EXPECT_EQ(door.Received().find("\xFF\xFF"), std::string::npos);
+    }
+    ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
+    door.Type(row.force);
+    EXPECT_TRUE(door.WaitForText(" Throwing ")) << door.Screen();
+    EXPECT_EQ(door.Received().find("Invalid Input!"), std::string::npos) << door.Screen();
+    door.HangUp();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  }
+}
+
+// DOOR32.SYS as a BBS writes it for a door on standard I/O (comm type 0,
+// handle -1), with /FD: the game is the caller's, on standard I/O.
+TEST(StandardIo, LocalCallOfDoor32SysIsPlayedThere) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  const std::vector<std::string> lines = StandardIoDoor32SysLines();
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR32.SYS"))));
+  door.WriteFile("DOOR32.SYS", CrLfText(lines));
+  door.Start({.program = KlinkumBinary(),
+              .arguments = {"DOOR.CFG", "/FD"},
+              .line = LineKind::kStandardIo,
+              .environment = FastClock(10)});
+  int score = 0;
+  PlayWholeGame(door, "Jo\xFFn", score);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(SplitLines(door.ReadFile("Klinkum.BUL")).at(1), score > 0 ? Signed(score) + " ,Jo\xFFN" : " 0 ,NO NAME");
+  EXPECT_EQ(door.ReadFile("DOOR32.SYS"), CrLfText(lines));
+  EXPECT_EQ(door.CurrentLineSettings(), door.LineSettingsAtStart());
 }
 
 TEST(InheritedSocket, PeerClosingMidGameEndsTheCallAtOnce) {
