@@ -59,12 +59,12 @@ TEST(DoorLog, HangUpAndKeyboardTimeOutEachLeaveTheirLines) {
     DoorProcess door;
     StartProbe(door, row.arguments, row.line, row.clock);
     ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
-    EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 JOHN DOE: call starts"});
+    EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 John Doe: call starts"});
     if (row.hangUp) door.HangUp();
     ASSERT_EQ(door.WaitForExit(15s), 0) << door.Screen() << door.ErrorOutput();
     EXPECT_EQ(LogLines(door, "Probe.LOG"),
-              (std::vector<std::string>{" Node 1 JOHN DOE: call starts",
-                                        std::string(" Node 1 JOHN DOE: call ends: ") + row.how}));
+              (std::vector<std::string>{" Node 1 John Doe: call starts",
+                                        std::string(" Node 1 John Doe: call ends: ") + row.how}));
     EXPECT_FALSE(door.FileExists("PHAND.ERR"));
   }
 }
@@ -76,11 +76,11 @@ TEST(DoorLog, SignalThatEndsALocalGameIsLogged) {
   door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}});
   for (int i = 0; i < 100 && door.ReadFile("Klinkum.LOG").empty(); ++i)
     std::this_thread::sleep_for(20ms);
-  ASSERT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{" Node 1 SysOp: call starts"});
+  ASSERT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{" Node 1 Sysop: call starts"});
   ASSERT_EQ(kill(door.Pid(), SIGTERM), 0);
   ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
   EXPECT_EQ(LogLines(door, "Klinkum.LOG"),
-            (std::vector<std::string>{" Node 1 SysOp: call starts", " Node 1 SysOp: call ends: ended"}));
+            (std::vector<std::string>{" Node 1 Sysop: call starts", " Node 1 Sysop: call ends: ended"}));
 }
 
 // Under /FD nobody sees the local screen: the log has the reason, PHAND.ERR
