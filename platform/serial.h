@@ -32,7 +32,8 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings = {});
 void ClosePort();
 
 /// Sends every byte in order, waiting for the line to take it. Nothing when
-/// no port is open. On lost carrier it stops and raises the no-carrier event.
+/// no port is open. On lost carrier it stops and raises the no-carrier event;
+/// a line that takes no byte for 60 seconds is lost carrier too.
 void SendString(const std::string& bytes);
 
 /// Next received byte 1..255, or 0 when none is waiting. Never waits.
@@ -40,6 +41,10 @@ int16_t ReadChar();
 
 /// True when a port is open and carrier is gone.
 bool CarrierLost();
+
+/// True when the loss was a line that took no output for a minute (a
+/// caller who stopped reading); false for a hang-up.
+bool LineStalled();
 
 /// Registers the handler of the no-carrier event (nullptr: none).
 void SetNoCarrierHandler(void (*handler)());

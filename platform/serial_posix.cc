@@ -27,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,7 @@ struct {
   int ModemLines = 0;              // DTR and RTS as found
   bool NoModemLines = false;       // pty or socket: no DCD to ask for
   bool Gone = false;               // the other side hung up
+  bool Stalled = false;            // ... or took no output for kStallSeconds
   void (*Handler)() = nullptr;
   bool EventEnabled = false;
   bool RaisedForThisLoss = false;
@@ -78,6 +80,10 @@ struct {
   bool GuardsInstalled = false;
   std::terminate_handler PreviousTerminate = nullptr;
 } Port;
+
+// A caller who stops reading must not hold the node: a line that takes no
+// byte for this long counts as gone.
+constexpr int64_t kStallSeconds = 60;
 
 volatile sig_atomic_t HangupSeen = 0;
 int WakePipe[2] = {-1, -1};
@@ -286,6 +292,12 @@ bool WaitForRoom(int fd) {
   return true;
 }
 
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Signals and the exit hook are in place before anything else runs, so
 // that even a local session ends cleanly on SIGTERM.
 const bool kGuardsAtStart = (InstallLineGuards(), true);
@@ -351,6 +363,7 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (Port.Open) ClosePort();
   Port.Fossil = settings.fossil;
   Port.Gone = false;
+  Port.Stalled = false;
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
   Port.ModemSaved = false;
@@ -395,9 +408,14 @@ void SendString(const std::string& text) {
   const std::string wire = TelnetLine() ? TelnetOutput(text) : std::string();
   const std::string& bytes = wire.empty() ? text : wire;
   size_t done = 0;
+  int64_t lastTaken = MonotonicMilliseconds();
   // A line that hung up fails the write (EIO, EPIPE) or shows it in the
   // wait for room; DCD and the signals are looked at before each write.
   while (done < bytes.size()) {
+    if (!Port.Gone && MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) {
+      Port.Gone = true;
+      Port.Stalled = true;
+    }
     if (LineKnownLost()) {
       RaiseNoCarrier();
       return;
@@ -410,6 +428,7 @@ void SendString(const std::string& text) {
                              : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      lastTaken = MonotonicMilliseconds();
     } else if (n < 0 && errno == EAGAIN) {
       WaitForRoom(Port.OutFd);
     } else if (n < 0 && errno != EINTR) {
@@ -439,6 +458,8 @@ int16_t ReadChar() {
   if (Port.Next == Port.End) return 0;
   return Port.Buffer[Port.Next++];
 }
+
+bool LineStalled() { return Port.Stalled; }
 
 bool CarrierLost() {
   if (!Port.Open) return false;

@@ -102,6 +102,10 @@ class DoorProcess {
   const std::string& Received();        // every byte the child sent so far
   /// The caller drops: the line's master side is closed.
   void HangUp();
+  /// The caller's program stops taking bytes but stays connected: nothing
+  /// is read from the line any more, and a socket line is left with as
+  /// small buffers as the system allows, so that the child soon waits.
+  void StopReading();
   /// Inherited socket: the BBS's own copy of the child's end still carries
   /// bytes both ways with the caller's side (the child shut nothing down).
   bool HandedSocketStillWorks();
