@@ -77,7 +77,7 @@ int32_t LookUpMonthScore() {
   std::string name = ScoreFileName();
   if (!FileExists(name)) return 0;
   NameCase(Caller.UserName);
-  std::vector<std::string> lines = ReadTextLines(name);
+  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   std::string wanted = UpperAscii(Caller.UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
@@ -95,9 +95,9 @@ void ReadTopTen() {
     int16_t status = 0;
     DeleteFile(name, status);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile());
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
 
-  std::vector<std::string> lines = ReadTextLines(name);
+  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   Game.BulletinPath = lines.empty() ? "" : lines[0];
   for (size_t place = 1; place <= 10; place++) {
     Game.TopScores[place] = 0;

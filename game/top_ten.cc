@@ -143,7 +143,7 @@ void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPat
 
   // The score file last: whatever a crash interrupts, the score file is the
   // old one or the bulletins are already new.
-  ReplaceFile(bulletinPath, plain);
-  ReplaceFile(ansiPath, ansi);
-  ReplaceFile(scoreFile, records);
+  ReplaceFile(bulletinPath, plain, kBulletinAccess);
+  ReplaceFile(ansiPath, ansi, kBulletinAccess);
+  ReplaceFile(scoreFile, records, kScoreFileAccess);
 }

@@ -100,4 +100,8 @@ void LogCallError(int16_t error, int16_t location) {
 
 void LogStartFailure(const std::string& what) { WriteStartFailure(what); }
 
+void LogFileFailure(const std::string& file, int16_t error) {
+  Write(file + " not written: error " + std::to_string(error) + " (" + ErrorText(error) + ")");
+}
+
 void ResetDoorLog() { Log = {}; }
