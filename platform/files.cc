@@ -436,13 +436,13 @@ void ReplaceFile(const std::string& name, const std::string& contents,
     if (n <= 0) fail(n < 0 ? errno : ENOSPC);
     done += static_cast<size_t>(n);
   }
+  if (fsync(fd) != 0) fail(errno);
   if (existed) {
     // Keeps the owner where we may (a door run as root for a BBS user).
     int ignored = fchown(fd, info.st_uid, info.st_gid);
     (void)ignored;
   }
   if (fchmod(fd, mode) != 0) fail(errno);
-  if (fsync(fd) != 0) fail(errno);
   // Renamed while still locked: until then it is a writer's, not a leftover.
   if (rename(temp.c_str(), path.c_str()) != 0) fail(errno);
   if (close(fd) != 0 && errno != EINTR) RaiseFileFailure(path, errno);
