@@ -310,9 +310,11 @@ std::vector<std::string> ReadTextLines(const std::string& name, const FileOption
   // A DOS end-of-file mark closes the text.
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
   std::vector<std::string> lines;
+  const char lineEnd =
+      options.crOnlyText && bytes.find('\n') == std::string::npos ? '\r' : '\n';
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
+    size_t end = bytes.find(lineEnd, start);
     if (end == std::string::npos) end = bytes.size();
     std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();

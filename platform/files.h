@@ -21,6 +21,7 @@ enum class LinkRule {
 
 struct FileOptions {
   LinkRule links = LinkRule::kFollow;
+  bool crOnlyText = false;  // ReadTextLines: a text without LF ends its lines with CR
 };
 
 /// The POSIX path for a DOS path, each existing component matched ignoring case.
@@ -45,7 +46,8 @@ void FoundFileDate(int16_t& month, int16_t& day, int16_t& year);
 void ResetFoundFileRecord();
 
 /// The text lines of a file; CR LF and bare LF line ends alike, a trailing
-/// CR is not part of a line. A final line without an end counts.
+/// CR is not part of a line (with `crOnlyText`, CR alone ends the lines of
+/// a file that has no LF). A final line without an end counts.
 std::vector<std::string> ReadTextLines(const std::string& name, const FileOptions& options = {});
 
 /// The whole file as bytes.

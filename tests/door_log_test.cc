@@ -69,6 +69,48 @@ TEST(DoorLog, HangUpAndKeyboardTimeOutEachLeaveTheirLines) {
   }
 }
 
+// A DOOR.SYS that cannot describe a caller stops the door with the cause in
+// the log and the file left as the BBS wrote it; one with CR line ends is
+// read as its CR LF twin.
+TEST(DoorLog, BrokenDropFilesAreLoggedAndLeftAsTheyWere) {
+  std::string crOnly;
+  for (const std::string& line : DoorSysLines()) crOnly += line + "\r";
+  std::string fiveLines;
+  for (size_t i = 0; i < 5; ++i) fiveLines += DoorSysLines()[i] + "\r\n";
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* logged;  // nullptr: the call starts
+  } rows[] = {
+      {"empty", "", "start-up failed: error 62 (Input Past End) in line 30; DOOR.SYS has 0 lines; "
+                    "a caller's name and time need 19"},
+      {"five lines", fiveLines, "start-up failed: error 62 (Input Past End) in line 30; DOOR.SYS has 5 "
+                                "lines; a caller's name and time need 19"},
+      {"CR line ends", crOnly, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+    door.WriteFile("DOOR.SYS", row.bytes);
+    door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"}});
+    if (row.logged == nullptr) {
+      ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+      EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 John Doe: call starts"});
+      door.HangUp();
+      ASSERT_EQ(door.WaitForExit(), 0);
+      EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysLines());  // back with CR LF
+      continue;
+    }
+    ASSERT_EQ(door.WaitForExit(10s), 0) << door.ErrorOutput();
+    const std::vector<std::string> log = LogLines(door, "Probe.LOG");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], std::string(": ") + row.logged);
+    EXPECT_EQ(door.ReadFile("DOOR.SYS"), row.bytes);
+    EXPECT_EQ(door.ReadFile("PHAND.ERR").rfind("Porthand: ERROR #  62  in Line 30  ON ", 0), 0u);
+  }
+}
+
 // A local game on a headless BBS machine, ended by the BBS's SIGTERM: no
 // line to lose, yet the end is logged.
 TEST(DoorLog, SignalThatEndsALocalGameIsLogged) {
