@@ -349,6 +349,54 @@ TEST(SharedDirectory, NewFilesTakeTheUmask) {
   }
 }
 
+// Two nodes run by two users of one group, in a setgid directory of that
+// group: under umask 002 the second node appends to the log the first one
+// created and takes its lock; under 022 it finds them read-only.
+TEST(SharedDirectory, TwoUsersOfOneGroupShareTheFilesUnderUmask002) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as two users";
+  constexpr unsigned kGroup = 60100;
+  const unsigned users[2] = {60101, 60102};
+  for (mode_t mask : {mode_t{002}, mode_t{022}}) {
+    SCOPED_TRACE(mask);
+    DoorProcess nodes[2];
+    // The second node works in the first one's directory, as BBS nodes do.
+    std::filesystem::remove(nodes[1].WorkDir());
+    std::filesystem::create_directory_symlink(nodes[0].WorkDir(), nodes[1].WorkDir());
+    for (DoorProcess& node : nodes)
+      ASSERT_EQ(chmod(std::filesystem::path(node.WorkDir()).parent_path().c_str(), 0755), 0);
+    ASSERT_EQ(chown(nodes[0].WorkDir().c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod(nodes[0].WorkDir().c_str(), 02775), 0);
+    bool played[2] = {};
+    for (int n = 0; n < 2; ++n) {
+      const std::string drop = "NODE" + std::to_string(n + 1) + "DOOR.SYS";
+      const std::string config = "NODE" + std::to_string(n + 1) + ".CFG";
+      nodes[0].WriteFile(config, CrLfText(ConfigLines(nodes[0].Path(drop))));
+      nodes[0].WriteFile(drop, CrLfText(DoorSysLines()));
+      const mode_t before = umask(mask);
+      nodes[n].Start({.program = KlinkumBinary(), .arguments = {config, "/FD"},
+                      .line = LineKind::kStandardIo, .user = users[n], .group = kGroup});
+      umask(before);
+      played[n] = PlayShortGame(nodes[n]);
+      nodes[n].WaitForExit();
+    }
+    const std::vector<std::string> log = SplitLines(nodes[0].ReadFile("Klinkum.LOG"));
+    std::printf("[ figure ] two users, umask %03o: log %04o, lock %04o; the second node %s, "
+                "%zu of 4 log lines in the file\n",
+                static_cast<unsigned>(mask), static_cast<unsigned>(ModeOf(nodes[0].Path("Klinkum.LOG"))),
+                static_cast<unsigned>(ModeOf(nodes[0].Path("Klinkum.LCK"))),
+                played[1] ? "played" : "stopped", log.size());
+    EXPECT_TRUE(played[0]) << nodes[0].Screen() << nodes[0].ErrorOutput() << nodes[0].ReadFile("Klinkum.LOG");
+    if (mask == 002) {
+      EXPECT_TRUE(played[1]) << nodes[1].Screen() << nodes[1].ErrorOutput();
+      EXPECT_EQ(log.size(), 4u);
+      EXPECT_FALSE(nodes[0].FileExists("PHAND.ERR"));
+    } else {
+      EXPECT_FALSE(played[1]);
+      EXPECT_NE(nodes[1].ErrorOutput().find("Klinkum.LOG not writable: "), std::string::npos);
+    }
+  }
+}
+
 // A link in the door's directory to a file outside it. The door's own files
 // are never reached through one; a bulletin is, when the link is the door
 // user's (the sysop's own); any refusal is in the log.

@@ -1,6 +1,7 @@
 #include "tests/support/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -493,6 +494,10 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (launch.user != 0) {
+      const gid_t group = launch.group;
+      if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(launch.user) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -58,6 +58,8 @@ struct DoorLaunch {
   int localRows = 25;                  // the local terminal's window size
   int localCols = 80;
   std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
+  unsigned user = 0;   // another user to run as (the harness must be root); 0: the harness's
+  unsigned group = 0;  // that user's one group
 };
 
 /// Terminal settings of the caller's line as seen from the child's end.
