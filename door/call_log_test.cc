@@ -201,10 +201,7 @@ TEST_F(CallLogTest, CallerNameLosesItsControlBytes) {
 // The game recases the caller's name when it looks up the month's score;
 // both lines name the caller as the top ten does.
 TEST_F(CallLogTest, BothLinesNameTheCallerAlike) {
-  PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
-  PutConfig("DOOR.SYS");
-  Door.CommandTail = "DOOR.CFG";
-  StartDoor();
+  StartSampleCall();
   std::filesystem::remove(At("Klinkum.LOG"));
   Caller.UserName = "bobjones bobjones";
   LogCallStart();

@@ -21,35 +21,30 @@ bool OnTheFullDisk(int fd) {
   return fd > 2 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// True, with errno set, for a write the full disk refuses.
+bool Refused(int fd, size_t count) {
+  if (count == 0 || !OnTheFullDisk(fd)) return false;
+  errno = ENOSPC;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 ssize_t write(int fd, const void* bytes, size_t count) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (count > 0 && OnTheFullDisk(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return real(fd, bytes, count);
+  return Refused(fd, count) ? -1 : real(fd, bytes, count);
 }
 
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-  if (count > 0 && OnTheFullDisk(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return real(fd, bytes, count, offset);
+  return Refused(fd, count) ? -1 : real(fd, bytes, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-  if (count > 0 && OnTheFullDisk(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return real(fd, bytes, count, offset);
+  return Refused(fd, count) ? -1 : real(fd, bytes, count, offset);
 }
 
 }  // extern "C"
