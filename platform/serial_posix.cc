@@ -343,12 +343,21 @@ void SendToUnopenedFossilLine(const std::string& bytes) {
   if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
   const char* next = bytes.data();
   size_t left = bytes.size();
+  int64_t lastTaken = MonotonicMilliseconds();
   while (left > 0) {
+    // A caller who stopped reading must not keep a door that cannot start.
+    if (HangupSeen || MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) return;
+    pollfd wait = {Port.FossilOut, POLLOUT, 0};
+    const int ready = poll(&wait, 1, 1000);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
     ssize_t n = write(Port.FossilOut, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     next += n;
     left -= static_cast<size_t>(n);
+    lastTaken = MonotonicMilliseconds();
   }
 }
 
