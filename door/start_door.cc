@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/handed_line.h"
 #include "platform/serial.h"
@@ -269,7 +270,13 @@ void ReadDropFile(const std::vector<std::string>& config) {
     withNode[5] = Given.Node;
     format->read(withNode);
   } else {
-    format->read(config);
+    try {
+      format->read(config);
+    } catch (const RunTimeFailure&) {
+      // The log says what the file lacks, the error line only where.
+      if (!DropFileProblem().empty()) NoteStartDetail(DropFileProblem());
+      throw;
+    }
   }
   if (format->type == DropFileKind::kDoor32Sys)
     TakeDoor32Line({.standardIo = Door.FossilMode || Tcp.Wanted, .raw = Door.RawSocket});

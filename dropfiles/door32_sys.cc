@@ -26,7 +26,7 @@ void ReadDoor32Sys() {
   CheckDropFile(Caller.DropFilePath, Location::kReadDoor32Sys);
   AtLocation(Location::kReadDoor32Sys, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
-    if (Caller.DropFileLines.size() < kFewestLines) RaiseFailure(Error::kInputPastEnd);
+    RequireCallerLines(kFewestLines, "DOOR32.SYS");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 

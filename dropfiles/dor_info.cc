@@ -31,6 +31,7 @@ void ReadDorInfo() {
   CheckDropFile(Caller.DropFilePath, Location::kReadDorInfo);
   AtLocation(Location::kReadDorInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    RequireCallerLines(12, "DORINFOx.DEF");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 

@@ -80,7 +80,7 @@ int32_t LookUpMonthScore() {
   std::string name = ScoreFileName();
   if (!FileExists(name)) return 0;
   NameCase(Caller.UserName);
-  std::vector<std::string> lines = ReadTextLines(name);
+  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   std::string wanted = UpperAscii(Caller.UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
@@ -98,9 +98,9 @@ void ReadTopTen() {
     int16_t status = 0;
     DeleteFile(name, status);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile());
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
 
-  std::vector<std::string> lines = ReadTextLines(name);
+  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   Game.BulletinPath = lines.empty() ? "" : lines[0];
   ParseTopTen(lines, Game.TopScores, Game.TopNames);
 }

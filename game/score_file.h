@@ -17,6 +17,13 @@
 /// file name of the month's files.
 std::string TrimmedStem();
 
+#include "platform/files.h"
+
+/// The score file is the door's own and never reached through a link; a
+/// bulletin may be a link the sysop made, one that belongs to the door's user.
+inline constexpr FileOptions kScoreFileAccess = {.links = LinkRule::kRefuse};
+inline constexpr FileOptions kBulletinAccess = {.links = LinkRule::kOwnOnly};
+
 /// "Klinkum.BUL": the trimmed stem + ".BUL".
 std::string ScoreFileName();
 

@@ -153,8 +153,8 @@ void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPat
 
   // The score file last: whatever a crash interrupts, the score file is the
   // old one or every other file is already new.
-  ReplaceFile(bulletinPath, texts.plain);
-  ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi);
+  ReplaceFile(bulletinPath, texts.plain, kBulletinAccess);
+  ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi, kBulletinAccess);
   WriteWebBulletins(DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
-  ReplaceFile(scoreFile, texts.records);
+  ReplaceFile(scoreFile, texts.records, kScoreFileAccess);
 }

@@ -43,7 +43,7 @@ bool IsMonthKey(const std::string& text) {
 HallOfFame ReadHallOfFame() {
   HallOfFame hall;
   if (!FileExists(HallOfFameName())) return hall;
-  for (const std::string& line : ReadTextLines(HallOfFameName())) {
+  for (const std::string& line : ReadTextLines(HallOfFameName(), kBulletinAccess)) {
     if (line.size() < kNameColumn || !IsMonthKey(line.substr(2, 7))) continue;
     hall[line.substr(2, 7)] = {
         .score = static_cast<int32_t>(std::atol(line.substr(kScoreColumn, 10).c_str())),
@@ -97,16 +97,18 @@ void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment
   RemoveWebLeftovers("");
 
   BulletinTexts texts = MakeBulletins(lines.empty() ? "" : lines[0], scores, names, lastWrite);
-  ReplaceFile(files[0], texts.plain);
-  ReplaceFile(files[1], texts.ansi);
+  ReplaceFile(files[0], texts.plain, kBulletinAccess);
+  ReplaceFile(files[1], texts.ansi, kBulletinAccess);
   ReplaceFile(files[2], WholePage("", BulletinBlock(texts.ansi),
                                   {.title = Caller.DoorName + " Top Ten Scores",
-                                   .when = lastWrite, .inHistory = true}));
-  ReplaceFile(files[3], TopTenJson(scores, names, lastWrite));
+                                   .when = lastWrite, .inHistory = true}),
+              kBulletinAccess);
+  ReplaceFile(files[3], TopTenJson(scores, names, lastWrite), kBulletinAccess);
 
   HallOfFame hall = ReadHallOfFame();
   hall[month] = {.score = scores[1], .name = names[1]};
-  ReplaceFile(files[4], HallOfFameText(hall));
+  ReplaceFile(files[4], HallOfFameText(hall), kBulletinAccess);
   ReplaceFile(files[5], WholePage("", HallOfFameBlock(hall),
-                                  {.title = HallOfFameTitle(), .when = lastWrite}));
+                                  {.title = HallOfFameTitle(), .when = lastWrite}),
+              kBulletinAccess);
 }

@@ -74,7 +74,8 @@ const Template kTemplates[] = {
 // The sysop's templates: each written once, when it is missing.
 void WriteMissingTemplates(const std::string& directory) {
   for (const Template& file : kTemplates)
-    if (!FileExists(directory + file.name)) ReplaceFile(directory + file.name, file.contents());
+    if (!FileExists(directory + file.name))
+      ReplaceFile(directory + file.name, file.contents(), kBulletinAccess);
 }
 
 std::string MonthText(const UpdateMoment& when) {
@@ -292,9 +293,11 @@ void WriteWebBulletins(const std::string& directory, const std::string& ansiBull
                        const UpdateMoment& when) {
   std::string block = BulletinBlock(ansiBulletin);
   PageFields fields{.title = Caller.DoorName + " Top Ten Scores", .when = when};
-  ReplaceFile(directory + WebPageName(), WholePage(directory, block, fields));
-  ReplaceFile(directory + WebBlockName(), block);
-  ReplaceFile(directory + WebJsonName(), TopTenJson(scores, names, when));
+  ReplaceFile(directory + WebPageName(), WholePage(directory, block, fields),
+              kBulletinAccess);
+  ReplaceFile(directory + WebBlockName(), block, kBulletinAccess);
+  ReplaceFile(directory + WebJsonName(), TopTenJson(scores, names, when),
+              kBulletinAccess);
 }
 
 void RemoveWebLeftovers(const std::string& directory) {

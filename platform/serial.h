@@ -32,7 +32,8 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings = {});
 void ClosePort();
 
 /// Sends every byte in order, waiting for the line to take it. Nothing when
-/// no port is open. On lost carrier it stops and raises the no-carrier event.
+/// no port is open. On lost carrier it stops and raises the no-carrier event;
+/// a line that takes no byte for 60 seconds is lost carrier too.
 void SendString(const std::string& bytes);
 
 /// Next received byte 1..255, or 0 when none is waiting. Never waits.
@@ -48,6 +49,10 @@ bool PortHasModemLines();
 
 /// The device the open port drives, as the log names it ("/dev/ttyS0").
 std::string PortDeviceName();
+
+/// True when the loss was a line that took no output for a minute (a
+/// caller who stopped reading); false for a hang-up.
+bool LineStalled();
 
 /// Registers the handler of the no-carrier event (nullptr: none).
 void SetNoCarrierHandler(void (*handler)());

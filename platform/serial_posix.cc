@@ -27,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ struct {
   int ModemLines = 0;              // DTR and RTS as found
   bool NoModemLines = false;       // pty or socket: no DCD to ask for
   bool Gone = false;               // the other side hung up
+  bool Stalled = false;            // ... or took no output for kStallSeconds
   void (*Handler)() = nullptr;
   bool EventEnabled = false;
   bool RaisedForThisLoss = false;
@@ -81,6 +83,10 @@ struct {
   bool GuardsInstalled = false;
   std::terminate_handler PreviousTerminate = nullptr;
 } Port;
+
+// A caller who stops reading must not hold the node: a line that takes no
+// byte for this long counts as gone.
+constexpr int64_t kStallSeconds = 60;
 
 volatile sig_atomic_t HangupSeen = 0;
 int WakePipe[2] = {-1, -1};
@@ -303,6 +309,12 @@ bool WaitForRoom(int fd) {
   return true;
 }
 
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Signals and the exit hook are in place before anything else runs, so
 // that even a local session ends cleanly on SIGTERM.
 const bool kGuardsAtStart = (InstallLineGuards(), true);
@@ -348,12 +360,21 @@ void SendToUnopenedFossilLine(const std::string& bytes) {
   if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
   const char* next = bytes.data();
   size_t left = bytes.size();
+  int64_t lastTaken = MonotonicMilliseconds();
   while (left > 0) {
+    // A caller who stopped reading must not keep a door that cannot start.
+    if (HangupSeen || MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) return;
+    pollfd wait = {Port.FossilOut, POLLOUT, 0};
+    const int ready = poll(&wait, 1, 1000);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
     ssize_t n = write(Port.FossilOut, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     next += n;
     left -= static_cast<size_t>(n);
+    lastTaken = MonotonicMilliseconds();
   }
 }
 
@@ -368,6 +389,7 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (Port.Open) ClosePort();
   Port.Fossil = settings.fossil;
   Port.Gone = false;
+  Port.Stalled = false;
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
   Port.ModemSaved = false;
@@ -412,9 +434,14 @@ void SendString(const std::string& text) {
   const std::string wire = TelnetLine() ? TelnetOutput(text) : std::string();
   const std::string& bytes = wire.empty() ? text : wire;
   size_t done = 0;
+  int64_t lastTaken = MonotonicMilliseconds();
   // A line that hung up fails the write (EIO, EPIPE) or shows it in the
   // wait for room; DCD and the signals are looked at before each write.
   while (done < bytes.size()) {
+    if (!Port.Gone && MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) {
+      Port.Gone = true;
+      Port.Stalled = true;
+    }
     if (LineKnownLost()) {
       RaiseNoCarrier();
       return;
@@ -427,6 +454,7 @@ void SendString(const std::string& text) {
                              : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      lastTaken = MonotonicMilliseconds();
     } else if (n < 0 && errno == EAGAIN) {
       WaitForRoom(Port.OutFd);
     } else if (n < 0 && errno != EINTR) {
@@ -460,6 +488,8 @@ int16_t ReadChar() {
   if (Port.Next == Port.End) return 0;
   return Port.Buffer[Port.Next++];
 }
+
+bool LineStalled() { return Port.Stalled; }
 
 bool CarrierLost() {
   if (!Port.Open) return false;

@@ -215,6 +215,50 @@ TEST(InheritedSocket, PeerClosingMidGameEndsTheCallAtOnce) {
   EXPECT_EQ(door.ReadFile("DOOR32.SYS"), CrLfText(Door32SysLines()));
 }
 
+// A caller's program that stays connected but takes no more bytes: after a
+// minute without progress the line counts as lost, the drop file goes back
+// and the log says why. On a clock ten times as fast: about 6 s.
+TEST(StalledCaller, LineThatTakesNothingForAMinuteIsLostCarrier) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  for (LineKind kind : {LineKind::kInheritedSocket, LineKind::kComPort}) {
+    const bool socket = kind == LineKind::kInheritedSocket;
+    SCOPED_TRACE(socket ? "inherited socket" : "pty as COM1");
+    DoorProcess door;
+    if (socket) {
+      StartSocketCall(door, KlinkumBinary(), 10);
+    } else {
+      door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+      door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+      door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = FastClock(10)});
+      ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
+      door.Type("y");
+    }
+    ASSERT_NO_FATAL_FAILURE(SkipToTheGame(door, socket ? "Jo\xFFn" : "JOHN"));
+    ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
+    door.StopReading();
+    const auto at = Clock::now();
+    // Each key is echoed: far more than the line holds.
+    door.Type(std::string(99000, '4'));
+    const std::optional<int> code = door.WaitForExit(20s);
+    const long seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - at).count();
+    std::cout << "[ figure ] caller who stopped reading (" << (socket ? "socket" : "pty")
+              << ", clock x10): exit after " << seconds << " s\n";
+    ASSERT_EQ(code, 0) << door.ErrorOutput();
+    EXPECT_GE(seconds, 5);
+    const std::vector<std::string> log = SplitLines(door.ReadFile("Klinkum.LOG"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find(": call ends: carrier lost: the line took no output for 60 seconds"),
+              std::string::npos)
+        << log[1];
+    EXPECT_EQ(door.ReadFile("PHAND.ERR"), "");
+    if (socket) {
+      EXPECT_EQ(door.ReadFile("DOOR32.SYS"), CrLfText(Door32SysLines()));
+    } else {
+      EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")).size(), 52u);
+    }
+  }
+}
+
 TEST(InheritedSocket, HandleThatIsNoSocketIsADropFileError) {
   struct Case {
     const char* name;

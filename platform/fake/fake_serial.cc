@@ -47,6 +47,8 @@ int16_t ReadChar() {
   return byte;
 }
 
+bool LineStalled() { return Line.Stalled; }
+
 bool CarrierLost() {
   if (!Line.Open) return false;
   if (Line.Carrier) {
