@@ -13,6 +13,7 @@
 #include "door/door_error.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
+#include "door/sysop_keys.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
@@ -21,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/handed_line.h"
 #include "platform/serial.h"
@@ -74,13 +76,16 @@ void TakeTcpTarget(const std::string& target) {
     Tcp.Host = Tcp.Host.substr(1, Tcp.Host.size() - 2);
 }
 
+void TakeShell(const std::string&) { Door.ShellWanted = true; }
+void TakeRaw(const std::string&) { Door.RawSocket = true; }
+
 // Options of the form /NAME:value, one word each (no blanks in the value),
-// name in any case. They are taken out of the tail before the classic
-// options are looked for, so that a path of theirs holding "LOCAL" or "/FD"
-// means nothing else.
+// name in any case, and the flags /NAME, whole words in any case. They are
+// taken out of the tail before the classic options are looked for, so that
+// a path of theirs holding "LOCAL" or "/FD" means nothing else.
 struct ValueOption {
-  const char* name;   // with its colon
-  const char* value;  // for the help text
+  const char* name;   // with its colon; a flag has none
+  const char* value;  // for the help text; empty for a flag
   const char* help;
   void (*take)(const std::string& value);
 };
@@ -90,9 +95,13 @@ constexpr ValueOption kValueOptions[] = {
     {"/NODE:", "n", "the node, for %PCBNODE%/%WCNODEID% in line 1 and GTUSER.BBS",
      TakeNode},
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
+    {"/SHELL", "", "F5 opens the sysop's shell in a call too (always when LOCAL)", TakeShell},
+    {"/RAW", "", "the inherited socket carries raw bytes, no telnet", TakeRaw},
     {"/CHARSET:", "set", "CP437, UTF8, ASCII or AUTO (ask the caller's terminal)",
      TakeCharset},
 };
+
+bool IsFlag(const ValueOption& option) { return std::string(option.name).back() != ':'; }
 
 void Print(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -107,18 +116,18 @@ std::string ProgramName() {
 
 std::string HelpText() {
   std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n";
-  // The usage wraps within 80 columns, under its first option.
-  const std::string usage = "Usage: " + ProgramName() + " ";
-  std::string row = usage + "CONFIGFILE [/FD] [LOCAL]";
+  // Within 80 columns; a longer usage goes on under the first option.
+  const std::string start = "Usage: " + ProgramName() + " ";
+  std::string usage = start + "CONFIGFILE [/FD] [LOCAL]";
   for (const ValueOption& option : kValueOptions) {
     const std::string word = std::string("[") + option.name + option.value + "]";
-    if (row.size() + 1 + word.size() > 79) {
-      text += row + "\n";
-      row = std::string(usage.size() - 1, ' ');
+    const size_t rowStart = usage.rfind('\n') == std::string::npos ? 0 : usage.rfind('\n') + 1;
+    if (usage.size() - rowStart + 1 + word.size() > 80) {
+      usage += "\n" + std::string(start.size() - 1, ' ');
     }
-    row += " " + word;
+    usage += " " + word;
   }
-  text += row;
+  text += usage;
   std::vector<std::pair<std::string, std::string>> rows = {
       {"CONFIGFILE", "the door's configuration file"},
       {"/FD", "the caller's line is standard input and output"},
@@ -153,7 +162,7 @@ void TakeCommandLine() {
     const ValueOption* taken = nullptr;
     for (const ValueOption& option : kValueOptions) {
       const std::string name = option.name;
-      if (UpperAscii(word.substr(0, name.size())) == name) taken = &option;
+      if (UpperAscii(IsFlag(option) ? word : word.substr(0, name.size())) == name) taken = &option;
     }
     if (taken == nullptr) {
       at = end;
@@ -203,6 +212,7 @@ void StopForOldDos() {
 }
 
 void SetUpLocalCall() {
+  Door.LocalGame = true;
   CallerRecord& c = Caller;
   c.UserName = "SysOp";
   c.FirstName = "SysOp";
@@ -265,9 +275,16 @@ void ReadDropFile(const std::vector<std::string>& config) {
     withNode[5] = Given.Node;
     format->read(withNode);
   } else {
-    format->read(config);
+    try {
+      format->read(config);
+    } catch (const RunTimeFailure&) {
+      // The log says what the file lacks, the error line only where.
+      if (!DropFileProblem().empty()) NoteStartDetail(DropFileProblem());
+      throw;
+    }
   }
-  if (format->type == DropFileKind::kDoor32Sys) TakeDoor32Line(Door.FossilMode || Tcp.Wanted);
+  if (format->type == DropFileKind::kDoor32Sys)
+    TakeDoor32Line({.standardIo = Door.FossilMode || Tcp.Wanted, .raw = Door.RawSocket});
 }
 
 void SetUpRemoteCall() {
@@ -301,9 +318,21 @@ void SetUpRemoteCall() {
   AtLocation(Location::kConfiguration, [&] { ReadDropFile(config); });
 }
 
+// Ends before anything is drawn: the door's terminal may be the caller's
+// own, with a BBS that runs its doors there and a command line without /FD.
+[[noreturn]] void EndForNoCarrierAtStart() {
+  NoteCallOutcome("no carrier on " + PortDeviceName() +
+                  " when the door started; a BBS that runs its doors on the caller's terminal "
+                  "needs /FD on the command line");
+  AttachLocalTerminal(false);
+  EndCall("N");
+}
+
 void OpenLineAndWatchCarrier() {
   if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
+  // Where a device can tell, a line without carrier has no caller on it.
+  if (!Door.FossilMode && PortHasModemLines() && CarrierLost()) EndForNoCarrierAtStart();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
 }
@@ -316,6 +345,12 @@ void FinishStart() {
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
   }
   Caller.LocalMode = Caller.BaudRate == "LOCAL";
+  // /FD: the caller is on standard input and output, also when the drop file
+  // says the call is local (some BBS software says so of every such call).
+  if (Door.FossilMode && !Door.LocalGame) Caller.LocalMode = false;
+  // A local call the drop file describes has the caller at the keyboard.
+  Door.CallerAtKeyboard = Caller.LocalMode && !Door.LocalGame;
+  OfferShellKey(SysopMayShell());
   UpdateStatusLine();
   SetCursorRecord(std::clamp<int16_t>(ConsoleCursorRow(), 1, 23),
                   std::clamp<int16_t>(ConsoleCursorCol(), 1, 80));
@@ -325,7 +360,9 @@ void FinishStart() {
 
 void OpenCallerPort() {
   if (Door.FossilMode) {
-    OpenPort(Caller.ComPort, Door.FossilStatus, {.fossil = true});
+    // Standard input and output carry the call whatever port the drop file
+    // names, none included (a local call under /FD).
+    OpenPort(std::max<int16_t>(Caller.ComPort, 1), Door.FossilStatus, {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
       NoteCallOutcome("the caller's line (standard input and output) is not open");

@@ -54,6 +54,7 @@ void ReadCallInfo() {
   CheckDropFile(Caller.DropFilePath, Location::kReadCallInfo);
   AtLocation(Location::kReadCallInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    RequireCallerLines(5, "CALLINFO.BBS");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 

@@ -77,7 +77,7 @@ struct CallerRecord {
   // Connection and terminal.
   std::string BaudRate;       // connect rate as text; "LOCAL" at the BBS's own keyboard
   std::string PortSpeed;      // computer-to-modem speed
-  bool LocalMode = false;      // no remote caller, no port: exactly BaudRate == "LOCAL"
+  bool LocalMode = false;      // no remote caller, no port: BaudRate == "LOCAL", unless /FD
   int16_t ComPort = 0;          // serial port 1..15; 0 none (a local call)
   std::string ComPortName;    // port line as written, e.g. "COM1:"
   int16_t NodeNumber = 0;       // the BBS's node, shown on the status line

@@ -26,7 +26,7 @@ void ReadDoor32Sys() {
   CheckDropFile(Caller.DropFilePath, Location::kReadDoor32Sys);
   AtLocation(Location::kReadDoor32Sys, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
-    if (Caller.DropFileLines.size() < kFewestLines) RaiseFailure(Error::kInputPastEnd);
+    RequireCallerLines(kFewestLines, "DOOR32.SYS");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 
@@ -56,12 +56,13 @@ void ReadDoor32Sys() {
   });
 }
 
-void TakeDoor32Line(bool standardIo) {
+void TakeDoor32Line(const Door32LineOptions& options) {
   AtLocation(Location::kReadDoor32Sys, [&] {
-    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || standardIo) return;
+    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || options.standardIo)
+      return;
     const int fd = Caller.CommHandle;
-    const bool telnet = Caller.CommType == 2;
-    if (telnet ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
-    UseInheritedLine(fd, telnet);
+    const bool socket = Caller.CommType == 2;
+    if (socket ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
+    UseInheritedLine(fd, socket && !options.raw);
   });
 }

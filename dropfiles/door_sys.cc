@@ -27,6 +27,7 @@ void ReadDoorSys() {
   CheckDropFile(Caller.DropFilePath, Location::kReadDoorSys);
   AtLocation(Location::kReadDoorSys, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    RequireCallerLines(19, "DOOR.SYS");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 

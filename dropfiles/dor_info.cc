@@ -31,6 +31,7 @@ void ReadDorInfo() {
   CheckDropFile(Caller.DropFilePath, Location::kReadDorInfo);
   AtLocation(Location::kReadDorInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    RequireCallerLines(12, "DORINFOx.DEF");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 
@@ -58,7 +59,8 @@ void ReadDorInfo() {
     c.MinutesLeft = Int16Number(line(12));
     c.FossilLine = line(13);
 
-    c.UserName = c.FirstName + " " + c.LastName;
+    // An empty line 8 is a caller known by one name, not a name with a blank.
+    c.UserName = c.LastName.empty() ? c.FirstName : c.FirstName + " " + c.LastName;
     c.NodeNumber = NodeOfPath(c.DropFilePath);
     c.DisplayOn = true;
     c.PortSpeed = c.BaudRate;

@@ -141,7 +141,11 @@ void TakeUsersSys(const RecordBytes& users) {
 }  // namespace
 
 void CheckDropFile(const std::string& path, int16_t location) {
-  if (FileExists(path)) return;
+  if (FileExists(path)) {
+    // A write-back killed half-way left a copy, the password in it.
+    RemoveTemporaryCopies(path);
+    return;
+  }
   ShowReaderMessage("Error reading System File!!", 12, 19, 20);
   RaiseFailure(Error::kFileNotFound, location);
 }

@@ -32,11 +32,17 @@ void ReadGtUserCall(const std::vector<std::string>& config);
 void ReadTriBbs();            // type 10
 void ReadDoor32Sys();         // never written back
 
+struct Door32LineOptions {
+  bool standardIo = false;  // the line is standard input and output (/FD, /TCP:)
+  bool raw = false;         // the socket of comm type 2 carries raw bytes (/RAW)
+};
+
 /// After ReadDoor32Sys: the line of comm type 1 or 2 becomes the one the
 /// next OpenPort drives, unless the line is standard input and output.
-/// A handle that is no open descriptor (type 1) or no connected socket
-/// (type 2) is Bad File Number (52) under the format's location.
-void TakeDoor32Line(bool standardIo);
+/// The socket of comm type 2 carries telnet unless `raw`. A handle that is
+/// no open descriptor (type 1) or no connected socket (type 2) is Bad File
+/// Number (52) under the format's location.
+void TakeDoor32Line(const Door32LineOptions& options = {});
 
 /// Forget the lines a format only carries (a fresh program).
 void ForgetCallInfoLines();

@@ -40,6 +40,7 @@ void ReadSfDoors() {
     c.TimesOn = 1;
 
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    RequireCallerLines(7, "SFDOORS.DAT");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     c.UserRecord = Int16Number(line(1));
     c.UserName = line(2);

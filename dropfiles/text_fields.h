@@ -40,7 +40,8 @@ int16_t CheckedInt16(int64_t value);
 int32_t CarriedNumber(const std::string& text);
 
 /// The port rule: the number after the first three characters of the port
-/// line ("COM2:" gives 2); 0 when outside 1..15.
+/// line ("COM2:" gives 2), or the line itself when it is only digits ("2");
+/// 0 when outside 1..15.
 int16_t PortNumber(const std::string& portLine);
 
 /// A port line that names no port in any readable way (not empty, not
@@ -64,8 +65,16 @@ std::string DecimalText(int64_t value);
 
 /// Reads the file at Caller.DropFilePath into Caller.DropFileLines and
 /// returns its first `count` lines (blanks trimmed when `trim`), missing
-/// lines empty.
+/// lines empty. CR LF, LF and (in a file without LF) CR end a line.
 std::vector<std::string> ReadFormatLines(size_t count, bool trim);
+
+/// A drop file of fewer than `fewest` lines cannot describe a caller (the
+/// name and the time left lie within them): Input Past End (62), with the
+/// cause kept for DropFileProblem. `format` names the file in that text.
+void RequireCallerLines(size_t fewest, const std::string& format);
+
+/// Why the last drop file read was refused; empty when it was not.
+const std::string& DropFileProblem();
 
 /// True when the file as read had lines after the format's `count`; the
 /// writer then writes every line of the format, conditional ones too, so

@@ -28,6 +28,7 @@ void ReadTriBbs() {
   CheckDropFile(Caller.DropFilePath, Location::kReadTriBbs);
   AtLocation(Location::kReadTriBbs, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, false);
+    RequireCallerLines(7, "TRIBBS.SYS");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 

@@ -36,6 +36,7 @@ void ReadUserInfo() {
   CheckDropFile(Caller.DropFilePath, Location::kReadUserInfo);
   AtLocation(Location::kReadUserInfo, [] {
     std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
+    RequireCallerLines(8, "USERINFO.DAT");
     auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
     CallerRecord& c = Caller;
 

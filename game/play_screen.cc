@@ -32,6 +32,22 @@ void Show(const std::string& text, int16_t fg, int16_t row, int16_t column) {
 
 int16_t AtMost80(int column) { return static_cast<int16_t>(std::min(column, 80)); }
 
+const std::string kSplat = "\\SPLAT/";
+
+// The column PrintText shows a text from: one past the edge is put at 80.
+int16_t Placed(int16_t column) { return std::clamp<int16_t>(column, 1, 80); }
+
+// The last column `text` covers when shown from `column`.
+int16_t EndColumn(const std::string& text, int16_t column) {
+  return AtMost80(Placed(column) + static_cast<int>(text.size()) - 1);
+}
+
+// A long throw's texts run past column 80, and a terminal would wrap the
+// rest onto the row below: over the ground line, or where no clear reaches.
+void ShowOnRow(const std::string& text, int16_t fg, int16_t row, int16_t column) {
+  Show(text.substr(0, 81 - Placed(column)), fg, row, column);
+}
+
 }  // namespace
 
 std::string WasherMark() {
@@ -132,30 +148,33 @@ bool AskForce() {
 }
 
 void ThrowAnimation(int16_t total) {
-  Show(GroundLine(), kLightGreen, kGroundRow, 1);
-  Show(PowerBar(total), kLightRed, kPowerRow, 1);
+  ShowOnRow(GroundLine(), kLightGreen, kGroundRow, 1);
+  const std::string bar = PowerBar(total);
+  ShowOnRow(bar, kLightRed, kPowerRow, 1);
   WaitSeconds(1);
-  ClearLineStart(kPowerRow, 66, 0);
+  ClearLineStart(kPowerRow, std::max<int16_t>(66, EndColumn(bar, 1)), 0);
   for (int16_t step = 0; step <= 5; step++) {
     int16_t row = static_cast<int16_t>(kFlightRow + step);
-    Show(WasherMark(), kLightRed, row, FlightColumn(total, step));
+    ShowOnRow(WasherMark(), kLightRed, row, FlightColumn(total, step));
     if (step == 5) break;
     PauseMilliseconds(kFramePauseMs);
     // Long throws fly off the right edge; the row is still cleared to its end.
     ClearLineStart(row, AtMost80(total + 8 + step), 0);
   }
   if (total == kTargetTotal) {
-    Show("     ", kLightRed, kFlightRow + 5, kHoleColumn);
-    Show("\\PLOOP/", kLightRed, kGroundRow, kHoleColumn + 1);
+    ShowOnRow("     ", kLightRed, kFlightRow + 5, kHoleColumn);
+    ShowOnRow("\\PLOOP/", kLightRed, kGroundRow, kHoleColumn + 1);
   } else {
-    Show("\\SPLAT/", kLightRed, kFlightRow + 5, FlightColumn(total, 5));
+    ShowOnRow(kSplat, kLightRed, kFlightRow + 5, FlightColumn(total, 5));
   }
 }
 
 void ShowThrowResult(int16_t points, int16_t total) {
-  Show(ThrowMessage(points), kLightRed, 22, 8);
+  ShowOnRow(ThrowMessage(points), kLightRed, 22, 8);
   WaitSeconds(1);
   ClearLineStart(22, points > 0 ? AtMost80(total + 17) : 78, 0);
-  if (points == 4) Show(GroundLine(), kLightGreen, kGroundRow, 1);
-  Show(Repeat(' ', 78), kLightRed, kFlightRow + 5, 1);
+  if (points == 4) ShowOnRow(GroundLine(), kLightGreen, kGroundRow, 1);
+  // The splat, the longest text on its row, may reach the last column.
+  const int16_t landed = EndColumn(kSplat, FlightColumn(total, 5));
+  ShowOnRow(Repeat(' ', std::max<int16_t>(78, landed)), kLightRed, kFlightRow + 5, 1);
 }

@@ -52,7 +52,9 @@ bool AskForce();
 int16_t ForceValue(const std::string& answer, bool& valid);
 
 /// The washer's flight for a throw total, ending in "\PLOOP/" or "\SPLAT/".
+/// What runs past column 80 is cut off there.
 void ThrowAnimation(int16_t total);
 
-/// The result message for the points, then the lower half tidied up.
+/// The result message for the points, then the lower half tidied up: every
+/// column the throw drew on rows 14 to 22 is blank again, the ground line whole.
 void ShowThrowResult(int16_t points, int16_t total);

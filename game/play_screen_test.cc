@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dropfiles/caller_record.h"
 #include "game/game_test_fixture.h"
+#include "game/throw_model.h"
+#include "platform/console.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
@@ -53,7 +57,25 @@ TEST(ForceValue, LeadingNumberRoundedHalfToEven) {
   }
 }
 
-class PlayScreenTest : public GameTest {};
+class PlayScreenTest : public GameTest {
+ protected:
+  // A remote colour caller whose line has carried nothing yet.
+  void CallerOnTheLine() {
+    StartRemoteCaller();
+    Caller.AnsiOn = true;
+    Caller.ColorOn = true;
+    Line.Sent.clear();
+  }
+
+  // What one throw of `total` sends, from the ground line to the tidied
+  // lower half.
+  static std::string ThrowBytes(int16_t total) {
+    size_t start = Line.Sent.size();
+    ThrowAnimation(total);
+    ShowThrowResult(PointsForTotal(total), total);
+    return Line.Sent.substr(start);
+  }
+};
 
 TEST_F(PlayScreenTest, PanelAndGroundLineHaveTheirColumns) {
   const std::string* rows = PanelRows();
@@ -115,4 +137,116 @@ TEST_F(PlayScreenTest, ShowThrowResultTidiesTheLowerHalf) {
   ShowThrowResult(1, 60);
   EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
   EXPECT_EQ(LocalScreenRowText(22), Blanks(80));
+}
+
+// Recorded from throws that stay left of column 79: none of their bytes may
+// change.
+TEST_F(PlayScreenTest, ThrowsWithinTheScreenSendTheirRecordedBytes) {
+  CallerOnTheLine();
+  for (int16_t total : {23, 45, 56, 62, 65}) {
+    SCOPED_TRACE(total);
+    EXPECT_EQ(ThrowBytes(total), Slurp(TestData("throw" + std::to_string(total) + ".ans")));
+  }
+}
+
+namespace {
+
+// Rows 14 to 22 of the local screen.
+std::vector<std::string> LowerHalf() {
+  std::vector<std::string> rows;
+  for (int16_t row = kPowerRow; row <= 22; row++) rows.push_back(LocalScreenRowText(row));
+  return rows;
+}
+
+// Rows 14 to 22 of a blank terminal that was sent `bytes`; it wraps at the
+// edge as the caller's would.
+std::vector<std::string> CallerLowerHalf(const std::string& bytes) {
+  ResetLocalScreen();
+  ConsoleWrite(bytes);
+  return LowerHalf();
+}
+
+// The lower half between throws: all blank but the ground line.
+std::vector<std::string> BetweenThrows() {
+  std::vector<std::string> rows(9, Blanks(80));
+  rows[kGroundRow - kPowerRow] = GroundLine();
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(PlayScreenTest, EveryThrowLeavesOnlyTheGroundLineOnBothScreens) {
+  CallerOnTheLine();
+  for (int16_t total = 23; total <= 74; total++) {
+    SCOPED_TRACE(total);
+    ResetLocalScreen();
+    std::string sent = ThrowBytes(total);
+    EXPECT_EQ(LowerHalf(), BetweenThrows());
+    EXPECT_EQ(CallerLowerHalf(sent), BetweenThrows());
+  }
+}
+
+TEST_F(PlayScreenTest, SplatStopsAtTheRightEdgeAndNothingWraps) {
+  struct Row {
+    int16_t total;
+    std::string landingRow;  // row 20 once the washer has landed
+  } rows[] = {
+      {45, Blanks(51) + "\\SPLAT/" + Blanks(22)},
+      {65, Blanks(71) + "\\SPLAT/" + Blanks(2)},
+      {66, Blanks(72) + "\\SPLAT/" + Blanks(1)},
+      {67, Blanks(73) + "\\SPLAT/"},
+      {68, Blanks(74) + "\\SPLAT"},
+      {69, Blanks(75) + "\\SPLA"},
+      {70, Blanks(76) + "\\SPL"},
+      {73, Blanks(79) + "\\"},
+      {74, Blanks(79) + "\\"},  // its column 81 becomes 80
+  };
+  CallerOnTheLine();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.total);
+    ResetLocalScreen();
+    size_t start = Line.Sent.size();
+    ThrowAnimation(row.total);
+    std::vector<std::string> expected(9, Blanks(80));
+    expected[20 - kPowerRow] = row.landingRow;
+    expected[kGroundRow - kPowerRow] = GroundLine();
+    EXPECT_EQ(LowerHalf(), expected);
+    EXPECT_EQ(CallerLowerHalf(Line.Sent.substr(start)), expected);
+  }
+}
+
+// Long throws send less of their texts and clear more columns; throws up to
+// 65 keep their bytes (see the recorded ones).
+TEST_F(PlayScreenTest, LongThrowsSendTheirTextsCutAndClearsWidened) {
+  const std::string mark = "\xDB\xDBK\xDB\xDB";
+  struct Row {
+    int16_t total;
+    std::string lastMark;  // the mark as sent on row 20
+    std::string splat;     // as sent
+    int rowTwentyBlanks;   // the blanks that tidy row 20
+    int powerBlanks;       // the clear of the power bar's row
+  } rows[] = {
+      {65, "\x1b[20;72f\x1b[1;31;40m" + mark, "\x1b[20;72f\x1b[1;31;40m\\SPLAT/", 78, 66},
+      {66, "\x1b[20;73f\x1b[1;31;40m" + mark, "\x1b[20;73f\x1b[1;31;40m\\SPLAT/", 79, 66},
+      {67, "\x1b[20;74f\x1b[1;31;40m" + mark, "\x1b[20;74f\x1b[1;31;40m\\SPLAT/", 80, 66},
+      {68, "\x1b[20;75f\x1b[1;31;40m" + mark, "\x1b[20;75f\x1b[1;31;40m\\SPLAT", 80, 66},
+      {69, "\x1b[20;76f\x1b[1;31;40m" + mark, "\x1b[20;76f\x1b[1;31;40m\\SPLA", 80, 66},
+      {70, "\x1b[20;77f\x1b[1;31;40m\xDB\xDBK\xDB", "\x1b[20;77f\x1b[1;31;40m\\SPL", 80, 66},
+      {71, "\x1b[20;78f\x1b[1;31;40m\xDB\xDBK", "\x1b[20;78f\x1b[1;31;40m\\SP", 80, 66},
+      {72, "\x1b[20;79f\x1b[1;31;40m\xDB\xDB", "\x1b[20;79f\x1b[1;31;40m\\S", 80, 68},
+      {73, "\x1b[20;80f\x1b[1;31;40m\xDB", "\x1b[20;80f\x1b[1;31;40m\\", 80, 68},
+      {74, "\x1b[20;80f\x1b[1;31;40m\xDB", "\x1b[20;80f\x1b[1;31;40m\\", 80, 70},
+  };
+  CallerOnTheLine();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.total);
+    std::string sent = ThrowBytes(row.total);
+    EXPECT_NE(sent.find(row.lastMark + "\x1b[0m\r\n"), std::string::npos);
+    EXPECT_NE(sent.find(row.splat + "\x1b[0m\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("\x1b[20;1f\x1b[1;31;40m" + Blanks(row.rowTwentyBlanks) + "\x1b[0m\r\n"),
+              std::string::npos);
+    EXPECT_NE(sent.find("\x1b[14;1f\x1b[0;30;40m\x1b[0m\x1b[1;37;40m" + Blanks(row.powerBlanks) +
+                        "\x1b[14;1f"),
+              std::string::npos);
+  }
 }

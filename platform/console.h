@@ -20,8 +20,10 @@
 
 /// Chooses the sysop's terminal: with true, the program's own terminal when
 /// standard input and output are one; with false (the caller is on standard
-/// input and output) none. Without a terminal the screen is kept, drawn
-/// nowhere, and no local key ever comes.
+/// input and output) none, and a terminal chosen before is given back as
+/// found without drawing more. Without a terminal the screen is kept, drawn
+/// nowhere, and no local key ever comes. The first drawing comes at the
+/// door's first wait.
 void AttachLocalTerminal(bool useProgramTerminal);
 
 /// The set the local terminal is drawn in from now on (UTF-8 until set): a

@@ -46,6 +46,8 @@ constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Leaving: colours, cursor and wrapping as a shell expects, cursor below
 // the door's screen.
 constexpr char kLeaveSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[25;1H\r\n";
+// Whatever the terminal showed beside the 80 x 25 goes too.
+constexpr char kFirstDrawing[] = "\x1B[0m\x1B[?7l\x1B[2J";
 constexpr char kSuspendSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[H\x1B[2J";
 
 // The terminal's cells that show the virtual screen: the top-left corner,
@@ -64,6 +66,7 @@ struct TerminalState {
   termios Saved = {};
   bool Raw = false;
   bool Suspended = false;
+  bool Started = false;     // drawn on at all: the first drawing clears it
   bool AtExitSet = false;
   // What the terminal shows now.
   bool DrawnValid = false;
@@ -348,11 +351,11 @@ void TakeResizes() {
 }
 
 void StartDrawing() {
+  Terminal.Started = true;
   TakeResizes();
   ForgetDrawing();
   Terminal.Shown = CurrentView(Terminal.Out);
-  // Whatever the terminal showed beside the 80 x 25 goes too.
-  DrawChanges("\x1B[0m\x1B[?7l\x1B[2J");
+  DrawChanges(kFirstDrawing);
 }
 
 // Nothing read: a terminal that hung up reads as nothing too, and would
@@ -387,11 +390,17 @@ void AttachLocalTerminalFds(int in, int out) {
     Terminal.AtExitSet = true;
     std::atexit(RestoreAtExit);
   }
-  StartDrawing();
+  // The first drawing waits for the first wait: a start that ends before
+  // it leaves the terminal as it was.
+  Terminal.Started = false;
 }
 
 void AttachLocalTerminal(bool useProgramTerminal) {
-  if (useProgramTerminal && isatty(0) && isatty(1)) AttachLocalTerminalFds(0, 1);
+  if (!useProgramTerminal) {
+    ReleaseLocalTerminal();
+  } else if (isatty(0) && isatty(1)) {
+    AttachLocalTerminalFds(0, 1);
+  }
 }
 
 int LocalKeyboardFd() { return Terminal.In; }
@@ -418,7 +427,7 @@ int LocalResizeFd() { return Terminal.In < 0 ? -1 : ResizePipe[0]; }
 
 void DrawLocalTerminal() {
   if (Terminal.Out < 0 || Terminal.Suspended) return;
-  if (Resized) {
+  if (Resized || !Terminal.Started) {
     StartDrawing();
   } else if (Terminal.Changed) {
     DrawChanges();
@@ -498,6 +507,15 @@ void ResumeLocalTerminal() {
   StartDrawing();
 }
 
+void ReleaseLocalTerminal() {
+  auto& t = Terminal;
+  if (t.In < 0) return;
+  if (t.Started && !t.Suspended) Send(kLeaveSequence);
+  if (t.Raw) tcsetattr(t.In, TCSADRAIN, &t.Saved);
+  DropTerminal();
+  t.Suspended = false;
+}
+
 void RestoreLocalTerminal() {
   auto& t = Terminal;
   if (t.In < 0) return;
@@ -505,8 +523,14 @@ void RestoreLocalTerminal() {
   bool raw = t.Raw;
   bool suspended = t.Suspended;
   // The last state stays on the terminal, above the shell's prompt.
-  if (!suspended && !DrawChanges("", kLeaveSequence))
-    WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
+  if (!suspended) {
+    if (!t.Started) {
+      ForgetDrawing();
+      t.Shown = CurrentView(out);
+    }
+    if (!DrawChanges(t.Started ? "" : kFirstDrawing, kLeaveSequence))
+      WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
+  }
   t.In = t.Out = -1;
   if (raw) tcsetattr(in, TCSADRAIN, &t.Saved);
   t.Raw = false;

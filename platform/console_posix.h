@@ -29,6 +29,11 @@ void ResumeLocalTerminal();
 /// more. Idempotent; uses only async-signal-safe calls.
 void RestoreLocalTerminal();
 
+/// Gives the terminal back as found without drawing on it any more: it
+/// turned out to be the caller's line. Nothing has been drawn on it before
+/// the door's first wait.
+void ReleaseLocalTerminal();
+
 /// Uses the given descriptors as the local terminal (tests attach a
 /// pseudo-terminal). Does nothing unless `in` is a terminal.
 void AttachLocalTerminalFds(int in, int out);

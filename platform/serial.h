@@ -36,7 +36,8 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings = {});
 void ClosePort();
 
 /// Sends every byte in order, waiting for the line to take it. Nothing when
-/// no port is open. On lost carrier it stops and raises the no-carrier event.
+/// no port is open. On lost carrier it stops and raises the no-carrier event;
+/// a line that takes no byte for 60 seconds is lost carrier too.
 void SendString(const std::string& bytes);
 
 /// Next received byte 1..255, or 0 when none is waiting. Never waits.
@@ -44,6 +45,18 @@ int16_t ReadChar();
 
 /// True when a port is open and carrier is gone.
 bool CarrierLost();
+
+/// True when the open port is a device whose modem lines can be read, so
+/// that its carrier tells whether a caller is there (a pty, a socket and
+/// standard input and output have none).
+bool PortHasModemLines();
+
+/// The device the open port drives, as the log names it ("/dev/ttyS0").
+std::string PortDeviceName();
+
+/// True when the loss was a line that took no output for a minute (a
+/// caller who stopped reading); false for a hang-up.
+bool LineStalled();
 
 /// The caller's character set from now on; code page 437, the door's own,
 /// until set. It lasts across a re-open of the port.

@@ -43,7 +43,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
+#include "platform/clock.h"
 #include "platform/console_posix.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
@@ -80,16 +82,18 @@ struct {
   int OutFd = -1;
   int FossilIn = 0;
   int FossilOut = 1;
+  std::string DeviceName;          // what the log calls the open line
   SavedTerminal Terminal;          // what ClosePort puts back
   SavedTerminal Applied;           // what the open set, for a re-open in place
   bool ModemSaved = false;
   int ModemLines = 0;              // DTR and RTS as found
   bool NoModemLines = false;       // pty or socket: no DCD to ask for
   bool Gone = false;               // the other side hung up
+  bool Stalled = false;            // ... or took no output for kStallSeconds
   void (*Handler)() = nullptr;
   bool EventEnabled = false;
   bool RaisedForThisLoss = false;
-  unsigned char Buffer[256];
+  unsigned char Buffer[257];        // a read, and room for a telnet IAC left over
   size_t Next = 0;
   size_t End = 0;
   Look Looked = Look::kUnknown;    // what the last look at the line found
@@ -101,6 +105,10 @@ struct {
   bool GuardsInstalled = false;
   std::terminate_handler PreviousTerminate = nullptr;
 } Port;
+
+// A caller who stops reading must not hold the node: a line that takes no
+// byte for this long counts as gone.
+constexpr int64_t kStallSeconds = 60;
 
 volatile sig_atomic_t HangupSeen = 0;
 int WakePipe[2] = {-1, -1};
@@ -189,16 +197,10 @@ bool LacksModemLines(int fd) {
 // and every write asking the modem would cost a system call each.
 constexpr int64_t kDcdAskMs = 20;
 
-int64_t Milliseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
 // DCD where the device has modem lines; -1 where it has none (pty, socket).
 int DcdState(int fd) {
   if (Port.NoModemLines) return -1;
-  const int64_t now = Milliseconds();
+  const int64_t now = MonotonicMilliseconds();
   if (Port.DcdKnown && now - Port.DcdAskedAt < kDcdAskMs) return Port.Dcd;
   int lines = 0;
   Port.Dcd = ioctl(fd, TIOCMGET, &lines) != 0 ? -1 : (lines & TIOCM_CAR) != 0 ? 1 : 0;
@@ -301,6 +303,14 @@ void DriveSharedWithoutPolls() {
   }
 }
 
+// The terminal behind `fd`: /dev/tty opened by name is the program's own.
+bool SameTerminal(int fd, int other) {
+  if (fd < 0 || other < 0) return false;
+  unsigned int a = 0, b = 0;
+  if (ioctl(fd, TIOCGDEV, &a) != 0 || ioctl(other, TIOCGDEV, &b) != 0) return false;
+  return a == b;
+}
+
 int OpenDevice(int16_t port) {
   std::string device;
   std::string variable = "COM" + std::to_string(port);
@@ -314,6 +324,7 @@ int OpenDevice(int16_t port) {
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseOpenFailure(errno);
+  Port.DeviceName = device;
   return fd;
 }
 
@@ -323,6 +334,10 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
                 int16_t flowControl) {
   if (Port.From != Source::kDevice && Port.HandedFd < 0) RaiseFailure(68);
   const int fd = Port.From == Source::kDevice ? OpenDevice(port) : Port.HandedFd;
+  if (Port.From == Source::kInherited) Port.DeviceName = "descriptor " + std::to_string(fd);
+  // The program's own terminal as the line is the caller's: it cannot be
+  // the sysop's screen and keyboard too.
+  if (SameTerminal(fd, LocalKeyboardFd())) ReleaseLocalTerminal();
   Port.SharedFds = Port.From == Source::kInherited;
   Port.TelnetState = {};
   ApplyRaw(fd, dataBits, parity, speed, flowControl);
@@ -339,6 +354,7 @@ void OpenFossil(int16_t& status) {
   if (!bothOpen) return;
   Port.InFd = Port.FossilIn;
   Port.OutFd = Port.FossilOut;
+  Port.DeviceName = "standard input and output";
   // A pty the BBS hands over starts cooked and echoing.
   if (isatty(Port.InFd)) ApplyRaw(Port.InFd, 0, 0, 0, 0);
   DriveSharedWithoutPolls();
@@ -414,12 +430,21 @@ void SendToUnopenedFossilLine(const std::string& bytes) {
   if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
   const char* next = bytes.data();
   size_t left = bytes.size();
+  int64_t lastTaken = MonotonicMilliseconds();
   while (left > 0) {
+    // A caller who stopped reading must not keep a door that cannot start.
+    if (HangupSeen || MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) return;
+    pollfd wait = {Port.FossilOut, POLLOUT, 0};
+    const int ready = poll(&wait, 1, 1000);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
     ssize_t n = write(Port.FossilOut, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     next += n;
     left -= static_cast<size_t>(n);
+    lastTaken = MonotonicMilliseconds();
   }
 }
 
@@ -434,6 +459,7 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (Port.Open) ClosePort();
   Port.Fossil = settings.fossil;
   Port.Gone = false;
+  Port.Stalled = false;
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
   Port.Decoder = {};
@@ -491,9 +517,14 @@ void SendString(const std::string& text) {
   const std::string wire = TelnetLine() ? TelnetOutput(shown) : std::string();
   const std::string& bytes = wire.empty() ? shown : wire;
   size_t done = 0;
+  int64_t lastTaken = MonotonicMilliseconds();
   // A line that hung up fails the write (EIO, EPIPE) or shows it in the
   // wait for room; DCD and the signals are looked at before each write.
   while (done < bytes.size()) {
+    if (!Port.Gone && MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) {
+      Port.Gone = true;
+      Port.Stalled = true;
+    }
     if (LineKnownLost()) {
       RaiseNoCarrier();
       return;
@@ -506,6 +537,7 @@ void SendString(const std::string& text) {
                             : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      lastTaken = MonotonicMilliseconds();
     } else if (n < 0 && errno == EAGAIN) {
       WaitForRoom(Port.OutFd);
     } else if (n < 0 && errno != EINTR) {
@@ -524,16 +556,19 @@ int16_t ReadChar() {
     pollfd probe = {Port.InFd, POLLIN, 0};
     const bool look = Port.SharedFds && Port.Looked == Look::kUnknown;
     if (!look || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
-      ssize_t n = Port.Socket ? recv(Port.InFd, Port.Buffer, sizeof Port.Buffer, MSG_DONTWAIT)
-                              : read(Port.InFd, Port.Buffer, sizeof Port.Buffer);
-      // Less than the buffer holds was all there was.
-      Port.Looked = n > 0 && static_cast<size_t>(n) < sizeof Port.Buffer ? Look::kTaken
-                                                                        : Look::kUnknown;
+      unsigned char bytes[sizeof Port.Buffer - 1];
+      ssize_t n = Port.Socket ? recv(Port.InFd, bytes, sizeof bytes, MSG_DONTWAIT)
+                              : read(Port.InFd, bytes, sizeof bytes);
+      // Less than a read takes was all there was.
+      Port.Looked = n > 0 && static_cast<size_t>(n) < sizeof bytes ? Look::kTaken : Look::kUnknown;
       if (n > 0) {
         Port.Next = 0;
         Port.End = static_cast<size_t>(n);
-        if (TelnetLine())
-          Port.End = FilterTelnetInput(Port.TelnetState, Port.Buffer, Port.End);
+        if (TelnetLine()) {
+          Port.End = FilterTelnetInput(Port.TelnetState, bytes, Port.End, Port.Buffer);
+        } else {
+          std::copy(bytes, bytes + n, Port.Buffer);
+        }
         if (Port.Set == CharacterSet::kUtf8)
           Port.End = DecodeCallerInput(Port.Decoder, Port.Buffer, Port.End);
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -544,6 +579,8 @@ int16_t ReadChar() {
   if (Port.Next == Port.End) return 0;
   return Port.Buffer[Port.Next++];
 }
+
+bool LineStalled() { return Port.Stalled; }
 
 bool CarrierLost() {
   if (!Port.Open) return false;
@@ -570,6 +607,10 @@ void KeepReceived(const std::string& bytes) {
   Port.Next = 0;
   Port.End = kept.size();
 }
+
+bool PortHasModemLines() { return Port.Open && !Port.NoModemLines; }
+
+std::string PortDeviceName() { return Port.Open ? Port.DeviceName : std::string(); }
 
 void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }
 

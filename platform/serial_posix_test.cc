@@ -385,6 +385,17 @@ TEST_F(SerialPosixTest, IdleReopenOnAPtyKeepsTheDescriptorOpen) {
 }
 
 // DOOR32.SYS comm type 1: the BBS's own open device, not a name.
+// A pty has no DCD: the door cannot tell from it whether a caller is there.
+TEST_F(SerialPosixTest, APtyHasNoModemLinesAndIsNamedForTheLog) {
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  EXPECT_FALSE(PortHasModemLines());
+  EXPECT_EQ(PortDeviceName(), SlaveName);
+  ClosePort();
+  EXPECT_FALSE(PortHasModemLines());
+  EXPECT_EQ(PortDeviceName(), "");
+}
+
 TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
   unsetenv("COM1");  // nothing to open by name
   UseInheritedLine(Slave, false);
@@ -449,6 +460,18 @@ class HandedLineTest : public ::testing::Test {
   }
   int Ends[2] = {-1, -1};  // the caller's end, the end the door inherits
 };
+
+// A BBS that took the telnet layer off: bytes pass as they are.
+TEST_F(HandedLineTest, RawSocketCarries255AsOneByteBothWays) {
+  UseInheritedLine(Ends[1], false);
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  SendString("A\xFF" "B");
+  EXPECT_EQ(Peer(3), "A\xFF" "B");
+  ASSERT_EQ(write(Ends[0], "4\xFF\xFB" "3\r\n", 6), 6);
+  EXPECT_EQ(Keys(), "4\xFF\xFB" "3\r\n");
+  EXPECT_EQ(PortDeviceName(), "descriptor " + std::to_string(Ends[1]));
+}
 
 TEST_F(HandedLineTest, InheritedSocketSpeaksTelnetAndStaysTheBbss) {
   EXPECT_TRUE(IsConnectedSocket(Ends[1]));

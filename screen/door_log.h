@@ -42,6 +42,10 @@ void LogCallEnd();
 /// The error trap's line: the error's number, text and location.
 void LogCallError(int16_t error, int16_t location);
 
+/// A file of the door that could not be written (PHAND.ERR through a link,
+/// a full disk): its name and the error. Also after the end line.
+void LogFileFailure(const std::string& file, int16_t error);
+
 /// A start-up failure the local screen alone would show.
 void LogStartFailure(const std::string& what);
 

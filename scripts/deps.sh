@@ -4,7 +4,8 @@
 #   deps.sh [build|test|fuzz|install|bench|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
-test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime)
+# chromium renders the web page of the top ten, zlib reads its screenshot.
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g-dev)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
 fuzz=(clang libclang-rt-dev)
 # The install check renders the manual page and builds the Debian package.

@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,17 +19,19 @@ namespace {
 
 using std::chrono::milliseconds;
 
-void StartRemoteCall(DoorProcess& door, int speed) {
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+void StartRemoteCall(DoorProcess& door, const Environment& clock, bool localTerminal = false) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
-  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"},
-              .environment = FastClock(speed)});
+  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .localTerminal = localTerminal,
+              .environment = clock});
 }
 
 TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   DoorProcess door;
-  StartRemoteCall(door, 10);
+  StartRemoteCall(door, FastClock(10));
   ASSERT_TRUE(door.WaitForText("JOHN, You Need Color On To Operate This Door!")) << door.Screen();
   ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? "));
   door.Type("y");
@@ -83,14 +88,14 @@ TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   // The door's log: when the call started and how it ended.
   std::vector<std::string> logged = SplitLines(door.ReadFile("Klinkum.LOG"));
   ASSERT_EQ(logged.size(), 2u) << door.ReadFile("Klinkum.LOG");
-  EXPECT_EQ(logged[0].substr(19), " Node 1 JOHN DOE: call starts");
-  EXPECT_EQ(logged[1].substr(19), " Node 1 JOHN DOE: call ends: game over, score " +
+  EXPECT_EQ(logged[0].substr(19), " Node 1 John Doe: call starts");
+  EXPECT_EQ(logged[1].substr(19), " Node 1 John Doe: call ends: game over, score " +
                                       std::to_string(score) + ", month " + std::to_string(score));
 }
 
 TEST(GameCall, ForcePromptThatTimesOutEndsTheCallWithoutSaving) {
   DoorProcess door;
-  StartRemoteCall(door, 60);
+  StartRemoteCall(door, FastClock(60));
   ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
   // Nobody answers for 180 seconds of the fast clock.
   ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.Screen() << door.ErrorOutput();
@@ -171,6 +176,72 @@ TEST(GameCall, SysopPlaysAWholeGameLocally) {
   EXPECT_EQ(records[first ? 2 : 1], " 30 ,Ada");
   EXPECT_EQ(SplitLines(door.ReadFile("Klinkum.BLT")).size(), 14u);
   EXPECT_EQ(SplitLines(door.ReadFile("KlinkumG.BLT")).size(), 14u);
+}
+
+// The clock stands still at 10:17:46, a second whose draws are weight 10,
+// wind 10 and strength 4: every throw of force F lands at F + 24, up to 74,
+// the longest throw there is. The waits still pass, on the real monotonic
+// clock.
+Environment ClockAtTheLongestThrow() {
+  auto environment = FakeTimeEnvironment("2026-12-22 10:17:46");
+  environment.push_back({"FAKETIME_DONT_FAKE_MONOTONIC", "1"});
+  return environment;
+}
+
+// What the caller was sent for a throw of 45, recorded beside the game's tests.
+std::string RecordedThrowOf45() {
+  const std::filesystem::path tests = std::filesystem::canonical(__FILE__).parent_path();
+  std::ifstream in(tests.parent_path() / "game" / "testdata" / "throw45.ans", std::ios::binary);
+  EXPECT_TRUE(in.good());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Rows 14 to 22 between throws, without trailing blanks: only the ground line.
+std::vector<std::string> GroundLineOnly() {
+  std::vector<std::string> rows(9);
+  rows[21 - 14] = std::string(62, '\xB0') + "\\_______/" + std::string(9, '\xB0');
+  return rows;
+}
+
+std::vector<std::string> LowerHalf(DoorProcess& door, bool local) {
+  std::vector<std::string> rows;
+  for (int row = 14; row <= 22; row++) rows.push_back(local ? door.LocalRow(row) : door.Row(row));
+  return rows;
+}
+
+// Throws that fly past the right edge leave nothing behind on either screen
+// once the result is gone (each throw finds what the one before left), and a
+// short one sends what it always sent.
+TEST(GameCall, LongThrowsLeaveTheLowerHalfAsBefore) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  StartRemoteCall(door, ClockAtTheLongestThrow(), true);
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
+  ASSERT_EQ(door.Row(7).substr(28, 3), " 10") << door.Screen();
+  ASSERT_EQ(door.Row(9).substr(28, 3), " 10") << door.Screen();
+
+  const std::string recorded = RecordedThrowOf45();
+  int left = 25;
+  for (int total : {45, 74, 73, 70}) {
+    SCOPED_TRACE(total);
+    size_t sentBefore = door.Received().size();
+    door.Type(std::to_string(total - 24) + "\r");
+    left--;
+    ASSERT_TRUE(WaitForField(door, 9, 75, Signed(left), false)) << door.Screen();
+    ASSERT_TRUE(WaitForField(door, 9, 75, Signed(left), true)) << door.LocalScreen();
+    ASSERT_TRUE(door.WaitForText(kForcePrompt));
+    EXPECT_EQ(LowerHalf(door, false), GroundLineOnly()) << door.Screen();
+    EXPECT_EQ(LowerHalf(door, true), GroundLineOnly()) << door.LocalScreen();
+    if (total == 45) {
+      EXPECT_NE(door.Received().find(recorded, sentBefore), std::string::npos);
+    }
+  }
+
+  door.Type("q\r");
+  ASSERT_TRUE(door.WaitForText("Klinkum Top Ten Scores", kLongWait)) << door.Screen();
+  ASSERT_TRUE(door.WaitForText("ENTER"));
+  door.Type("\r");
+  ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.ErrorOutput();
 }
 
 }  // namespace

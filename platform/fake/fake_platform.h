@@ -19,6 +19,8 @@ struct FakeLine {
   int Opens = 0;
   int Closes = 0;
   bool Carrier = true;            // false: carrier lost
+  bool ModemLines = false;        // the device's modem lines can be read
+  bool Stalled = false;           // with Carrier false: the caller stopped reading
   int16_t FossilAnswer = 0x1954;  // what OpenPort reports in FOSSIL mode
   std::deque<uint8_t> Incoming;   // bytes the caller "types"
   std::string Sent;               // bytes the door sent

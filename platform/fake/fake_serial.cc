@@ -2,6 +2,8 @@
 // the door sends collect in Line.Sent while carrier is up. With carrier
 // down nothing goes out and the no-carrier event fires once per loss, the
 // way the real line reports a hang-up found while sending.
+#include <string>
+
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
@@ -57,6 +59,8 @@ void KeepReceived(const std::string& bytes) {
   Line.Incoming.insert(Line.Incoming.begin(), bytes.begin(), bytes.end());
 }
 
+bool LineStalled() { return Line.Stalled; }
+
 bool CarrierLost() {
   if (!Line.Open) return false;
   if (Line.Carrier) {
@@ -64,6 +68,13 @@ bool CarrierLost() {
     return false;
   }
   return true;
+}
+
+bool PortHasModemLines() { return Line.Open && Line.ModemLines && Line.Fossil == 0; }
+
+std::string PortDeviceName() {
+  if (!Line.Open) return "";
+  return Line.Fossil != 0 ? "standard input and output" : "/dev/ttyS" + std::to_string(Line.Port - 1);
 }
 
 void SetNoCarrierHandler(void (*handler)()) { Line.Handler = handler; }

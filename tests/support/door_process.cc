@@ -1,6 +1,7 @@
 #include "tests/support/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -238,6 +239,7 @@ struct DoorProcess::State {
   int pidFd = -1;  // readable when the child has ended
   int listener = -1;  // kTcpListener until the child connects
   std::string lineName;  // the pty slave's path (kComPort)
+  bool lineFrozen = false;  // StopReading: the caller takes nothing more
 
   void Accept() {
     if (listener < 0) return;
@@ -263,7 +265,7 @@ struct DoorProcess::State {
     Terminal* terms[4] = {};
     int n = 0;
     for (Terminal* term : {&line, &local}) {
-      if (term->master < 0) continue;
+      if (term->master < 0 || (term == &line && lineFrozen)) continue;
       fds[n] = {term->master, POLLIN, 0};
       terms[n++] = term;
     }
@@ -509,6 +511,10 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (launch.user != 0) {
+      const gid_t group = launch.group;
+      if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(launch.user) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -554,6 +560,19 @@ void DoorProcess::HangUp() {
   if (line.master >= 0) close(line.master);
   if (line.slave >= 0) close(line.slave);
   line.master = line.slave = -1;
+}
+
+void DoorProcess::StopReading() {
+  Terminal& line = state_->line;
+  state_->Drain();
+  state_->lineFrozen = true;
+  // The system's minimum; a socket that is no socket (a pty) keeps its own.
+  int smallest = 1;
+  for (int fd : {line.master, line.slave}) {
+    if (fd < 0) continue;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  }
 }
 
 void DoorProcess::TypeLocal(const std::string& bytes) { state_->Send(state_->local, bytes); }

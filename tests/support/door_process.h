@@ -67,6 +67,8 @@ struct DoorLaunch {
   int localRows = 25;                  // the local terminal's window size
   int localCols = 80;
   std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
+  unsigned user = 0;   // another user to run as (the harness must be root); 0: the harness's
+  unsigned group = 0;  // that user's one group
   CallerTerminal caller = CallerTerminal::kCp437;
   bool callerAnswers = true;  // the caller's terminal answers cursor reports
 };
@@ -113,6 +115,10 @@ class DoorProcess {
   const std::string& Received();        // every byte the child sent so far
   /// The caller drops: the line's master side is closed.
   void HangUp();
+  /// The caller's program stops taking bytes but stays connected: nothing
+  /// is read from the line any more, and a socket line is left with as
+  /// small buffers as the system allows, so that the child soon waits.
+  void StopReading();
   /// Inherited socket: the BBS's own copy of the child's end still carries
   /// bytes both ways with the caller's side (the child shut nothing down).
   bool HandedSocketStillWorks();
