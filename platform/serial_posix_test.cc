@@ -251,6 +251,8 @@ TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
   EXPECT_EQ(ReadMaster(6), "fossil");
   ASSERT_EQ(write(Master, "z", 1), 1);
   EXPECT_EQ(NextByte(), 'z');
+  // The door reads and writes without waiting, the BBS's descriptor blocks.
+  EXPECT_EQ(fcntl(Slave, F_GETFL) & O_NONBLOCK, 0);
   ClosePort();
   ExpectAsBefore(Now());
   // Our descriptors belong to the BBS: still open after the close.

@@ -27,7 +27,8 @@ void StartCall(DoorProcess& door, const std::vector<std::string>& options, Calle
               .environment = FastClock(speed), .caller = caller, .callerAnswers = answers});
 }
 
-// A whole game, the screen taken at each of its steps (as CP437 bytes).
+// A whole game, the screen taken at each of its steps (as CP437 bytes),
+// each once its last text is there: a prompt, or the end of the call.
 std::vector<std::string> PlayAndTakeScreens(DoorProcess& door) {
   std::vector<std::string> screens;
   auto step = [&](const std::string& shown, const std::string& keys, bool take = true) {
@@ -38,16 +39,15 @@ std::vector<std::string> PlayAndTakeScreens(DoorProcess& door) {
   step("Turn Color On < Y/n >? ", "Y");
   step("ENTER", "\r");
   step("Quick Instructions For Klinkum?  Y/n ", "Y");
-  step("===(  New Player Instructions For Klinkum )===", "");
+  step("===(  New Player Instructions For Klinkum )===", "", false);
   step("ENTER", "\r");
   step(kForcePrompt, "");
   PlayTwentyFiveThrows(door, false);
-  screens.push_back(door.Screen());
   // The whole bulletin is there once the pause after it asks.
   step("Klinkum Top Ten Scores", "", false);
   step("Press (ENTER) to Continue", "\r");
-  step("Thank You For Playing Klinkum!", "");
   EXPECT_EQ(door.WaitForExit(kLongWait), 0) << door.ErrorOutput();
+  screens.push_back(door.Screen());
   return screens;
 }
 
@@ -222,16 +222,15 @@ TEST(CallerCharset, ALocalGameIsDrawnInTheSysopsSet) {
     door.Start({.program = KlinkumBinary(), .arguments = arguments, .localTerminal = true,
                 .localCp437 = row.cp437Terminal});
     std::vector<std::string> screens;
+    // Each screen once its prompt, the last of it, is there.
     auto step = [&](const std::string& shown, const std::string& keys) {
       ASSERT_TRUE(door.WaitForLocalText(shown)) << shown << "\n" << door.LocalScreen();
       screens.push_back(door.LocalScreen());
       door.TypeLocal(keys);
     };
-    ASSERT_NO_FATAL_FAILURE(step("Local Presents The Klinkum Game", ""));
     ASSERT_NO_FATAL_FAILURE(step("ENTER", "\r"));
-    ASSERT_NO_FATAL_FAILURE(step("Quick Instructions For Klinkum?", "n"));
-    ASSERT_TRUE(WaitForField(door, 9, 75, " 25", true)) << door.LocalScreen();
-    ASSERT_NO_FATAL_FAILURE(step("[ Klinkum Player's Name ]", "q\r"));
+    ASSERT_NO_FATAL_FAILURE(step("Quick Instructions For Klinkum?  Y/n ", "n"));
+    ASSERT_NO_FATAL_FAILURE(step(kForcePrompt, "q\r"));
     ASSERT_TRUE(door.WaitForLocalText("Klinkum Top Ten Scores")) << door.LocalScreen();
     ASSERT_NO_FATAL_FAILURE(step("ENTER", "\r"));
     ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
