@@ -13,21 +13,21 @@
 #include <vector>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/readers.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
-#include "screen/display.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
-#include "support/program_reset.h"
+#include "screen/display.h"
 
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
+    ResetKit();
   }
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
-#include "support/program_reset.h"
+#include "door/kit_reset.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST_F(EndCallTest, FarewellToThePlainCaller) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     StartRemoteCall();
     Caller.BbsName = row.bbs;
     EXPECT_TRUE(Ends([&] { EndCall(row.farewell); }));

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "door/door_testing.h"
+#include "door/kit_reset.h"
 #include "door/start_door.h"
-#include "support/program_reset.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    ResetProgram();
+    ResetKit();
     System.Environment["PCBNODE"] = "3";
     PutBytes("KLINKUM.CFG", Example(row.file));
     Door.CommandTail = "KLINKUM.CFG /FD";

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "door/kit_reset.h"
 #include "door/sysop_keys.h"
 #include "dropfiles/text_fields.h"
 #include "platform/local_screen.h"
 #include "screen/status_line.h"
-#include "support/program_reset.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(StartDoorTest, OptionsOfTheCommandTail) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tail);
-    ResetProgram();
+    ResetKit();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS");
     if (row.irqVariable != nullptr) System.Environment["IRQ"] = row.irqVariable;
@@ -120,7 +120,7 @@ TEST_F(StartDoorTest, FirstNameAndConnectRate) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS", {{2, row.rate}, {10, row.userName}});
     Start("DOOR.CFG");
@@ -144,7 +144,7 @@ TEST_F(StartDoorTest, NamesFromTheDropFileComeInWithoutControlBytes) {
 TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
   for (const char* tail : {"DOOR.CFG LOCAL", "C:\\LOCAL\\DOOR.CFG"}) {
     SCOPED_TRACE(tail);
-    ResetProgram();
+    ResetKit();
     SetFakeDateTime(1995, 1, 2, 9, 5, 0);
     Start(tail);  // no DOOR.CFG exists
     EXPECT_EQ(Caller.UserName, "SysOp");
@@ -186,7 +186,7 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     System.Environment = row.environment;
     PutConfig(row.line1);
     StartEnds("DOOR.CFG");  // none of the drop files exists
@@ -218,7 +218,7 @@ TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    ResetProgram();
+    ResetKit();
     std::filesystem::remove(At("PHAND.ERR"));
     PutConfig(row.path);
     EXPECT_TRUE(StartEnds("DOOR.CFG"));
@@ -280,7 +280,7 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     PutLines("GTUSER.BBS", {"A JOHN PUBLIC X 2400 ANSI 12-21-94 60 60 11:45"});
     PutConfig("GTUSER.BBS", row.more);
     Start("DOOR.CFG");
@@ -457,7 +457,7 @@ TEST_F(StartDoorTest, FlagOptionsAreWholeWordsInAnyCase) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tail);
-    ResetProgram();
+    ResetKit();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS");
     Start(row.tail);
@@ -487,7 +487,7 @@ TEST_F(StartDoorTest, TheKeyboardIsTheCallersInALocalCallFromADropFile) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     Line.Descriptors = {{7, false}};
     PutConfig("DOOR32.SYS");
     PutLines("DOOR32.SYS", {row.commType, "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
@@ -505,7 +505,7 @@ TEST_F(StartDoorTest, TheKeyboardIsTheCallersInALocalCallFromADropFile) {
 TEST_F(StartDoorTest, RawOptionTakesTheSocketWithoutTelnet) {
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "/RAW" : "telnet");
-    ResetProgram();
+    ResetKit();
     Line.Descriptors = {{7, true}};
     PutConfig("DOOR32.SYS");
     PutLines("DOOR32.SYS", {"2", "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
@@ -531,7 +531,7 @@ TEST_F(StartDoorTest, NoCarrierOnADeviceWithModemLinesEndsAtOnce) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     std::filesystem::remove(At("Klinkum.LOG"));
     Door.FileStem = "Klinkum";
     Line.ModemLines = row.modemLines;

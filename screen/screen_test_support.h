@@ -6,14 +6,14 @@
 #include <string>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
 #include "dropfiles/caller_record.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 #include "screen/display.h"
-#include "support/program_reset.h"
 
 inline void StartScreenTest() {
-  ResetProgram();
+  ResetKit();
   Caller.DisplayOn = true;
   Caller.AnsiOn = true;
   Caller.ColorOn = true;
