@@ -18,6 +18,8 @@
 #include "screen/line_clear.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr int32_t kDaySeconds = 86400;
@@ -372,3 +374,5 @@ void KeyCodeOf(const std::string& key) {
   const int code = CodeOf(key);
   Door.KeyCode = static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
 }
+
+}  // namespace klinkum

@@ -4,6 +4,8 @@
 
 #include "door/door_testing.h"
 
+namespace klinkum {
+
 namespace {
 
 class AskInputTest : public DoorTest {
@@ -438,3 +440,5 @@ TEST(KeyCodeOf, CodesOfKeys) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

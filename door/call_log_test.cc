@@ -15,6 +15,8 @@
 #include "platform/system.h"
 #include "screen/door_log.h"
 
+namespace klinkum {
+
 namespace {
 
 class CallLogTest : public DoorTest {
@@ -40,7 +42,7 @@ class CallLogTest : public DoorTest {
     PutLines("DOOR.CFG", lines);
   }
 
-  static bool Ends(const std::function<void()>& step) { return ::Ends(step); }
+  static bool Ends(const std::function<void()>& step) { return klinkum::Ends(step); }
 
   static bool StartEnds(const std::string& tail) {
     Door.CommandTail = tail;
@@ -279,3 +281,5 @@ TEST_F(CallLogTest, NodeFromTheCommandLineIsGtUsersNode) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

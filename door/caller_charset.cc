@@ -10,6 +10,8 @@
 #include "platform/text.h"
 #include "screen/door_log.h"
 
+namespace klinkum {
+
 namespace {
 
 // U+2588, the full block: one column where the terminal speaks UTF-8, and
@@ -150,3 +152,5 @@ void ChooseCallerCharset(const std::string& given) {
   if (!given.empty())
     LogCallNote(std::string("character set ") + CharacterSetName(choice.Set) + ", " + choice.How);
 }
+
+}  // namespace klinkum

@@ -3,6 +3,8 @@
 #include "dropfiles/caller_record.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 void CleanCallerNames() {
   Caller.UserName = WithoutControlBytes(Caller.UserName).substr(0, kUserNameLimit);
   Caller.FirstName = WithoutControlBytes(Caller.FirstName).substr(0, kNamePartLimit);
@@ -11,3 +13,5 @@ void CleanCallerNames() {
   Caller.BbsName = Caller.BbsName.substr(0, kBbsNameLimit);
   Caller.SysopName = Caller.SysopName.substr(0, kSysopNameLimit);
 }
+
+}  // namespace klinkum

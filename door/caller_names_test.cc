@@ -5,6 +5,8 @@
 #include "door/door_testing.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 TEST(WithoutControlBytes, TakesOutEveryControlByteAndKeepsTheRest) {
@@ -86,3 +88,5 @@ TEST_F(CleanCallerNamesTest, CutsEveryShownTextToItsRoom) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -24,6 +24,8 @@
 #include "platform/serial.h"
 #include "screen/display.h"
 
+namespace klinkum {
+
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,3 +142,5 @@ class DoorTest : public ::testing::Test {
   ScopedWorkDir WorkDir;
   const std::filesystem::path Dir = WorkDir.Path();
 };
+
+}  // namespace klinkum

@@ -18,6 +18,8 @@
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 // Half of the room beside a line, halves to the even neighbour: the plain
@@ -89,3 +91,5 @@ void EndCall(const std::string& farewell) {
   });
   EndProgram();
 }
+
+}  // namespace klinkum

@@ -4,9 +4,13 @@
 
 #include <string>
 
+namespace klinkum {
+
 /// The drop file handed back by the writer of the format read; when none
 /// was read, the "Error writing System File!!" banner for 4 seconds.
 void HandBackDropFile();
 
 /// "Y" (any case) shows the farewell; anything else ends silently. Never returns.
 [[noreturn]] void EndCall(const std::string& farewell);
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 #include "door/door_testing.h"
 #include "door/kit_reset.h"
 
+namespace klinkum {
+
 namespace {
 
 class EndCallTest : public DoorTest {
@@ -150,3 +152,5 @@ TEST_F(EndCallTest, NoPendingErrorLeavesTheLogAlone) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

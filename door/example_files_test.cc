@@ -10,6 +10,8 @@
 #include "door/kit_reset.h"
 #include "door/start_door.h"
 
+namespace klinkum {
+
 namespace {
 
 class ExampleFilesTest : public DoorTest {
@@ -44,3 +46,5 @@ TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

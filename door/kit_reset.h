@@ -7,6 +7,8 @@
 #include "dropfiles/caller_record.h"
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum {
+
 /// The caller record, the door's values (with the output, input and status
 /// line state they own) and the in-memory platform as at start.
 inline void ResetKit() {
@@ -14,3 +16,5 @@ inline void ResetKit() {
   ResetDoorGlobals();
   ResetFakePlatform();
 }
+
+}  // namespace klinkum

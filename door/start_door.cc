@@ -33,6 +33,8 @@
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr int16_t kFossilAnswer = 0x1954;
@@ -406,3 +408,5 @@ void StartDoor() {
     ChooseCallerCharset(Given.Charset);
   });
 }
+
+}  // namespace klinkum

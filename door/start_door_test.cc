@@ -9,6 +9,8 @@
 #include "platform/local_screen.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 class StartDoorTest : public DoorTest {
@@ -559,3 +561,5 @@ TEST_F(StartDoorTest, NoCarrierOnADeviceWithModemLinesEndsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -19,6 +19,8 @@
 #include "screen/door_log.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr int16_t kUp = 0x4800;
@@ -223,3 +225,5 @@ void RepaintScreen(const ScreenImage& image) {
     }
   }
 }
+
+}  // namespace klinkum

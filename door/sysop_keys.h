@@ -4,6 +4,8 @@
 
 #include "screen/screen_save.h"
 
+namespace klinkum {
+
 /// Acts on Door.KeyCode, the local key of the current input pass. True when
 /// the key is the sysop's Esc during a chat, which asks the chat to end.
 bool SysopKeys();
@@ -20,3 +22,5 @@ void SysopShell();
 
 /// Draws rows 1..23 of `image` on both screens, one text run per colour run.
 void RepaintScreen(const ScreenImage& image);
+
+}  // namespace klinkum

@@ -20,6 +20,8 @@
 #include "screen/display.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 int Count(const std::string& text, const std::string& what) {
@@ -497,3 +499,5 @@ TEST_F(SysopCallTest, ChatOrShellDoesNotUseUpTheAnswerTime) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -14,6 +14,8 @@
 #include "screen/display.h"
 #include "screen/door_log.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr int32_t kDaySeconds = 86400;
@@ -104,3 +106,5 @@ void CarrierEventHandler() {
   if (Door.CallEnding) return;
   HandleCarrierLoss();
 }
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 
 #include "platform/text.h"  // SecondsSinceMidnight, which the watch counts in
 
+namespace klinkum {
+
 /// Keyboard time-out, time expired, periodic port re-open; ends the call
 /// (no return) when the caller is idle too long, out of time or gone.
 void CheckTimeLimits(int32_t& idleStart);
@@ -14,3 +16,5 @@ void CheckTimeLimits(int32_t& idleStart);
 
 /// The serial layer's no-carrier event: handles the loss once.
 void CarrierEventHandler();
+
+}  // namespace klinkum

@@ -8,6 +8,8 @@
 #include "door/kit_reset.h"
 #include "screen/display.h"
 
+namespace klinkum {
+
 namespace {
 
 using TimeLimitsTest = DoorTest;
@@ -280,3 +282,5 @@ TEST_F(TimeLimitsTest, CarrierLostWithDisplayOffShowsNothing) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

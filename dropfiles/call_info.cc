@@ -8,6 +8,8 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 36;
@@ -161,3 +163,5 @@ void WriteCallInfo() {
         kLineCount);
   });
 }
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 
+namespace klinkum {
+
 namespace {
 
 class CallInfoTest : public TextDropFileTest {
@@ -113,3 +115,5 @@ TEST_F(CallInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 
 #include "dropfiles/formats.h"
 
+namespace klinkum {
+
 CallerRecord Caller;
 
 void ResetCallerRecord() {
@@ -9,3 +11,5 @@ void ResetCallerRecord() {
   for (const DropFileFormat& format : DropFileFormats())
     if (format.forget != nullptr) format.forget();
 }
+
+}  // namespace klinkum

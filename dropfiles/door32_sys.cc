@@ -8,6 +8,8 @@
 #include "platform/failure.h"
 #include "platform/handed_line.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 11;
@@ -66,3 +68,5 @@ void TakeDoor32Line(const Door32LineOptions& options) {
     UseInheritedLine(fd, socket && !options.raw);
   });
 }
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "platform/errors.h"
 
+namespace klinkum {
+
 namespace {
 
 using Door32SysTest = TextDropFileTest;
@@ -185,3 +187,5 @@ TEST_F(Door32SysTest, UnreadablePortLinesOfOtherFormatsAreErrors) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

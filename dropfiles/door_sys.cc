@@ -9,6 +9,8 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 52;
@@ -166,3 +168,5 @@ void WriteDoorSys() {
     ReplaceDropFile(lines, kLineCount);
   });
 }
+
+}  // namespace klinkum

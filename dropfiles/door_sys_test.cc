@@ -5,6 +5,8 @@
 #include "dropfiles/writers.h"
 #include "platform/clock.h"
 
+namespace klinkum {
+
 namespace {
 
 class DoorSysTest : public TextDropFileTest {
@@ -189,3 +191,5 @@ TEST_F(DoorSysTest, WriteIntoMissingDirectoryReportsTheWriter) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

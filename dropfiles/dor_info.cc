@@ -8,6 +8,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 13;
@@ -91,3 +93,5 @@ void WriteDorInfo() {
     ReplaceDropFile(lines, kLineCount);
   });
 }
+
+}  // namespace klinkum

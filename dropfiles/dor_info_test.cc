@@ -2,6 +2,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 
+namespace klinkum {
+
 namespace {
 
 using DorInfoTest = TextDropFileTest;
@@ -114,3 +116,5 @@ TEST_F(DorInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

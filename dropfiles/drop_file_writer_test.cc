@@ -13,6 +13,8 @@
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 // The text formats as the end of the call finds them: read from the sample,
@@ -201,3 +203,5 @@ TEST_F(FailedHandBackTest, IsLoggedUnderTheWritersLocation) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

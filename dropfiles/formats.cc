@@ -4,6 +4,8 @@
 #include "dropfiles/writers.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 template <const char* kEnd>
@@ -72,3 +74,5 @@ bool WriteDropFile() {
   if (format->write != nullptr) format->write();
   return true;
 }
+
+}  // namespace klinkum

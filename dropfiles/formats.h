@@ -10,6 +10,8 @@
 
 #include "dropfiles/caller_record.h"
 
+namespace klinkum {
+
 struct DropFileFormat {
   const char* name;                     // the format's file name
   DropFileKind type;
@@ -33,3 +35,5 @@ const DropFileFormat* FormatOfType(DropFileKind type);
 /// Runs the writer of Caller.DropFileType. False when no drop file of a
 /// known type was read (nothing is written then).
 bool WriteDropFile();
+
+}  // namespace klinkum

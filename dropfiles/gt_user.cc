@@ -10,6 +10,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 
@@ -86,3 +88,5 @@ void ReadGtUser() {
     c.DisplayOn = true;
   });
 }
+
+}  // namespace klinkum

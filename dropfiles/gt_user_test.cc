@@ -1,6 +1,8 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 
+namespace klinkum {
+
 namespace {
 
 class GtUserTest : public TextDropFileTest {
@@ -91,3 +93,5 @@ TEST_F(GtUserTest, LimitTooBigIsOverflow) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

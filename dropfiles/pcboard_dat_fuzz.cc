@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
+using namespace klinkum;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
   std::string input(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,8 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 
+namespace klinkum {
+
 namespace {
 
 
@@ -38,3 +40,5 @@ RecordBytes ReadLeadingRecord(const std::string& path, size_t size, size_t minim
   if (record.size() < minimum) RaiseFailure(Error::kInputPastEnd);
   return record;
 }
+
+}  // namespace klinkum

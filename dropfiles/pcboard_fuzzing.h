@@ -18,6 +18,8 @@
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum {
+
 /// The path of `name` in the target's own directory.
 inline std::string FuzzPath(const std::string& name) {
   static const std::string dir = [] {
@@ -45,3 +47,5 @@ inline void Require(bool condition, const char* what) {
   std::fprintf(stderr, "broken: %s\n", what);
   std::abort();
 }
+
+}  // namespace klinkum

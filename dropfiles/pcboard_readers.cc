@@ -19,6 +19,8 @@
 #include "platform/system.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 
@@ -218,3 +220,5 @@ void ReadUsersSysExtended() {
     Caller.AliasName = TextAt(users, 258, 1) == "0" ? "" : NulTextAt(users, 259, 26);
   });
 }
+
+}  // namespace klinkum

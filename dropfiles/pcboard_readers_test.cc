@@ -5,6 +5,8 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 using ReadPcboardSysTest = PcboardFiles;
@@ -378,3 +380,5 @@ TEST_F(CheckDropFileTest, ADirectoryIsNoDropFile) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

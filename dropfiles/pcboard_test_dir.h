@@ -16,6 +16,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 
+namespace klinkum {
+
 class PcboardFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,3 +52,5 @@ class PcboardFiles : public ::testing::Test {
   ScopedWorkDir WorkDir;
   const std::string Dir = WorkDir.Path().string();
 };
+
+}  // namespace klinkum

@@ -17,6 +17,8 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 
+namespace klinkum {
+
 namespace {
 
 
@@ -169,3 +171,5 @@ void WriteUsersSys() {
     WriteFileBytes(Caller.DropFilePath, 0, Bytes(users, kUsersSysSize));
   });
 }
+
+}  // namespace klinkum

@@ -10,6 +10,8 @@
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
 
+namespace klinkum {
+
 namespace {
 
 // Offsets where two byte strings of the same length differ.
@@ -380,3 +382,5 @@ TEST(PcbDayNumber, CountsFrom1900WithoutLeapDays) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

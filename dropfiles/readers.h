@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 /// Returns when the file exists; otherwise "Error reading System File!!"
 /// and error 53 under `location` through the error trap.
 void CheckDropFile(const std::string& path, int16_t location);
@@ -52,3 +54,5 @@ void ForgetTriBbsLines();
 
 /// USERINFO.DAT's carried counters of lines 17 and 18 as read.
 int32_t UserInfoCounter(size_t line);
+
+}  // namespace klinkum

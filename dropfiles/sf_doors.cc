@@ -9,6 +9,8 @@
 #include "platform/failure.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 33;
@@ -125,3 +127,5 @@ void WriteSfDoors() {
     ReplaceDropFile(lines, kLineCount);
   });
 }
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 
+namespace klinkum {
+
 namespace {
 
 class SfDoorsTest : public TextDropFileTest {
@@ -68,3 +70,5 @@ TEST_F(SfDoorsTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

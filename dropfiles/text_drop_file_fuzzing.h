@@ -19,6 +19,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
 
+namespace klinkum {
+
 namespace fuzzing {
 
 // A directory of its own for the run, gone when the run ends.
@@ -83,3 +85,5 @@ inline int FuzzTextDropFile(const uint8_t* data, size_t size, const char* fileNa
 }
 
 }  // namespace fuzzing
+
+}  // namespace klinkum

@@ -20,6 +20,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 
+namespace klinkum {
+
 // A flag as the files write it: -1 on, 0 off.
 inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
 
@@ -161,3 +163,5 @@ class TextDropFileTest : public ::testing::Test {
 
   bool Immutable = false;
 };
+
+}  // namespace klinkum

@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 // Far beyond every field, small enough that nothing overflows on the way.
@@ -159,3 +161,5 @@ void ReplaceDropFile(std::vector<std::string> lines, size_t count) {
   for (const std::string& line : lines) contents += line + "\r\n";
   ReplaceFile(Caller.DropFilePath, contents);
 }
+
+}  // namespace klinkum

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 /// Blanks (spaces) off both ends, off the front, off the back.
 std::string TrimBlanks(const std::string& text);
 std::string TrimLeadingBlanks(const std::string& text);
@@ -90,3 +92,5 @@ std::string CarriedNumberText(int32_t value, size_t lineNumber);
 /// format's `count`, each ended by CR LF, replacing Caller.DropFilePath in
 /// one step: a failure leaves the old file as it was.
 void ReplaceDropFile(std::vector<std::string> lines, size_t count);
+
+}  // namespace klinkum

@@ -4,6 +4,8 @@
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 using TextReadersTest = TextDropFileTest;
@@ -145,3 +147,5 @@ TEST_F(TextReadersTest, UnlimitedCountersGoBackAsWrittenInEveryFormat) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

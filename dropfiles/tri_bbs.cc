@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 18;
@@ -87,3 +89,5 @@ void WriteTriBbs() {
         kLineCount);
   });
 }
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 
+namespace klinkum {
+
 namespace {
 
 class TriBbsTest : public TextDropFileTest {
@@ -65,3 +67,5 @@ TEST_F(TriBbsTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -8,6 +8,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr size_t kLineCount = 19;
@@ -104,3 +106,5 @@ void ReadUserInfoCall() {
   Caller.DropFilePath = userInfo;
   ReadUserInfo();
 }
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 
+namespace klinkum {
+
 namespace {
 
 class UserInfoTest : public TextDropFileTest {
@@ -69,3 +71,5 @@ TEST_F(UserInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

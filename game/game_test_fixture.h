@@ -26,6 +26,8 @@
 #include "platform/serial.h"
 #include "support/program_reset.h"
 
+namespace klinkum::game {
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,3 +146,5 @@ class GameTest : public ::testing::Test {
   ScopedWorkDir WorkDir;
   const std::filesystem::path Dir = WorkDir.Path();
 };
+
+}  // namespace klinkum::game

@@ -26,6 +26,8 @@
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
 
+namespace klinkum::game {
+
 namespace {
 
 // The game's name in half blocks, 59 columns a line.
@@ -201,3 +203,5 @@ void RunGame() {
   SetStatusLineOff(false);
   PlayGame();
 }
+
+}  // namespace klinkum::game

@@ -5,6 +5,11 @@
 // lookup, the throws, the top ten and the farewell, ending in EndCall.
 #pragma once
 
+#include <string>
+#include <vector>
+
+namespace klinkum::game {
+
 /// The game's spine. Ends the call through EndCall; never returns normally.
 void RunGame();
 
@@ -12,11 +17,10 @@ void RunGame();
 /// game's error handler. Never returns normally.
 void PlayGame();
 
-#include <string>
-#include <vector>
-
 /// The title screen's six logo lines, 59 characters each.
 std::vector<std::string> TitleLogo();
 
 /// The instructions box, twenty lines as they are centred on the screen.
 std::vector<std::string> InstructionsBox();
+
+}  // namespace klinkum::game

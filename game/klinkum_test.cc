@@ -12,6 +12,8 @@
 #include "platform/local_screen.h"
 #include "screen/name_case.h"
 
+namespace klinkum::game {
+
 TEST(TitleLogo, SixHalfBlockLinesOf59) {
   std::vector<std::string> logo = TitleLogo();
   ASSERT_EQ(logo.size(), 6u);
@@ -220,3 +222,5 @@ TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
   }
   EXPECT_NE(LocalScreenRowText(24).find(name), std::string::npos) << LocalScreenRowText(24);
 }
+
+}  // namespace klinkum::game

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  Door.CommandTail = tail;
-  RunGame();
+  klinkum::Door.CommandTail = tail;
+  klinkum::game::RunGame();
   return 0;
 }

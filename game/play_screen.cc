@@ -17,6 +17,8 @@
 #include "screen/door_log.h"
 #include "screen/line_clear.h"
 
+namespace klinkum::game {
+
 namespace {
 
 constexpr int kFramePauseMs = 100;
@@ -178,3 +180,5 @@ void ShowThrowResult(int16_t points, int16_t total) {
   const int16_t landed = EndColumn(kSplat, FlightColumn(total, 5));
   ShowOnRow(Repeat(' ', std::max<int16_t>(78, landed)), kLightRed, kFlightRow + 5, 1);
 }
+
+}  // namespace klinkum::game

@@ -11,6 +11,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
+namespace klinkum::game {
+
 TEST(PowerBar, BlocksEachSideGrowWithTheDistanceFromTwenty) {
   struct Row {
     int16_t total;
@@ -250,3 +252,5 @@ TEST_F(PlayScreenTest, LongThrowsSendTheirTextsCutAndClearsWidened) {
               std::string::npos);
   }
 }
+
+}  // namespace klinkum::game

@@ -23,6 +23,8 @@
 #include "screen/error_trap.h"
 #include "screen/name_case.h"
 
+namespace klinkum::game {
+
 std::string TrimmedStem() {
   const std::string& stem = Door.FileStem;
   size_t first = stem.find_first_not_of(' ');
@@ -150,3 +152,5 @@ void MonthlyCheck() {
   }
   });
 }
+
+}  // namespace klinkum::game

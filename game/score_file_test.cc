@@ -15,6 +15,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
+namespace klinkum::game {
+
 namespace {
 
 const std::string kFreshFile =
@@ -280,3 +282,5 @@ TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
   EXPECT_EQ(Line.Sent.find("ERROR"), std::string::npos);
   ExpectFilesUntouched();
 }
+
+}  // namespace klinkum::game

@@ -14,6 +14,8 @@
 #include "screen/name_case.h"
 #include "platform/text.h"
 
+namespace klinkum::game {
+
 namespace {
 
 const std::string kEsc = "\x1B";
@@ -158,3 +160,5 @@ void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPat
   WriteWebBulletins(DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
   ReplaceFile(scoreFile, texts.records, kScoreFileAccess);
 }
+
+}  // namespace klinkum::game

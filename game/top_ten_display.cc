@@ -13,6 +13,8 @@
 #include "platform/files.h"
 #include "screen/display.h"
 
+namespace klinkum::game {
+
 namespace {
 
 constexpr int kBulletinLines = 14;
@@ -51,3 +53,5 @@ void ShowTopTen(const std::string&) {
   }
   PressEnter();
 }
+
+}  // namespace klinkum::game

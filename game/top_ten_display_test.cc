@@ -9,6 +9,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
+namespace klinkum::game {
+
 class ShowTopTenTest : public GameTest {
  protected:
   void SetUp() override {
@@ -76,3 +78,5 @@ TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   ShowTopTen("N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
 }
+
+}  // namespace klinkum::game

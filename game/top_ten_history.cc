@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+namespace klinkum::game {
+
 namespace {
 
 const std::string kHistoryDirectory = "history/";
@@ -112,3 +114,5 @@ void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment
                                   {.title = HallOfFameTitle(), .when = lastWrite}),
               kBulletinAccess);
 }
+
+}  // namespace klinkum::game

@@ -13,6 +13,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
 
+namespace klinkum::game {
+
 namespace {
 
 // A score file's lines with `winner` at place 1 (none: an empty month).
@@ -101,3 +103,5 @@ TEST_F(KeepFinishedMonthTest, TheMonthlyResetKeepsTheMonthAndDeletesItsWebFiles)
   EXPECT_NE(Slurp("KlinkumH.BLT").find("  " + std::string(month) + "          33  Ada\r\n"),
             std::string::npos);
 }
+
+}  // namespace klinkum::game

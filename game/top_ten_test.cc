@@ -18,6 +18,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
 
+namespace klinkum::game {
+
 namespace {
 
 struct Entry {
@@ -365,3 +367,5 @@ TEST_F(InterruptedUpdateTest, ABulletinThatCannotBeWrittenLeavesTheScoreFileOld)
   for (const std::string& name : Entries("."))
     EXPECT_NE(name[0], '.') << name;
 }
+
+}  // namespace klinkum::game

@@ -8,6 +8,8 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 
+namespace klinkum::game {
+
 namespace {
 
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",
@@ -305,3 +307,5 @@ void RemoveWebLeftovers(const std::string& directory) {
   for (const std::string& name : {WebPageName(), WebBlockName(), WebJsonName()})
     RemoveTemporaryCopies(directory + name);
 }
+
+}  // namespace klinkum::game

@@ -11,6 +11,8 @@
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum::game {
+
 TEST(HtmlEscaped, LeavesNoMarkupAndSpeaksUtf8) {
   struct Row {
     std::string text, html;
@@ -103,3 +105,5 @@ TEST_F(WebBulletinsTest, AnUnreadableTemplateIsAFailureAndTheScoreFileStaysOld) 
                RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
 }
+
+}  // namespace klinkum::game

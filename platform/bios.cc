@@ -6,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute) {
   attribute = static_cast<int16_t>((fg >= 16 ? 128 : 0) + (bg & 15) * 16 + (fg & 15));
 }
@@ -74,3 +76,5 @@ void LocalBackspace(int16_t& row, int16_t& column) {
 void CopyScreenCells(uint16_t* cells) {
   std::copy(&LocalScreen.Cells[0][0], &LocalScreen.Cells[0][0] + 25 * 80, cells);
 }
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// attribute = 128 when fg >= 16, + (bg & 15) * 16 + (fg & 15).
 void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute);
 
@@ -38,3 +40,5 @@ void CopyScreenCells(uint16_t* cells);
 
 /// The standard PC 8 x 8 font for characters 0..127, most significant bit leftmost.
 extern const uint8_t PcFont8x8[128][8];
+
+}  // namespace klinkum

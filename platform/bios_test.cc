@@ -6,6 +6,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 class BiosTest : public ::testing::Test {
@@ -148,3 +150,5 @@ TEST_F(BiosTest, CopyScreenCellsTakesAllRowsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

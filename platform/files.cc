@@ -24,6 +24,8 @@
 #include "platform/failure.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 struct {
@@ -572,3 +574,5 @@ void UnlockFile(int handle) {
   flock(handle, LOCK_UN);
   close(handle);
 }
+
+}  // namespace klinkum

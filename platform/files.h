@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 /// Whether a file may be reached through a symbolic link in its own name.
 enum class LinkRule {
   kFollow,   // as any program would
@@ -110,3 +112,5 @@ int TryLockFile(const std::string& name);
 
 /// Releases a lock taken by LockFile or TryLockFile.
 void UnlockFile(int handle);
+
+}  // namespace klinkum

@@ -17,6 +17,8 @@
 
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 class FilesTest : public ::testing::Test {
@@ -324,3 +326,5 @@ TEST_F(FilesTest, RemoveTemporaryCopiesTakesOnlyThoseOfTheFile) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

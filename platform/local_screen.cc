@@ -17,6 +17,8 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 
+namespace klinkum {
+
 LocalScreenState LocalScreen;
 
 namespace {
@@ -281,3 +283,5 @@ void ConsolePutCell(int16_t row, int16_t col, uint8_t character, uint8_t attribu
 uint16_t ConsoleCell(int16_t row, int16_t col) {
   return OnScreen(row, col) ? LocalScreen.Cells[row - 1][col - 1] : 0;
 }
+
+}  // namespace klinkum

@@ -22,6 +22,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 // One pseudo-terminal for the caller's line, one for the sysop's terminal.
@@ -145,3 +147,5 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

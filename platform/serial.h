@@ -15,6 +15,8 @@
 
 #include "platform/charset.h"
 
+namespace klinkum {
+
 /// How the line is opened. Zero data bits, parity and speed keep the line's
 /// settings.
 struct PortSettings {
@@ -77,3 +79,5 @@ void EnableNoCarrierEvent(bool enabled);
 /// output) while no port is open: a door that cannot start tells its caller
 /// before the BBS takes the line back. Nothing when that line is closed.
 void SendToUnopenedFossilLine(const std::string& bytes);
+
+}  // namespace klinkum

@@ -54,6 +54,8 @@
 #include "platform/serial.h"
 #include "platform/telnet.h"
 
+namespace klinkum {
+
 namespace {
 
 struct SavedTerminal {
@@ -676,3 +678,5 @@ bool ReopenLineInPlace() {
   if (Port.Applied.Saved) tcsetattr(Port.InFd, TCSANOW, &Port.Applied.Settings);
   return true;
 }
+
+}  // namespace klinkum

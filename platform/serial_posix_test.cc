@@ -24,6 +24,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 int EventsRaised = 0;
@@ -582,3 +584,5 @@ TEST_F(HandedLineTest, TcpConnectionIsRawAndClosedAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// The operating-system version the door checks; Linux reports 5.0.
 void GetDosVersion(int16_t& major, int16_t& minor);
 
@@ -24,3 +26,5 @@ void RunShell();
 /// A routine EndProgram runs first, once (nullptr: none): the door's log
 /// notes an end that nothing else has logged.
 void SetProgramEndHook(void (*hook)());
+
+}  // namespace klinkum

@@ -17,6 +17,8 @@
 #include "platform/serial.h"
 #include "platform/serial_posix.h"
 
+namespace klinkum {
+
 namespace {
 
 // The child's side: the local terminal as its standard streams, signals as
@@ -126,3 +128,5 @@ void EndProgram() {
   std::fflush(nullptr);
   std::exit(0);
 }
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include "screen/color_codes.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -127,3 +129,5 @@ int16_t ClearScreen(int16_t background) {
   }
   return colour;
 }
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include "screen/screen_test_support.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 namespace {
 
 const std::string kReset = "\x1b[0m";
@@ -201,3 +203,5 @@ TEST(BuildAnsiColor, WhiteOnBlackWithoutColour) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

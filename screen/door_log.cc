@@ -9,6 +9,8 @@
 #include "screen/error_trap.h"
 #include "screen/name_case.h"
 
+namespace klinkum {
+
 namespace {
 
 struct DoorLogState {
@@ -107,3 +109,5 @@ void LogFileFailure(const std::string& file, int16_t error) {
 }
 
 void ResetDoorLog() { Log = {}; }
+
+}  // namespace klinkum

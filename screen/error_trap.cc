@@ -13,6 +13,8 @@
 #include "platform/text.h"
 #include "screen/door_log.h"
 
+namespace klinkum {
+
 namespace {
 
 void ClearLocalScreen() {
@@ -67,3 +69,5 @@ void ReportError(int16_t error, int16_t location) {
   }
   EndProgram();
 }
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include "platform/local_screen.h"
 #include "screen/screen_test_support.h"
 
+namespace klinkum {
+
 namespace {
 
 uint8_t AttributeAt(int16_t row, int16_t col) { return ConsoleCell(row, col) >> 8; }
@@ -113,3 +115,5 @@ TEST(ShowErrorBanner, MessageUnderTheBigLetters) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

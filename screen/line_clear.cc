@@ -7,6 +7,8 @@
 #include "platform/serial.h"
 #include "screen/display.h"
 
+namespace klinkum {
+
 namespace {
 
 // Both routines: draw `erase` locally from `localColumn`, position the
@@ -43,3 +45,5 @@ void ClearLineStart(int16_t row, int16_t column, int16_t bg) {
 void ClearToEol(int16_t row, int16_t column, int16_t bg) {
   EraseOnBothScreens(row, column, bg, "\x1b[0K", column, column);
 }
+
+}  // namespace klinkum

@@ -7,6 +7,8 @@
 #include "screen/display.h"
 #include "screen/screen_test_support.h"
 
+namespace klinkum {
+
 namespace {
 
 uint8_t AttributeAt(int16_t row, int16_t col) { return ConsoleCell(row, col) >> 8; }
@@ -96,3 +98,5 @@ TEST(LineClear, OutOfRangeIsIgnoredAndPlainCallersGetNothing) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

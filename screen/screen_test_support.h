@@ -12,6 +12,8 @@
 #include "platform/fake/work_directory.h"
 #include "screen/display.h"
 
+namespace klinkum {
+
 inline void StartScreenTest() {
   ResetKit();
   Caller.DisplayOn = true;
@@ -21,3 +23,4 @@ inline void StartScreenTest() {
   Line.Open = true;
 }
 
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include "platform/text.h"
 #include "screen/display.h"
 
+namespace klinkum {
+
 namespace {
 
 int16_t NowMinute = 0;       // minute of the day, +1440 past midnight since door start
@@ -194,3 +196,5 @@ void ResetStatusLine() {
   StatusLineOff = false;
   ShellOffered = true;
 }
+
+}  // namespace klinkum

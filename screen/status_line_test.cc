@@ -6,6 +6,8 @@
 #include "platform/local_screen.h"
 #include "screen/screen_test_support.h"
 
+namespace klinkum {
+
 namespace {
 
 // A PCBoard caller, node 3, on since 11:50, door started at 11:55, now 12:00.
@@ -246,3 +248,5 @@ TEST(ToggleHelpBar, TogglesWithoutDrawingWhenTheDisplayIsOff) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

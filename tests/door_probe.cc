@@ -12,6 +12,8 @@
 #include "screen/display.h"
 #include "screen/error_trap.h"
 
+using namespace klinkum;
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) Door.CommandTail += (i > 1 ? " " : "") + std::string(argv[i]);
   Caller.DoorName = "Door Probe";

@@ -6,6 +6,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 class FakePlatformTest : public ::testing::Test {
@@ -141,3 +143,5 @@ TEST_F(FakePlatformTest, EndProgramThrowsAfterGivingBackThePort) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

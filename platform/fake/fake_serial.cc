@@ -7,6 +7,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
+namespace klinkum {
+
 void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (port == 0) return;
   Line.Open = true;
@@ -80,3 +82,5 @@ std::string PortDeviceName() {
 void SetNoCarrierHandler(void (*handler)()) { Line.Handler = handler; }
 
 void EnableNoCarrierEvent(bool enabled) { Line.EventEnabled = enabled; }
+
+}  // namespace klinkum

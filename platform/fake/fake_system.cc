@@ -7,6 +7,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 void GetDosVersion(int16_t& major, int16_t& minor) {
   major = System.DosMajor;
   minor = System.DosMinor;
@@ -47,3 +49,5 @@ void ResetFakePlatform() {
   ResetLocalScreen();
   ResetFoundFileRecord();
 }
+
+}  // namespace klinkum

@@ -7,6 +7,6 @@
 
 /// The door kit's reset, then the game's own state.
 inline void ResetProgram() {
-  ResetKit();
-  ResetGameState();
+  klinkum::ResetKit();
+  klinkum::game::ResetGameState();
 }
