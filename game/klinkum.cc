@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "door/ask_input.h"
+#include "door/call.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
-#include "door/start_door.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/play_screen.h"
@@ -195,11 +195,8 @@ void PlayGame() {
   }
 }
 
-void RunGame() {
-  Caller.DoorName = "Klinkum";
-  Caller.DoorVersion = " V 2.0";
-  Door.FileStem = "Klinkum";
-  StartDoor();
+void RunGame(const std::string& commandLine) {
+  StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
   SetStatusLineOff(false);
   PlayGame();
 }

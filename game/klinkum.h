@@ -1,6 +1,6 @@
 // The game: a whole call from colour prompt to farewell.
 //
-// RunGame sets the door's identity and starts the door kit; PlayGame then
+// RunGame starts the call with the door's identity; PlayGame then
 // owns the call: colour prompt, monthly check, title, instructions, score
 // lookup, the throws, the top ten and the farewell, ending in EndCall.
 #pragma once
@@ -10,8 +10,9 @@
 
 namespace klinkum::game {
 
-/// The game's spine. Ends the call through EndCall; never returns normally.
-void RunGame();
+/// The game's spine: starts the call with the game's identity and the
+/// command line. Ends the call through EndCall; never returns normally.
+void RunGame(const std::string& commandLine);
 
 /// Everything after start-up, from the first screen to EndCall, under the
 /// game's error handler. Never returns normally.
