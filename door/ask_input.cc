@@ -304,7 +304,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
       Door.LastKeyTime = now;
       KeyCodeOf(keys.Local);
       const int32_t before = SecondsSinceMidnight();
-      const bool leaveChat = SysopKeys();
+      const bool leaveChat = SysopKeys(Door.KeyCode);
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
       if (leaveChat && Door.ChatActive) return kEscText;

@@ -100,7 +100,7 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
          CheckTimeLimits(idleStart);
        },
        "time expired"},
-      {"sysop's F8", [] { Door.KeyCode = kF8; SysopKeys(); }, "sysop dropped the caller"},
+      {"sysop's F8", [] { SysopKeys(kF8); }, "sysop dropped the caller"},
       {"the game's outcome", [] { NoteCallOutcome("game over, score 57"); EndCall("N"); },
        "game over, score 57"},
       {"no outcome told", [] { EndCall(""); }, "ended"},

@@ -71,8 +71,12 @@ void HandBackDropFile() {
   WaitSeconds(4);
 }
 
-void EndCall(const std::string& farewell) {
+void EndCall(const std::string& farewell, const EndOptions& options) {
   Door.CallEnding = true;
+  if (options.error != 0) {
+    Door.PendingError = options.error;
+    Door.PendingErrorLocation = options.location;
+  }
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
     if (Door.CommandTail.find("LOCAL") != std::string::npos) {

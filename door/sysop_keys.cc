@@ -1,5 +1,5 @@
-// The sysop's keys. AskInput hands every local key here with Door.KeyCode
-// set; keys not listed do nothing. Chat and shell save the local screen and
+// The sysop's keys. AskInput hands every local key here as its key code;
+// keys not listed do nothing. Chat and shell save the local screen and
 // repaint it on both sides afterwards.
 #include "door/sysop_keys.h"
 
@@ -103,10 +103,10 @@ bool SysopMayShell() {
   return !Door.CallerAtKeyboard && (Door.LocalGame || Door.ShellWanted);
 }
 
-bool SysopKeys() {
+bool SysopKeys(int16_t key) {
   // In a local call from a drop file the keyboard is the caller's.
-  if (Door.CallerAtKeyboard && SysopOnly(Door.KeyCode)) return false;
-  switch (Door.KeyCode) {
+  if (Door.CallerAtKeyboard && SysopOnly(key)) return false;
+  switch (key) {
     case kUp: Caller.TimeAdjust -= 5; UpdateStatusLine(); break;
     case kDown: Caller.TimeAdjust += 5; UpdateStatusLine(); break;
     case kLeft: Caller.SecurityLevel -= 1; UpdateStatusLine(); break;

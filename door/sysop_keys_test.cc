@@ -53,8 +53,7 @@ class SysopKeysTest : public DoorTest {
   }
 
   static bool Press(int16_t code) {
-    Door.KeyCode = code;
-    return SysopKeys();
+    return SysopKeys(code);
   }
 
   static std::string Row(int16_t row) { return LocalScreenRowText(row); }

@@ -81,6 +81,12 @@ void CheckTimeLimits(int32_t& idleStart) {
   });
 }
 
+void PauseInCall(int32_t milliseconds, int32_t& idleStart) {
+  if (CarrierLost()) HandleCarrierLoss();
+  CheckTimeLimits(idleStart);
+  PauseMilliseconds(milliseconds);
+}
+
 void HandleCarrierLoss() {
   Door.CallEnding = true;
   NoteCallOutcome(LineStalled() ? "carrier lost: the line took no output for 60 seconds"

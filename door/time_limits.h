@@ -11,6 +11,11 @@ namespace klinkum {
 /// (no return) when the caller is idle too long, out of time or gone.
 void CheckTimeLimits(int32_t& idleStart);
 
+/// A short pause like any other wait of the call: a lost carrier, an idle
+/// caller or the time running out ends the call first. `idleStart` as for
+/// CheckTimeLimits, kept across the pauses of one wait.
+void PauseInCall(int32_t milliseconds, int32_t& idleStart);
+
 /// Local notice and EndCall "N". Never returns.
 [[noreturn]] void HandleCarrierLoss();
 

@@ -40,9 +40,7 @@ constexpr int kLockStepMilliseconds = 25;
 
 [[noreturn]] void EndForStuckLock(const std::string& lockFile) {
   ShowErrorBanner(lockFile + " held too long by another node", false);
-  Door.PendingError = Error::kDeviceTimeout;
-  Door.PendingErrorLocation = Location::kLockWait;
-  EndCall("N");
+  EndCall("N", {.error = Error::kDeviceTimeout, .location = Location::kLockWait});
 }
 
 std::string FreshScoreFile() {
@@ -63,9 +61,7 @@ int LockScoreFiles() {
     if (handle >= 0) return handle;
     if (waited >= kLockLimitSeconds * 1000) EndForStuckLock(lockFile);
     // A wait like any other: the caller may hang up or run out of time.
-    if (CarrierLost()) HandleCarrierLoss();
-    CheckTimeLimits(idleStart);
-    PauseMilliseconds(kLockStepMilliseconds);
+    PauseInCall(kLockStepMilliseconds, idleStart);
   }
 }
 
