@@ -52,8 +52,7 @@ class DoorTest : public ::testing::Test {
     Caller.BaudRate = "38400";
     Caller.LocalMode = false;
     Caller.ComPort = 1;
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
   }

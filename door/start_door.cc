@@ -364,7 +364,7 @@ void OpenCallerPort() {
   if (Door.FossilMode) {
     // Standard input and output carry the call whatever port the drop file
     // names, none included (a local call under /FD).
-    OpenPort(std::max<int16_t>(Caller.ComPort, 1), Door.FossilStatus, {.fossil = true});
+    Door.FossilStatus = OpenPort(std::max<int16_t>(Caller.ComPort, 1), {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
       NoteCallOutcome("the caller's line (standard input and output) is not open");
@@ -374,7 +374,7 @@ void OpenCallerPort() {
       EndCall("Y");
     }
   } else {
-    OpenPort(Caller.ComPort, Door.IrqNumber);
+    OpenPort(Caller.ComPort, {.irq = Door.IrqNumber});
   }
 }
 

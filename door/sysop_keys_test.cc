@@ -156,8 +156,7 @@ TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
 
 TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   Caller.LocalMode = false;
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   Caller.BbsName = "The Board";
   Door.CommandTail = "DOOR.CFG";
   Caller.DropFileType = DropFileKind::kGtUser;  // not written back
@@ -233,8 +232,7 @@ class RepaintScreenTest : public SysopKeysTest {
   void SetUp() override {
     SysopKeysTest::SetUp();
     Caller.LocalMode = false;
-    int16_t status = 0;
-    OpenPort(1, status);
+    OpenPort(1);
     Line.Sent.clear();
   }
 };

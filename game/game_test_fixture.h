@@ -66,8 +66,7 @@ class GameTest : public ::testing::Test {
     Caller.AnsiOn = false;
     Caller.ColorOn = false;
     Caller.ComPort = 1;
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
   }

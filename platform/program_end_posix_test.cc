@@ -116,8 +116,7 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
       int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, 2);
       AttachLocalTerminalFds(Terminal.Slave, Terminal.Slave);
-      int16_t irq = 0;
-      OpenPort(1, irq);
+      OpenPort(1);
       ConsoleShowCursor(false);
       ConsoleWrite("last words");  // not drawn yet: no wait came
       row.end();

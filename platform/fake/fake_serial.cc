@@ -9,13 +9,13 @@
 
 namespace klinkum {
 
-void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
-  if (port == 0) return;
+int16_t OpenPort(int16_t port, const PortSettings& settings) {
+  if (port == 0) return 0;
   Line.Open = true;
   Line.Port = port;
   Line.Fossil = settings.fossil ? 1 : 0;
   Line.Opens++;
-  if (settings.fossil) status = Line.FossilAnswer;
+  return settings.fossil ? Line.FossilAnswer : 0;
 }
 
 void ClosePort() {
