@@ -202,14 +202,14 @@ void TakeBackOneCharacter(Answer& answer, const AskOptions& options) {
     answer.DropLast();
     ConsoleSetCursor(CursorRow(), CursorCol());
   } else if (!answer.Text.empty()) {
-    int16_t row = CursorRow(), col = CursorCol();
+    CellPlace place = {.row = CursorRow(), .column = CursorCol()};
     if (echo) {
-      if (Caller.DisplayOn) LocalBackspace(row, col);
+      if (Caller.DisplayOn) place = LocalBackspace();
       if (!Caller.LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
-    SetCursorRecord(row, col);
+    SetCursorRecord(place.row, place.column);
     answer.DropLast();
-    ConsoleSetCursor(row, col);
+    ConsoleSetCursor(place.row, place.column);
   }
   if (answer.Text.empty() && !answer.Wrapped.empty()) {
     // Back to the end of the previous row, behind its blank.

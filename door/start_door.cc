@@ -389,9 +389,7 @@ void StartDoor() {
       // caller's line and must not show the sysop's screen.
       AttachLocalTerminal(!Door.FossilMode);
 
-      int16_t major = 0, minor = 0;
-      GetDosVersion(major, minor);
-      if (major < 3) StopForOldDos();
+      if (GetDosVersion().major < 3) StopForOldDos();
 
       Caller.TimeAdjust = 0;
       Caller.DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));

@@ -197,14 +197,12 @@ void SysopChat() {
 void RepaintScreen(const ScreenImage& image) {
   ClearScreen();
   std::string run;
-  int16_t runFg = 0, runBg = 0;
+  auto [runFg, runBg] = SplitAttribute(image[0] >> 8);
   bool runBlink = false;
-  SplitAttribute(runFg, runBg, image[0] >> 8);
   if (runFg > 15) runFg -= 16;
 
   for (int i = 0; i < 1840; ++i) {
-    int16_t fg = 0, bg = 0;
-    SplitAttribute(fg, bg, image[i] >> 8);
+    auto [fg, bg] = SplitAttribute(image[i] >> 8);
     const bool blink = fg > 15;
     if (blink) fg -= 16;
     const char character = static_cast<char>(image[i] & 0xFF);

@@ -93,8 +93,7 @@ int32_t LookUpMonthScore() {
 void ReadTopTen() {
   std::string name = ScoreFileName();
   if (FileExists(name) && FileLength(name) < 10) {
-    int16_t status = 0;
-    DeleteFile(name, status);
+    DeleteFile(name);
   }
   if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
 
@@ -119,15 +118,12 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
 void MonthlyCheck() {
   WithScoreFilesLocked([] {
   std::string name = ScoreFileName();
-  int16_t status = 0;
-  FindFirstFile(name, 0, status);
-  bool found = status == 0;
+  bool found = FindFirstFile(name, 0) == 0;
   bool reset = !found;
   UpdateMoment lastWrite;
   if (found) {
-    int16_t month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-    FoundFileDate(month, day, year);
-    FoundFileTime(hour, minute, second);
+    const auto [month, day, year] = FoundFileDate();
+    const auto [hour, minute, second] = FoundFileTime();
     char date[32], time[32];
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", month, day, year);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, minute, second);
@@ -144,7 +140,7 @@ void MonthlyCheck() {
     std::string plain = TrimmedStem() + ".BLT";
     for (const std::string& file : {plain, AnsiBulletinName(plain), WebPageName(),
                                     WebBlockName(), WebJsonName(), name})
-      DeleteFile(file, status);
+      DeleteFile(file);
   }
   });
 }

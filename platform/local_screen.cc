@@ -264,9 +264,7 @@ void ConsoleSetWindow(int16_t top, int16_t bottom) {
 }
 
 void ConsoleSetColor(int16_t fg, int16_t bg) {
-  int16_t attribute;
-  MakeAttribute(fg, bg, attribute);
-  LocalScreen.Attribute = static_cast<uint8_t>(attribute);
+  LocalScreen.Attribute = static_cast<uint8_t>(MakeAttribute(fg, bg));
 }
 
 void ConsoleClear() {

@@ -7,8 +7,13 @@
 
 namespace klinkum {
 
+struct DosVersion {
+  int16_t major = 5;
+  int16_t minor = 0;
+};
+
 /// The operating-system version the door checks; Linux reports 5.0.
-void GetDosVersion(int16_t& major, int16_t& minor);
+DosVersion GetDosVersion();
 
 /// The environment variable's value, empty when unset.
 std::string GetEnv(const std::string& name);

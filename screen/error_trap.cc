@@ -30,9 +30,7 @@ void ShowErrorBanner(const std::string& message, bool beepFirst) {
   if (beepFirst) ConsoleBeep();
   ClearLocalScreen();
   if (!beepFirst) ConsoleBeep();
-  int16_t attribute = 0;
-  MakeAttribute(31, 4, attribute);
-  DrawBigText("ERROR!", {.fill = "#", .row = 8, .column = 20, .attribute = attribute});
+  DrawBigText("ERROR!", {.fill = "#", .row = 8, .column = 20, .attribute = MakeAttribute(31, 4)});
   ConsoleSetCursor(20, 20);
   ConsoleSetColor(28, 0);
   ConsoleWrite(message);

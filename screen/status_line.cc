@@ -21,11 +21,7 @@ bool ShellOffered = true;    // F5 opens a shell
 
 // Rows 24 and 25 are drawn cell by cell: the help bar's arrow glyphs
 // include character 27, which teletype output would take for an escape.
-int16_t Attribute(int16_t fg, int16_t bg) {
-  int16_t attribute = 0;
-  MakeAttribute(fg, bg, attribute);
-  return attribute;
-}
+int16_t Attribute(int16_t fg, int16_t bg) { return MakeAttribute(fg, bg); }
 
 int16_t BarColor() { return Attribute(0, 7); }
 

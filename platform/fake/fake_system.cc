@@ -9,10 +9,7 @@
 
 namespace klinkum {
 
-void GetDosVersion(int16_t& major, int16_t& minor) {
-  major = System.DosMajor;
-  minor = System.DosMinor;
-}
+DosVersion GetDosVersion() { return {.major = System.DosMajor, .minor = System.DosMinor}; }
 
 std::string GetEnv(const std::string& name) {
   auto found = System.Environment.find(name);
