@@ -2,9 +2,11 @@
 
 #include "door/end_call.h"
 #include "door/start_door.h"
+#include "dropfiles/call_time.h"
+#include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/text.h"
 #include "screen/error_trap.h"
-#include "screen/status_line.h"
 
 namespace klinkum {
 
@@ -21,10 +23,7 @@ const CallerRecord& Call::Record() const { return Caller; }
 
 const DoorGlobals& Call::State() const { return Door; }
 
-int16_t Call::MinutesLeft() const {
-  UpdateTimeCounters();
-  return Caller.MinutesLeftNow;
-}
+int16_t Call::MinutesLeft() const { return CallMinutesAt(Caller, MinuteOfDay(TimeText())).left; }
 
 std::string Call::Ask(const std::string& prompt, const AskOptions& options) { return AskInput(prompt, options); }
 

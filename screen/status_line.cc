@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dropfiles/call_time.h"
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -84,15 +85,11 @@ void EndBottomRows() {
 }
 
 void UpdateTimeCounters(const std::string& now) {
-  int nowMinute = MinuteOfDay(now);
-  if (nowMinute < Caller.DoorStartMinute) nowMinute += 1440;
-  NowMinute = ClampToInt16(nowMinute);
-  DoorMinutes = ClampToInt16(nowMinute - Caller.DoorStartMinute);
-  int used = nowMinute - Caller.LogonMinute;
-  if (used < 0) used += 1440;
-  Caller.MinutesUsed = ClampToInt16(used);
-  const int left = Caller.MinutesLeft - Caller.TimeAdjust - DoorMinutes;
-  Caller.MinutesLeftNow = ClampToInt16(left < 1 ? 0 : left);
+  const CallMinutes minutes = CallMinutesAt(Caller, MinuteOfDay(now));
+  NowMinute = minutes.nowMinute;
+  DoorMinutes = minutes.doorMinutes;
+  Caller.MinutesUsed = minutes.used;
+  Caller.MinutesLeftNow = minutes.left;
 }
 
 void DrawStatusLine(const std::string& now) {
