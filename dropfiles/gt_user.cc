@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The security level is coded in the line's first character.
 int32_t SecurityOfCode(unsigned char code) {
   if (code >= '0' && code <= '9') return 110 - code;
@@ -28,16 +27,17 @@ int16_t AtLeastOne(const std::string& line) {
 
 }  // namespace
 
-void ReadGtUserCall(const std::vector<std::string>& config) {
+DropFileRead ReadGtUserFile(const std::vector<std::string>& config) {
   Caller.ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
   Caller.NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
-  ReadGtUser();
+  return ReadGtUserLine();
 }
 
-void ReadGtUser() {
+DropFileRead ReadGtUserLine() {
   Caller.DropFileType = DropFileKind::kGtUser;
-  CheckDropFile(Caller.DropFilePath, Location::kReadGtUser);
-  AtLocation(Location::kReadGtUser, [] {
+  DropFileRead found = FindDropFile(Caller.DropFilePath, Location::kReadGtUser);
+  if (!found.Read()) return found;
+  return ReadStep(Location::kReadGtUser, [] {
     const std::string text = ReadFormatLines(1, true)[0];
     CallerRecord& c = Caller;
     // Positions count from 1; a line with too few fields has no valid slice.
