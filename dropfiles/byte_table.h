@@ -43,7 +43,7 @@ struct ByteField {
   Slot field;  // kNone for a field the writer makes of nothing
   ByteCodec codec;
   uint8_t use;
-  Slot writtenFrom;  // the writer's field when it is another one
+  Slot writtenFrom = {};  // the writer's field when it is another one
 };
 
 struct ByteLayout {

@@ -64,7 +64,7 @@ void After(C& c) {
   c.DisplayOn = true;
   c.TimesOn = 0;
   c.LastCallDate = "01-01-80";
-  SetLogonTimeToNow();
+  SetLogonTimeToNow(c);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void After(C& c) {
     c.BaudRate = "LOCAL";
     c.LocalMode = true;
   }
-  if (c.LogonTime.empty()) SetLogonTimeToNow();
+  if (c.LogonTime.empty()) SetLogonTimeToNow(c);
 }
 
 // Lines the BBS wrote go back even with empty directory paths: a BBS that

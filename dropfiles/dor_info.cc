@@ -70,7 +70,7 @@ void After(C& c) {
   c.NodeNumber = NodeOfPath(c.DropFilePath);
   c.DisplayOn = true;
   c.PortSpeed = c.BaudRate;
-  SetLogonTimeToNow();
+  SetLogonTimeToNow(c);
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
 }

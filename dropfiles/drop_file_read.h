@@ -21,7 +21,7 @@ struct DropFileRead {
   Outcome outcome = Outcome::kRead;
   int16_t error = 0;
   int16_t location = kNoLocation;
-  std::string cause;  // what the file lacks, for the log; may be empty
+  std::string cause = {};  // what the file lacks, for the log; may be empty
 
   bool Read() const { return outcome == Outcome::kRead; }
 };

@@ -32,7 +32,7 @@ void ReadCounter(CallerRecord& record, Slot field, const std::string& line) {
 }
 
 std::string WriteCounter(const CallerRecord& record, Slot field, const LineAsRead& line) {
-  return CarriedNumberText(record.*field.int32, line.number);
+  return CarriedNumberText(record.*field.int32, line.text);
 }
 
 void ReadYesNo(CallerRecord& record, Slot field, const std::string& line) {
@@ -66,7 +66,7 @@ void ReadNothing(CallerRecord&, Slot, const std::string&) {}
 std::string WriteAsRead(const CallerRecord&, Slot, const LineAsRead& line) { return line.text; }
 
 std::string WriteCarriedCounter(const CallerRecord&, Slot, const LineAsRead& line) {
-  return CarriedNumberText(CarriedNumber(line.text), line.number);
+  return CarriedNumberText(CarriedNumber(line.text), line.text);
 }
 
 // Checked on reading, as a field of its own would be; a line that was read

@@ -83,7 +83,7 @@ struct LineField {
   uint8_t line;      // 1-based
   Slot field;        // kNone for a carried line
   LineCodec codec;
-  Slot writtenFrom;  // the writer's field when it is another one
+  Slot writtenFrom = {};  // the writer's field when it is another one
 };
 
 struct LineFormat {

@@ -78,7 +78,7 @@ void Before(C& c) {
   c.DisplayOn = true;
   const std::string today = DateText();
   c.LastCallDate = today.substr(0, 6) + today.substr(today.size() - 2);
-  SetLogonTimeToNow();
+  SetLogonTimeToNow(c);
   c.TimesOn = 1;
 }
 

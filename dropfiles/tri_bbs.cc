@@ -44,7 +44,7 @@ const LineField kFields[] = {
 
 void After(C& c) {
   c.DisplayOn = true;
-  SetLogonTimeToNow();
+  SetLogonTimeToNow(c);
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
 }
