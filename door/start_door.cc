@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/caller_charset.h"
 #include "door/caller_names.h"
 #include "door/caller_port.h"
 #include "door/door_error.h"
@@ -51,11 +52,13 @@ bool Contains(const std::string& text, const std::string& part) {
 struct CommandLineValues {
   std::string DropFilePath;  // /DROP:path, empty when not given
   std::string Node;          // /NODE:n, empty when not given
+  std::string Charset;       // /CHARSET:set, empty when not given
 };
 
 CommandLineValues Given;
 
 void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
+void TakeCharset(const std::string& value) { Given.Charset = value; }
 void TakeNode(const std::string& value) {
   Given.Node = value;
   // The log names the node as the BBS numbers it.
@@ -94,6 +97,8 @@ constexpr ValueOption kValueOptions[] = {
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
     {"/SHELL", "", "F5 opens the sysop's shell in a call too (always when LOCAL)", TakeShell},
     {"/RAW", "", "the inherited socket carries raw bytes, no telnet", TakeRaw},
+    {"/CHARSET:", "set", "CP437, UTF8, ASCII or AUTO (ask the caller's terminal)",
+     TakeCharset},
 };
 
 bool IsFlag(const ValueOption& option) { return std::string(option.name).back() != ':'; }
@@ -422,5 +427,6 @@ void StartDoor() {
     AtLocation(Location::kStartFinish, FinishStart);
     if (!Caller.LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
     LogCallStart();
+    ChooseCallerCharset(Given.Charset);
   });
 }

@@ -79,6 +79,10 @@ struct TerminalState {
   // Keys.
   std::string KeyPending;
   std::deque<std::string> Keys;
+  // What the input wait's poll found on the keyboard; nothing holds until
+  // the loop waits again, so a pass of the loop asks it nothing.
+  enum class Look { kUnknown, kReadable, kNothing } Looked = Look::kUnknown;
+  CharacterSet Set = CharacterSet::kUtf8;  // what the terminal is drawn in
 };
 
 TerminalState Terminal;
@@ -251,6 +255,23 @@ void AddUtf8(DrawBuffer& out, uint8_t character) {
   out.Add(bytes, size);
 }
 
+// In a set of single bytes a control byte would act instead of showing.
+void AddCell(DrawBuffer& out, uint8_t character) {
+  if (Terminal.Set == CharacterSet::kUtf8) {
+    AddUtf8(out, character);
+    return;
+  }
+  char shown = static_cast<char>(character);
+  if (character == 0) {
+    shown = ' ';
+  } else if (character < 32 || character == 127) {
+    shown = '?';
+  } else if (Terminal.Set == CharacterSet::kAscii) {
+    shown = AsciiLookAlike(character);
+  }
+  out.Add(&shown, 1);
+}
+
 void AddColour(DrawBuffer& out, uint8_t attribute) {
   out.Add((attribute & 0x80) ? "\x1B[0;5;" : "\x1B[0;");
   out.AddNumber(kPcToAnsi[attribute & 7] + ((attribute & 8) ? 90 : 30));
@@ -281,7 +302,7 @@ void AddChanges(DrawBuffer& out) {
       if (t.DrawnRow != row || t.DrawnCol != col) AddMove(out, row, col);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
       if (t.DrawnAttribute != attribute) AddColour(out, attribute);
-      AddUtf8(out, static_cast<uint8_t>(cell & 0xFF));
+      AddCell(out, static_cast<uint8_t>(cell & 0xFF));
       t.Drawn[row - 1][col - 1] = cell;
       t.DrawnAttribute = attribute;
       t.DrawnRow = row;
@@ -384,6 +405,20 @@ void AttachLocalTerminal(bool useProgramTerminal) {
 
 int LocalKeyboardFd() { return Terminal.In; }
 
+void SetLocalCharacterSet(CharacterSet set) {
+  if (Terminal.Set == set) return;
+  Terminal.Set = set;
+  // Everything drawn so far is in the other set.
+  Terminal.DrawnValid = false;
+  Terminal.Changed = true;
+}
+
+void NoteLocalKeyboardLook(short revents) {
+  Terminal.Looked = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0
+                        ? TerminalState::Look::kReadable
+                        : TerminalState::Look::kNothing;
+}
+
 bool LocalKeyWaiting() { return !Terminal.Keys.empty(); }
 
 void RenderLocalScreen() { Terminal.Changed = true; }
@@ -402,14 +437,18 @@ void DrawLocalTerminal() {
 std::string ReadLocalKey() {
   auto& t = Terminal;
   if (t.In < 0 || t.Suspended) return "";
-  // Asked on every pass of the input loop: one look when nothing is typed.
+  // Asked on every pass of the input loop: the input wait has looked
+  // already, else one look when nothing is typed.
   if (t.Keys.empty() && t.KeyPending.empty()) {
-    pollfd p = {t.In, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return "";
-    if ((p.revents & POLLIN) == 0) {
-      if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
-      return "";
+    if (t.Looked == TerminalState::Look::kNothing) return "";
+    if (t.Looked == TerminalState::Look::kUnknown) {
+      pollfd p = {t.In, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) {
+        if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
+        return "";
+      }
     }
+    t.Looked = TerminalState::Look::kUnknown;
   }
   bool waited = false;
   while (t.Keys.empty()) {
@@ -464,6 +503,7 @@ void ResumeLocalTerminal() {
   SetRaw();
   t.KeyPending.clear();
   t.Keys.clear();
+  t.Looked = TerminalState::Look::kUnknown;
   StartDrawing();
 }
 

@@ -6,6 +6,10 @@
 /// The local keyboard's descriptor, -1 when there is no local terminal.
 int LocalKeyboardFd();
 
+/// What the input wait's poll found on the keyboard: until the next wait,
+/// ReadLocalKey looks no more when it found nothing.
+void NoteLocalKeyboardLook(short revents);
+
 /// Readable after the terminal's window changed size (SIGWINCH); the next
 /// DrawLocalTerminal empties it and draws the screen afresh. -1 when there
 /// is no local terminal.

@@ -5,11 +5,15 @@
 // input and output. Carrier is the modem's DCD where the device reports it,
 // else the line is there until the other side hangs up; SIGHUP and SIGTERM
 // count as lost carrier too. The no-carrier event is raised once per loss,
-// from SendString, synchronously, to the registered handler.
+// from SendString, synchronously, to the registered handler. The line
+// alone speaks the caller's character set (charset.h): what the door sends
+// and reads stays code page 437.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/charset.h"
 
 /// How the line is opened. Zero data bits, parity and speed keep the line's
 /// settings.
@@ -53,6 +57,15 @@ std::string PortDeviceName();
 /// True when the loss was a line that took no output for a minute (a
 /// caller who stopped reading); false for a hang-up.
 bool LineStalled();
+
+/// The caller's character set from now on; code page 437, the door's own,
+/// until set. It lasts across a re-open of the port.
+void SetLineCharacterSet(CharacterSet set);
+CharacterSet LineCharacterSet();
+
+/// Puts bytes taken from the line back in front of the ones ReadChar hands
+/// out next, decoded for the line's set as if they had just arrived.
+void KeepReceived(const std::string& bytes);
 
 /// Registers the handler of the no-carrier event (nullptr: none).
 void SetNoCarrierHandler(void (*handler)());

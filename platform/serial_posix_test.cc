@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <linux/kcmp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -250,6 +251,8 @@ TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
   EXPECT_EQ(ReadMaster(6), "fossil");
   ASSERT_EQ(write(Master, "z", 1), 1);
   EXPECT_EQ(NextByte(), 'z');
+  // The door reads and writes without waiting, the BBS's descriptor blocks.
+  EXPECT_EQ(fcntl(Slave, F_GETFL) & O_NONBLOCK, 0);
   ClosePort();
   ExpectAsBefore(Now());
   // Our descriptors belong to the BBS: still open after the close.
@@ -400,7 +403,13 @@ TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
   UseInheritedLine(Slave, false);
   int16_t irq = 0;
   OpenPort(1, irq);
-  EXPECT_EQ(LineFd(), Slave);
+  // The very device, through a description of the door's own: the BBS's
+  // stays blocking.
+  struct stat line, inherited;
+  ASSERT_EQ(fstat(LineFd(), &line), 0);
+  ASSERT_EQ(fstat(Slave, &inherited), 0);
+  EXPECT_EQ(line.st_rdev, inherited.st_rdev);
+  EXPECT_EQ(fcntl(Slave, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(Now().c_lflag & (ICANON | ECHO | ISIG), 0u);
   SendString("A\xFF");
   EXPECT_EQ(ReadMaster(2), "A\xFF");  // no telnet on a serial line
@@ -408,9 +417,11 @@ TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
   EXPECT_EQ(NextByte(), 0xFF);
   EXPECT_EQ(NextByte(), 0xFB);
   EXPECT_TRUE(ReopenLineInPlace());
+  const int own = LineFd();
   ClosePort();
   ExpectAsBefore(Now());
   EXPECT_TRUE(IsOpenDescriptor(Slave));
+  EXPECT_FALSE(own != Slave && IsOpenDescriptor(own));
 }
 
 TEST_F(SerialPosixTest, IdleReopenOfAFossilLineIsTheUsualOne) {

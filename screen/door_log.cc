@@ -89,6 +89,8 @@ void LogCallStart() {
   Write("call starts");
 }
 
+void LogCallNote(const std::string& what) { Write(what); }
+
 void NoteCallOutcome(const std::string& how) { Log.Outcome = how; }
 
 void LogCallEnd() { WriteEnd(Outcome()); }

@@ -28,6 +28,9 @@ void NoteStartDetail(const std::string& detail);
 /// "call starts": the caller is known and the line is open.
 void LogCallStart();
 
+/// A line about the call under way (after "call starts").
+void LogCallNote(const std::string& what);
+
 /// How the call is ending, for the line EndCall writes ("game over, score
 /// 57", "quit", "carrier lost", ...). The last note counts.
 void NoteCallOutcome(const std::string& how);

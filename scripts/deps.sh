@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 # chromium renders the web page of the top ten, zlib reads its screenshot.
@@ -10,6 +10,8 @@ test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g
 fuzz=(clang libclang-rt-dev)
 # The install check renders the manual page and builds the Debian package.
 install=(man-db dpkg-dev)
+# The benchmark counts the door's system calls per key.
+bench=(strace)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -18,7 +20,8 @@ for want in "$@"; do
     test) packages+=("${build[@]}" "${test[@]}") ;;
     fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
     install) packages+=("${build[@]}" "${install[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}") ;;
+    bench) packages+=("${build[@]}" "${bench[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done

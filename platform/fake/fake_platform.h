@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/charset.h"
+
 struct FakeLine {
   bool Open = false;
   int16_t Port = 0;
@@ -35,6 +37,8 @@ struct FakeLine {
   bool TcpRefused = false;          // ConnectTcpLine fails
   bool ReopensInPlace = false;      // what ReopenLineInPlace answers
   int InPlaceReopens = 0;
+  CharacterSet Set = CharacterSet::kCp437;  // the caller's set: Sent is in it
+  Utf8Input Decoder;
 };
 extern FakeLine Line;
 
@@ -57,6 +61,7 @@ void AdvanceFakeClock(int64_t milliseconds);
 struct FakeKeyboard {
   std::deque<std::string> Keys;   // each a ReadLocalKey result
   int Beeps = 0;
+  CharacterSet DrawnIn = CharacterSet::kUtf8;  // what SetLocalCharacterSet chose
 };
 extern FakeKeyboard Keyboard;
 

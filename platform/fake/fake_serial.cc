@@ -30,7 +30,7 @@ void SendString(const std::string& bytes) {
   if (!Line.Open) return;
   if (Line.Carrier) {
     Line.RaisedForThisLoss = false;
-    Line.Sent += bytes;
+    Line.Sent += EncodeForCaller(bytes, Line.Set);
     return;
   }
   if (!Line.EventEnabled || Line.Handler == nullptr || Line.RaisedForThisLoss) return;
@@ -41,10 +41,22 @@ void SendString(const std::string& bytes) {
 }
 
 int16_t ReadChar() {
-  if (!Line.Open || Line.Incoming.empty()) return 0;
-  uint8_t byte = Line.Incoming.front();
-  Line.Incoming.pop_front();
-  return byte;
+  while (Line.Open && !Line.Incoming.empty()) {
+    uint8_t byte = Line.Incoming.front();
+    Line.Incoming.pop_front();
+    if (Line.Set != CharacterSet::kUtf8 || DecodeCallerInput(Line.Decoder, &byte, 1) == 1)
+      return byte;
+  }
+  return 0;
+}
+
+void SetLineCharacterSet(CharacterSet set) { Line.Set = set; }
+
+CharacterSet LineCharacterSet() { return Line.Set; }
+
+// ReadChar decodes them as it hands them out.
+void KeepReceived(const std::string& bytes) {
+  Line.Incoming.insert(Line.Incoming.begin(), bytes.begin(), bytes.end());
 }
 
 bool LineStalled() { return Line.Stalled; }
