@@ -263,7 +263,9 @@ TEST_F(FixtureRoundTrip, TextFilesGoBackAsTheBbsWroteThem) {
       Caller.MinutesLeftNow = Caller.MinutesLeft;
       row.write();
       EXPECT_EQ(WrittenLines(row.file), expected);
-      if (pass == 2) EXPECT_EQ(Contents(row.file), first);
+      if (pass == 2) {
+        EXPECT_EQ(Contents(row.file), first);
+      }
       first = Contents(row.file);
     }
   }
