@@ -28,6 +28,7 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "screen/colours.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
@@ -264,9 +265,9 @@ std::string NodeValue(const std::string& variable) {
 // A reader's last message, on a cleared local screen for 4 seconds; nothing
 // goes to the caller, the line is not open yet. Row 0: at the top.
 void ShowReaderMessage(const std::string& message, int16_t colour, int16_t row, int16_t col) {
-  ConsoleSetColor(7, 0);
+  ConsoleSetColor(kLightGrey, kBlack);
   ConsoleClear();
-  ConsoleSetColor(colour, 0);
+  ConsoleSetColor(colour, kBlack);
   if (row > 0) ConsoleSetCursor(row, col);
   ConsoleWrite(message);
   WaitSeconds(4);
@@ -279,7 +280,7 @@ void ActOnRead(const DropFileRead& read) {
     case DropFileRead::Outcome::kRead:
       return;
     case DropFileRead::Outcome::kMissing:
-      ShowReaderMessage("Error reading System File!!", 12, 19, 20);
+      ShowReaderMessage("Error reading System File!!", kLightRed, 19, 20);
       RaiseFailure(read.error, read.location);
     case DropFileRead::Outcome::kFailed:
       // The log says what the file lacks, the error line only where.
@@ -288,7 +289,7 @@ void ActOnRead(const DropFileRead& read) {
     case DropFileRead::Outcome::kNoCall:
       EndProgram();
     case DropFileRead::Outcome::kNoPcboardSys:
-      ShowReaderMessage("Error reading PCBOARD.SYS", 15, 0, 0);
+      ShowReaderMessage("Error reading PCBOARD.SYS", kBrightWhite, 0, 0);
       EndProgram();
   }
 }
