@@ -48,12 +48,12 @@ struct LineAsRead {
 
 /// How a line becomes a field and back. `write` nullptr: the row only reads.
 struct LineCodec {
-  Slot::Kind needs;  // the kind of field the codec works on (kNone: any or none)
+  Slot::Kind needs;  // the kind of field it works on; kNone: no field
   void (*read)(CallerRecord& record, Slot field, const std::string& line);
   std::string (*write)(const CallerRecord& record, Slot field, const LineAsRead& line);
 };
 
-/// The line as read, the field its value (decimal for numbers).
+/// The line as read, and the field as it is.
 extern const LineCodec kText;
 /// As read; written with the blanks off both ends.
 extern const LineCodec kTrimmedText;
@@ -112,8 +112,8 @@ size_t LinesWithFossilLine(const CallerRecord& record) {
 /// Failures (Overflow, a garbled port) travel as RunTimeFailure.
 void DecodeLines(const LineFormat& format, const std::vector<std::string>& lines, CallerRecord& record);
 
-/// The format's lines from `record` (Caller.DropFileLines gives the lines
-/// as read for the carried ones).
+/// The format's lines from `record`; its DropFileLines give the carried
+/// lines as read.
 std::vector<std::string> EncodeLines(const LineFormat& format, const CallerRecord& record);
 
 /// Reads Caller.DropFilePath as `format` into Caller; draws nothing.
@@ -123,6 +123,6 @@ DropFileRead ReadLineFormat(const LineFormat& format);
 void WriteLineFormat(const LineFormat& format);
 
 /// What is wrong with the table: a line outside 1..count, a line without
-/// exactly one writing row, a field of the wrong kind for its codec. Empty
-/// when nothing is.
+/// exactly one writing row (at most one for a format never handed back), a
+/// field of the wrong kind for its codec. Empty when nothing is.
 std::vector<std::string> CheckLineFormat(const LineFormat& format);
