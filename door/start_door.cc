@@ -28,6 +28,7 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "screen/colours.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
@@ -263,28 +264,52 @@ std::string NodeValue(const std::string& variable) {
   EndProgram();
 }
 
+// A reader's last message, on a cleared local screen for 4 seconds; nothing
+// goes to the caller, the line is not open yet. Row 0: at the top.
+void ShowReaderMessage(const std::string& message, int16_t colour, int16_t row, int16_t col) {
+  ConsoleSetColor(kLightGrey, kBlack);
+  ConsoleClear();
+  ConsoleSetColor(colour, kBlack);
+  if (row > 0) ConsoleSetCursor(row, col);
+  ConsoleWrite(message);
+  WaitSeconds(4);
+}
+
+// What a reader refused becomes the local screen's message, the error
+// trap's report or the end of the program.
+void ActOnRead(const DropFileRead& read) {
+  switch (read.outcome) {
+    case DropFileRead::Outcome::kRead:
+      return;
+    case DropFileRead::Outcome::kMissing:
+      ShowReaderMessage("Error reading System File!!", kLightRed, 19, 20);
+      RaiseFailure(read.error, read.location);
+    case DropFileRead::Outcome::kFailed:
+      // The log says what the file lacks, the error line only where.
+      if (!read.cause.empty()) NoteStartDetail(read.cause);
+      RaiseFailure(read.error, read.location);
+    case DropFileRead::Outcome::kNoCall:
+      EndProgram();
+    case DropFileRead::Outcome::kNoPcboardSys:
+      ShowReaderMessage("Error reading PCBOARD.SYS", kBrightWhite, 0, 0);
+      EndProgram();
+  }
+}
+
 // The reader is chosen by the end of the path, in upper case (a path from
 // the command line keeps its case); the first match wins.
 void ReadDropFile(const std::vector<std::string>& config) {
   // The rule looks at the upper-cased name; a /DROP: path keeps its case.
   const DropFileFormat* format = FormatForPath(UpperAscii(Caller.DropFilePath));
   if (format == nullptr) StopForUnknownDropFile();
+  std::vector<std::string> lines = config;
   if (!Given.Node.empty() && format->type == DropFileKind::kGtUser) {
     // /NODE: stands for line 6, the node GTUSER.BBS itself does not give.
-    std::vector<std::string> withNode = config;
-    if (withNode.size() < 5) withNode.resize(5, "1");
-    withNode.resize(6);
-    withNode[5] = Given.Node;
-    format->read(withNode);
-  } else {
-    try {
-      format->read(config);
-    } catch (const RunTimeFailure&) {
-      // The log says what the file lacks, the error line only where.
-      if (!DropFileProblem().empty()) NoteStartDetail(DropFileProblem());
-      throw;
-    }
+    if (lines.size() < 5) lines.resize(5, "1");
+    lines.resize(6);
+    lines[5] = Given.Node;
   }
+  ActOnRead(format->read(lines));
   if (format->type == DropFileKind::kDoor32Sys)
     TakeDoor32Line({.standardIo = Door.FossilMode || Tcp.Wanted, .raw = Door.RawSocket});
 }

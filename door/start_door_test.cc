@@ -5,7 +5,9 @@
 #include "door/door_testing.h"
 #include "door/kit_reset.h"
 #include "door/sysop_keys.h"
+#include "dropfiles/pcboard_samples.h"
 #include "dropfiles/text_fields.h"
+#include "platform/console.h"
 #include "platform/local_screen.h"
 #include "screen/status_line.h"
 
@@ -291,6 +293,76 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
     EXPECT_EQ(Caller.NodeNumber, row.node);
     EXPECT_EQ(Line.Port, row.port);
   }
+}
+
+// The readers draw nothing: start-up shows what they refused, on the local
+// screen only, before the error trap or the end.
+TEST_F(StartDoorTest, AMissingDropFileIsShownThenError53AtItsReader) {
+  struct Row {
+    const char* file;
+    const char* logged;
+  } rows[] = {
+      {"PCBOARD.SYS", "Porthand: ERROR #  53  in Line 50  ON "},
+      {"DOOR.SYS", "Porthand: ERROR #  53  in Line 30  ON "},
+      {"CALLINFO.BBS", "Porthand: ERROR #  53  in Line 20  ON "},
+      {"DORINFO1.DEF", "Porthand: ERROR #  53  in Line 40  ON "},
+      {"SFDOORS.DAT", "Porthand: ERROR #  53  in Line 120  ON "},
+      {"GTUSER.BBS", "Porthand: ERROR #  53  in Line 45  ON "},
+      {"TRIBBS.SYS", "Porthand: ERROR #  53  in Line 73  ON "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ResetKit();
+    std::filesystem::remove(At("PHAND.ERR"));
+    PutConfig(row.file);
+    std::string shown;
+    int16_t colour = 0;
+    int64_t waited = -1;
+    Clock.OnWait = [&] {
+      if (!shown.empty()) return;
+      shown = LocalScreenRowText(19).substr(19, 27);
+      colour = static_cast<int16_t>(ConsoleCell(19, 20) >> 8);
+      waited = Clock.WaitedMillis;
+    };
+    EXPECT_TRUE(StartEnds("DOOR.CFG"));
+    EXPECT_EQ(shown, "Error reading System File!!");
+    EXPECT_EQ(colour, 12);
+    EXPECT_GE(waited, 3900);
+    EXPECT_EQ(ErrorLog().rfind(row.logged, 0), 0u) << ErrorLog();
+    EXPECT_TRUE(Line.Sent.empty());
+    EXPECT_EQ(Line.Opens, 0);
+  }
+}
+
+TEST_F(StartDoorTest, AShortPcboardSysBesideUsersSysIsShownAndEnds) {
+  PutBytes("USERS.SYS", SampleUsersSys(1499, 258));
+  PutBytes("PCBOARD.SYS", SamplePcboardSys().substr(0, 100));
+  PutConfig(At("USERS.SYS"));
+  std::string shown;
+  int16_t colour = 0;
+  Clock.OnWait = [&] {
+    if (!shown.empty()) return;
+    shown = LocalScreenRowText(1).substr(0, 25);
+    colour = static_cast<int16_t>(ConsoleCell(1, 1) >> 8);
+  };
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_EQ(shown, "Error reading PCBOARD.SYS");
+  EXPECT_EQ(colour, 15);
+  EXPECT_GE(Clock.WaitedMillis, 3900);
+  EXPECT_EQ(ErrorLog(), "");
+  EXPECT_TRUE(Line.Sent.empty());
+}
+
+TEST_F(StartDoorTest, ABlankPcboardRateEndsWithNothingShown) {
+  std::string sys = SamplePcboardSys();
+  SetText(sys, 18, "     ");
+  PutBytes("PCBOARD.SYS", sys);
+  PutConfig(At("PCBOARD.SYS"));
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_EQ(Clock.WaitedMillis, 0);
+  EXPECT_EQ(ScreenRow(1), "");
+  EXPECT_EQ(ErrorLog(), "");
+  EXPECT_TRUE(Line.Sent.empty());
 }
 
 TEST_F(StartDoorTest, DropFileOfNoKnownFormatStops) {

@@ -1,15 +1,9 @@
 #include "dropfiles/caller_record.h"
 
-#include "dropfiles/formats.h"
-
 namespace klinkum {
 
 CallerRecord Caller;
 
-void ResetCallerRecord() {
-  Caller = CallerRecord{};
-  for (const DropFileFormat& format : DropFileFormats())
-    if (format.forget != nullptr) format.forget();
-}
+void ResetCallerRecord() { Caller = CallerRecord{}; }
 
 }  // namespace klinkum

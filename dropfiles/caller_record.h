@@ -132,7 +132,7 @@ struct CallerRecord {
 
   // Carried fields two formats share: read by a format's reader, written
   // back unchanged by the writer of the same format. Lines only one format
-  // carries stay in that format's file.
+  // carries go back from DropFileLines.
   std::string LockingText;      // DOOR.SYS line 40, DORINFOx.DEF line 6
   std::string AnsiNgText;       // DOOR.SYS line 39, USERINFO.DAT line 4
   std::string PcbNodeChat;      // PCBOARD.SYS byte 12

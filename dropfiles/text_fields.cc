@@ -108,9 +108,9 @@ int16_t FieldMinuteOfDay(const std::string& hhmm) {
   return static_cast<int16_t>(NumericValue(hours) * 60 + NumericValue(minutes));
 }
 
-void SetLogonTimeToNow() {
-  Caller.LogonTime = TimeText().substr(0, 5);
-  Caller.LogonMinute = FieldMinuteOfDay(Caller.LogonTime);
+void SetLogonTimeToNow(CallerRecord& record) {
+  record.LogonTime = TimeText().substr(0, 5);
+  record.LogonMinute = FieldMinuteOfDay(record.LogonTime);
 }
 
 bool FlagOf(const std::string& line) { return line == "Y"; }
@@ -144,13 +144,9 @@ void RequireCallerLines(size_t fewest, const std::string& format) {
 
 const std::string& DropFileProblem() { return Problem; }
 
-bool LinesFollowFormat(size_t count) { return Caller.DropFileLines.size() > count; }
-
-std::string CarriedNumberText(int32_t value, size_t lineNumber) {
-  if (lineNumber >= 1 && lineNumber <= Caller.DropFileLines.size()) {
-    std::string asRead = TrimBlanks(Caller.DropFileLines[lineNumber - 1]);
-    if (IsBeyondInt32(NumericValue(asRead)) && value == CarriedNumber(asRead)) return asRead;
-  }
+std::string CarriedNumberText(int32_t value, const std::string& asRead) {
+  const std::string trimmed = TrimBlanks(asRead);
+  if (IsBeyondInt32(NumericValue(trimmed)) && value == CarriedNumber(trimmed)) return trimmed;
   return DecimalText(value);
 }
 

@@ -31,10 +31,9 @@ TEST_F(TextReadersTest, MissingFileIsFileNotFoundAtTheFormatsLocation) {
     EXPECT_EQ(failure.error, 53);
     EXPECT_EQ(failure.location, row.location);
     EXPECT_EQ(Caller.DropFileType, static_cast<DropFileKind>(row.type));
-    bool shown = false;
+    // Start-up shows the message (StartDoorTest); the reader draws nothing.
     for (int16_t screenRow = 1; screenRow <= 25; screenRow++)
-      shown |= LocalScreenRowText(screenRow).find("Error reading System File!!") != std::string::npos;
-    EXPECT_TRUE(shown);
+      EXPECT_EQ(LocalScreenRowText(screenRow), std::string(80, ' '));
   }
 }
 
