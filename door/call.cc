@@ -31,6 +31,13 @@ void Call::Print(const std::string& text, const PrintOptions& options) { PrintTe
 
 void Call::PressEnter() { klinkum::PressEnter(); }
 
+void Call::TurnColourOn() { TurnCallerColourOn(); }
+
+void TurnCallerColourOn() {
+  Caller.ColorOn = true;
+  Caller.AnsiOn = true;
+}
+
 void Call::End(const std::string& farewell) { EndCall(farewell); }
 
 Call& StartCall(const DoorConfig& config) {

@@ -47,10 +47,15 @@ class Call {
   void Print(const std::string& text, const PrintOptions& options = {});
   /// Waits for Enter.
   void PressEnter();
+  /// The caller asked for colour: ANSI and colour for the rest of the call.
+  void TurnColourOn();
 
   /// Farewell ("Y" shows it), the drop file handed back, exit code 0.
   [[noreturn]] void End(const std::string& farewell = "Y");
 };
+
+/// The caller asked for colour: ANSI and colour for the rest of the call.
+void TurnCallerColourOn();
 
 /// Reads the configuration file and drop file the command line names (or
 /// the local-mode defaults), draws the status line, opens and watches the

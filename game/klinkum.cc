@@ -103,8 +103,7 @@ bool AskForColour() {
                                                         .promptBg = kGreen, .row = 12, .column = 2}));
     ClearScreen();
     if (answer == "Y") {
-      Caller.ColorOn = true;
-      Caller.AnsiOn = true;
+      TurnCallerColourOn();
       return true;
     }
     if (answer == "N") return false;
