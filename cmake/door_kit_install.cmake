@@ -12,7 +12,7 @@ foreach(layer platform dropfiles screen door)
     FILES_MATCHING PATTERN "*.h"
     PATTERN "fake" EXCLUDE PATTERN "testdata" EXCLUDE PATTERN "fuzz_corpus" EXCLUDE
     PATTERN "*_posix.h" EXCLUDE PATTERN "*_testing.h" EXCLUDE PATTERN "*_fuzzing.h" EXCLUDE
-    PATTERN "*_test_*.h" EXCLUDE PATTERN "*_samples.h" EXCLUDE PATTERN "kit_reset.h" EXCLUDE)
+    PATTERN "*_test_*.h" EXCLUDE PATTERN "door_globals.h" EXCLUDE PATTERN "caller_global.h" EXCLUDE PATTERN "*_samples.h" EXCLUDE PATTERN "kit_reset.h" EXCLUDE)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/door/door_kit.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum RENAME door.h)
 

@@ -1,8 +1,10 @@
 #include "door/call.h"
 
+#include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/start_door.h"
 #include "dropfiles/call_time.h"
+#include "dropfiles/caller_global.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -23,6 +25,8 @@ const CallerRecord& Call::Record() const { return Caller; }
 
 const DoorGlobals& Call::State() const { return Door; }
 
+const std::string& Call::FileStem() const { return Door.FileStem; }
+
 int16_t Call::MinutesLeft() const { return CallMinutesAt(Caller, MinuteOfDay(TimeText())).left; }
 
 std::string Call::Ask(const std::string& prompt, const AskOptions& options) { return AskInput(prompt, options); }
@@ -40,8 +44,16 @@ void TurnCallerColourOn() {
 
 void Call::End(const std::string& farewell) { EndCall(farewell); }
 
+namespace {
+
+Call TheCall;
+
+}  // namespace
+
+const Call& CurrentCall() { return TheCall; }
+
 Call& StartCall(const DoorConfig& config) {
-  static Call call;
+  Call& call = TheCall;
   Caller.DoorName = config.name;
   Caller.DoorVersion = config.version;
   Door.FileStem = config.fileStem;

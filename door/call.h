@@ -13,11 +13,12 @@
 #include <string>
 
 #include "door/ask_input.h"
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "screen/display.h"
 
 namespace klinkum {
+
+struct DoorGlobals;  // door/door_globals.h, the kit's own
 
 struct DoorConfig {
   std::string name;         // the door's name: status line, log, farewell
@@ -36,6 +37,8 @@ class Call {
   const CallerRecord& Record() const;
   /// The door's state: command line, configuration, the last key.
   const DoorGlobals& State() const;
+  /// The start of the door's own file names, as configured.
+  const std::string& FileStem() const;
 
   /// Minutes the caller has left now, as the status line shows them.
   int16_t MinutesLeft() const;
@@ -61,6 +64,9 @@ void TurnCallerColourOn();
 /// the local-mode defaults), draws the status line, opens and watches the
 /// line. Does not return when the configuration is unusable.
 Call& StartCall(const DoorConfig& config);
+
+/// The call StartCall started, for the parts of a door that were not handed it.
+const Call& CurrentCall();
 
 /// A whole door: starts the call, runs `door` on it and ends the call when
 /// it returns. A failure on the way is shown, logged and ends the program

@@ -11,6 +11,7 @@
 #include "door/end_call.h"
 #include "door/start_door.h"
 #include "door/sysop_keys.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_samples.h"
 #include "platform/system.h"
 #include "screen/door_log.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -30,4 +30,8 @@ constexpr size_t kSysopNameLimit = 80 - 14;
 /// costs the caller no megabytes.
 void CleanCallerNames();
 
+/// Caller.UserName in the capitalisation of names (NameCase), as a door
+/// keeps it in its own files.
+void NameCaseCallerName();
+
 }  // namespace klinkum

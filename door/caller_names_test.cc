@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "dropfiles/caller_global.h"
 #include "platform/text.h"
 
 namespace klinkum {

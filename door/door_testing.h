@@ -15,6 +15,7 @@
 #include "door/door_globals.h"
 #include "door/kit_reset.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/readers.h"
 #include "platform/clock.h"

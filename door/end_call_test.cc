@@ -4,6 +4,7 @@
 
 #include "door/door_testing.h"
 #include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 
 namespace klinkum {
 

@@ -9,6 +9,7 @@
 #include "door/door_testing.h"
 #include "door/kit_reset.h"
 #include "door/start_door.h"
+#include "dropfiles/caller_global.h"
 
 namespace klinkum {
 

@@ -15,6 +15,7 @@
 #include "door/end_call.h"
 #include "door/sysop_keys.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/readers.h"

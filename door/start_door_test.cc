@@ -5,6 +5,7 @@
 #include "door/door_testing.h"
 #include "door/kit_reset.h"
 #include "door/sysop_keys.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/text_fields.h"
 #include "platform/console.h"

@@ -9,6 +9,7 @@
 #include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"

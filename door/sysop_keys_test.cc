@@ -12,6 +12,7 @@
 #include "door/ask_input.h"
 #include "door/door_globals.h"
 #include "door/door_testing.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"

@@ -6,6 +6,7 @@
 #include "door/door_error.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"

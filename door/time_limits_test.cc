@@ -6,6 +6,7 @@
 #include "door/door_testing.h"
 #include "door/end_call.h"
 #include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "screen/display.h"
 
 namespace klinkum {

@@ -150,8 +150,6 @@ struct CallerRecord {
   std::vector<std::string> DropFileLines;
 };
 
-extern CallerRecord Caller;
-
 // Empties the record (tests start from here).
 void ResetCallerRecord();
 

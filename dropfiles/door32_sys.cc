@@ -1,6 +1,7 @@
 // DOOR32.SYS: eleven lines, written by today's BBS software for native
 // doors, never read back. Line 2 is a descriptor the door inherits (or,
 // for a door on standard input and output, a number that means nothing).
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"

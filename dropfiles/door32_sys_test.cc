@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/line_formats.h"
 #include "dropfiles/pcboard_layouts.h"

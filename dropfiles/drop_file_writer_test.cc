@@ -6,6 +6,7 @@
 
 #include "door/door_testing.h"
 #include "door/end_call.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/readers.h"

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 
 #include "dropfiles/line_formats.h"

@@ -3,6 +3,7 @@
 // door's configuration file.
 #include <algorithm>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_table.h"
 #include "dropfiles/readers.h"

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_files.h"
 
 #include "dropfiles/caller_record.h"

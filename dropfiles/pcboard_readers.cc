@@ -6,6 +6,7 @@
 // the writers can hand back every byte the door does not name.
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_fields.h"
 #include "dropfiles/pcboard_files.h"

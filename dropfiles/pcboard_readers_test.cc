@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_test_dir.h"
 #include "dropfiles/readers.h"
 #include "platform/console.h"

@@ -1,4 +1,5 @@
 // Any PCBOARD.SYS: read, then handed back, beside sound PCBOARD.DAT and users file.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"

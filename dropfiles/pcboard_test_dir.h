@@ -10,6 +10,7 @@
 
 #include "door/door_globals.h"
 #include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_samples.h"
 #include "platform/failure.h"

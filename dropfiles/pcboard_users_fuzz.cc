@@ -1,4 +1,5 @@
 // Any users file, with the caller's record number from the first byte.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_test_dir.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"

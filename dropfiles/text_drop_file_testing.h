@@ -15,6 +15,7 @@
 
 #include "door/door_globals.h"
 #include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/text_fields.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Any USERS.SYS: read, then handed back, beside sound PCBoard files.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"

@@ -18,6 +18,7 @@
 
 #include "door/door_globals.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/score_file.h"

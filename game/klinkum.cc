@@ -9,9 +9,7 @@
 
 #include "door/ask_input.h"
 #include "door/call.h"
-#include "door/door_globals.h"
 #include "door/end_call.h"
-#include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/play_screen.h"
 #include "game/score_file.h"
@@ -95,7 +93,7 @@ namespace {
 
 bool AskForColour() {
   while (true) {
-    PrintText(Caller.FirstName + ", You Need Color On To Operate This Door!",
+    PrintText(CurrentCall().Record().FirstName + ", You Need Color On To Operate This Door!",
               {.fg = kLightRed, .row = 11, .column = 2, .newLine = true});
     const std::string answer =
         UpperAscii(AskInput("Turn Color On < Y/n >? ", {.maxLength = 1, .timeout = 180,
@@ -108,7 +106,7 @@ bool AskForColour() {
     }
     if (answer == "N") return false;
     if (answer == "-1") EndForNoAnswer();
-    Centred(Caller.FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
+    Centred(CurrentCall().Record().FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
     PressEnter();
     ClearScreen();
   }
@@ -121,10 +119,10 @@ void TitleScreen() {
   NewLines(1);
   for (const char* line : kLogo) Centred(line, kLightRed);
   NewLines(2);
-  Centred(Caller.BbsName + " Presents The Klinkum Game", kLightBlue);
-  Centred("Your Sysop Is " + Caller.SysopName, kLightBlue);
+  Centred(CurrentCall().Record().BbsName + " Presents The Klinkum Game", kLightBlue);
+  Centred("Your Sysop Is " + CurrentCall().Record().SysopName, kLightBlue);
   NewLines(1);
-  Centred(Caller.FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
+  Centred(CurrentCall().Record().FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
   NewLines(1);
   Centred(kCredit, kBrightWhite);
   NewLines(1);
@@ -158,7 +156,7 @@ void OfferInstructions() {
 
 void EndOfGame() {
   ClearScreen();
-  Centred(Caller.FirstName + (Game.AllThrowsUsed
+  Centred(CurrentCall().Record().FirstName + (Game.AllThrowsUsed
                                   ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
                                   : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
           kLightGreen, 12);
@@ -169,7 +167,7 @@ void EndOfGame() {
                   std::to_string(Game.GameScore) + ", month " + std::to_string(Game.MonthScore));
   ClearScreen();
   Centred("Thank You For Playing Klinkum!", kYellow, 12);
-  Centred("Loading " + Caller.BbsName + ", Please Stand By!", kLightMagenta, 13);
+  Centred("Loading " + CurrentCall().Record().BbsName + ", Please Stand By!", kLightMagenta, 13);
   EndCall("N");
 }
 
@@ -178,7 +176,7 @@ void EndOfGame() {
 void PlayGame() {
   try {
     ClearScreen();
-    if (Caller.AnsiOn || AskForColour()) {
+    if (CurrentCall().Record().AnsiOn || AskForColour()) {
       MonthlyCheck();
       TitleScreen();
       OfferInstructions();

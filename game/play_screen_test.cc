@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/play_screen.h"
 
 #include <gtest/gtest.h>

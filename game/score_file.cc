@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "door/door_globals.h"
+#include "door/call.h"
+#include "door/caller_names.h"
 #include "door/end_call.h"
 #include "door/time_limits.h"
-#include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/top_ten.h"
@@ -21,12 +21,11 @@
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "screen/error_trap.h"
-#include "screen/name_case.h"
 
 namespace klinkum::game {
 
 std::string TrimmedStem() {
-  const std::string& stem = Door.FileStem;
+  const std::string& stem = CurrentCall().FileStem();
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
@@ -44,7 +43,7 @@ constexpr int kLockStepMilliseconds = 25;
 }
 
 std::string FreshScoreFile() {
-  std::string text = Door.FileStem + ".BLT\r\n";
+  std::string text = CurrentCall().FileStem() + ".BLT\r\n";
   for (int i = 0; i < 10; i++) text += "0,NO NAME\r\n";
   return text;
 }
@@ -77,9 +76,9 @@ int32_t RecordScore(const std::string& record) {
 int32_t LookUpMonthScore() {
   std::string name = ScoreFileName();
   if (!FileExists(name)) return 0;
-  NameCase(Caller.UserName);
+  NameCaseCallerName();
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
-  std::string wanted = UpperAscii(Caller.UserName);
+  std::string wanted = UpperAscii(CurrentCall().Record().UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
   for (size_t i = 1; i < lines.size(); i++) {

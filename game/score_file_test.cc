@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/score_file.h"
 
 #include <gtest/gtest.h>

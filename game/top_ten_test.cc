@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/top_ten.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/display.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/door_log.h"
 
 #include "dropfiles/caller_record.h"

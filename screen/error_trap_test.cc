@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/error_trap.h"
 
 #include <gtest/gtest.h>

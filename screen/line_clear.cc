@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/line_clear.h"
 
 #include <string>

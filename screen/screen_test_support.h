@@ -7,6 +7,7 @@
 
 #include "door/door_globals.h"
 #include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"

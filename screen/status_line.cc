@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/status_line.h"
 
 #include <string>
