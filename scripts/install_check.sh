@@ -68,6 +68,7 @@ done
 pc=$(find "$prefix" -name klinkum-door.pc | head -n 1)
 check "klinkum-door.pc is installed" test -n "$pc"
 for f in include/klinkum/door.h include/klinkum/door/call.h; do check "installed $f" test -s "$prefix/$f"; done
+check "no installed header declares a mutable global" bash -c "! grep -rqP '^\s*extern (?!const)' '$prefix/include/klinkum'"
 check "libklinkum-door.a is installed" bash -c "find '$prefix' -name libklinkum-door.a | grep -q ."
 export PKG_CONFIG_PATH=${pc%/*}
 check "pkg-config's flags name the prefix" bash -c "pkg-config --cflags --libs klinkum-door | grep -qF -- '-I$prefix/include'"
