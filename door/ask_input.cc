@@ -8,6 +8,7 @@
 #include "door/door_globals.h"
 #include "door/sysop_keys.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -17,6 +18,8 @@
 #include "screen/display.h"
 #include "screen/line_clear.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -200,14 +203,14 @@ void TakeBackOneCharacter(Answer& answer, const AskOptions& options) {
     answer.DropLast();
     ConsoleSetCursor(CursorRow(), CursorCol());
   } else if (!answer.Text.empty()) {
-    int16_t row = CursorRow(), col = CursorCol();
+    CellPlace place = {.row = CursorRow(), .column = CursorCol()};
     if (echo) {
-      if (Caller.DisplayOn) LocalBackspace(row, col);
+      if (Caller.DisplayOn) place = LocalBackspace();
       if (!Caller.LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
-    SetCursorRecord(row, col);
+    SetCursorRecord(place.row, place.column);
     answer.DropLast();
-    ConsoleSetCursor(row, col);
+    ConsoleSetCursor(place.row, place.column);
   }
   if (answer.Text.empty() && !answer.Wrapped.empty()) {
     // Back to the end of the previous row, behind its blank.
@@ -302,7 +305,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
       Door.LastKeyTime = now;
       KeyCodeOf(keys.Local);
       const int32_t before = SecondsSinceMidnight();
-      const bool leaveChat = SysopKeys();
+      const bool leaveChat = SysopKeys(Door.KeyCode);
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
       if (leaveChat && Door.ChatActive) return kEscText;
@@ -372,3 +375,5 @@ void KeyCodeOf(const std::string& key) {
   const int code = CodeOf(key);
   Door.KeyCode = static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
 }
+
+}  // namespace klinkum

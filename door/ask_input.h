@@ -7,6 +7,8 @@
 
 #include "screen/colours.h"
 
+namespace klinkum {
+
 /// The longest answer: far beyond typing, short of what a flood could grow
 /// to. Keys beyond it are dropped with one bell.
 constexpr size_t kMaxAnswerLength = 100000;
@@ -44,3 +46,5 @@ void ResetAskInput();
 /// Door.KeyCode for a key text: a character's code, or scan code x 256 for
 /// NUL + scan code.
 void KeyCodeOf(const std::string& key);
+
+}  // namespace klinkum

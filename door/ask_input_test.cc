@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "dropfiles/caller_global.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -438,3 +441,5 @@ TEST(KeyCodeOf, CodesOfKeys) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

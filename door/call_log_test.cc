@@ -11,9 +11,12 @@
 #include "door/end_call.h"
 #include "door/start_door.h"
 #include "door/sysop_keys.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_samples.h"
 #include "platform/system.h"
 #include "screen/door_log.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -40,7 +43,7 @@ class CallLogTest : public DoorTest {
     PutLines("DOOR.CFG", lines);
   }
 
-  static bool Ends(const std::function<void()>& step) { return ::Ends(step); }
+  static bool Ends(const std::function<void()>& step) { return klinkum::Ends(step); }
 
   static bool StartEnds(const std::string& tail) {
     Door.CommandTail = tail;
@@ -98,7 +101,7 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
          CheckTimeLimits(idleStart);
        },
        "time expired"},
-      {"sysop's F8", [] { Door.KeyCode = kF8; SysopKeys(); }, "sysop dropped the caller"},
+      {"sysop's F8", [] { SysopKeys(kF8); }, "sysop dropped the caller"},
       {"the game's outcome", [] { NoteCallOutcome("game over, score 57"); EndCall("N"); },
        "game over, score 57"},
       {"no outcome told", [] { EndCall(""); }, "ended"},
@@ -279,3 +282,5 @@ TEST_F(CallLogTest, NodeFromTheCommandLineIsGtUsersNode) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

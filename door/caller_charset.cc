@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -9,6 +10,8 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "screen/door_log.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -150,3 +153,5 @@ void ChooseCallerCharset(const std::string& given) {
   if (!given.empty())
     LogCallNote(std::string("character set ") + CharacterSetName(choice.Set) + ", " + choice.How);
 }
+
+}  // namespace klinkum

@@ -16,6 +16,8 @@
 
 #include "platform/charset.h"
 
+namespace klinkum {
+
 /// Chooses the set by `given`, the /CHARSET: value (empty: none given),
 /// asks the terminal for AUTO, and sets it on the line, or in a local game
 /// on the local terminal. Logs the choice when `given` is not empty.
@@ -23,3 +25,5 @@ void ChooseCallerCharset(const std::string& given);
 
 /// How long AUTO waits for the terminal's answers.
 constexpr int kCharsetAnswerMs = 500;
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 #include "door/door_testing.h"
 #include "screen/door_log.h"
 
+namespace klinkum {
+
 namespace {
 
 class CallerCharsetTest : public DoorTest {
@@ -110,3 +112,5 @@ TEST_F(CallerCharsetTest, NamedSetsAndTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -1,7 +1,11 @@
 #include "door/caller_names.h"
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/text.h"
+#include "screen/name_case.h"
+
+namespace klinkum {
 
 void CleanCallerNames() {
   Caller.UserName = WithoutControlBytes(Caller.UserName).substr(0, kUserNameLimit);
@@ -11,3 +15,7 @@ void CleanCallerNames() {
   Caller.BbsName = Caller.BbsName.substr(0, kBbsNameLimit);
   Caller.SysopName = Caller.SysopName.substr(0, kSysopNameLimit);
 }
+
+void NameCaseCallerName() { NameCase(Caller.UserName); }
+
+}  // namespace klinkum

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+namespace klinkum {
+
 /// The longest full name a place of the plain bulletin holds on one line.
 constexpr size_t kUserNameLimit = 42;
 /// No part of a name is longer than the whole.
@@ -27,3 +29,9 @@ constexpr size_t kSysopNameLimit = 80 - 14;
 /// SysopName) to the most its widest use shows: a drop file's huge field
 /// costs the caller no megabytes.
 void CleanCallerNames();
+
+/// Caller.UserName in the capitalisation of names (NameCase), as a door
+/// keeps it in its own files.
+void NameCaseCallerName();
+
+}  // namespace klinkum

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "dropfiles/caller_global.h"
 #include "platform/text.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -86,3 +89,5 @@ TEST_F(CleanCallerNamesTest, CutsEveryShownTextToItsRoom) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

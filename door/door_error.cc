@@ -3,6 +3,8 @@
 #include "platform/console.h"
 #include "screen/error_trap.h"
 
+namespace klinkum {
+
 void DoorErrorHandler(const RunTimeFailure& failure) {
   const int16_t location = failure.location == kNoLocation ? 0 : failure.location;
   try {
@@ -13,3 +15,5 @@ void DoorErrorHandler(const RunTimeFailure& failure) {
   }
   ReportError(failure.error, location);
 }
+
+}  // namespace klinkum

@@ -12,6 +12,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 
+namespace klinkum {
+
 /// Clears the local screen and reports the failure (location 0 when no step
 /// claimed it) through ReportError. Never returns.
 [[noreturn]] void DoorErrorHandler(const RunTimeFailure& failure);
@@ -27,3 +29,5 @@ void RunUnderDoorHandler(Fn&& fn) {
     DoorErrorHandler(FailureOf(e));
   }
 }
+
+}  // namespace klinkum

@@ -10,6 +10,8 @@
 
 #include "door/door_testing.h"
 
+namespace klinkum {
+
 namespace {
 
 class DoorErrorTest : public DoorTest {};
@@ -47,3 +49,5 @@ TEST_F(DoorErrorTest, LibraryFailureOutsideAnyStepReportsLocationZero) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

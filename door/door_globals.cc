@@ -5,6 +5,8 @@
 #include "screen/door_log.h"
 #include "screen/status_line.h"
 
+namespace klinkum {
+
 DoorGlobals Door;
 
 void ResetDoorGlobals() {
@@ -15,3 +17,5 @@ void ResetDoorGlobals() {
   ResetAskInput();
   ResetDoorLog();
 }
+
+}  // namespace klinkum

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 struct DoorGlobals {
   // Identity, set by the game before start-up.
   std::string FileStem;         // "Klinkum": score file and plain bulletin names
@@ -42,3 +44,5 @@ extern DoorGlobals Door;
 
 // Back to the values at program start (tests start from here).
 void ResetDoorGlobals();
+
+}  // namespace klinkum

@@ -13,21 +13,24 @@
 #include <vector>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/readers.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
-#include "screen/display.h"
 #include "platform/local_screen.h"
 #include "platform/serial.h"
-#include "support/program_reset.h"
+#include "screen/display.h"
+
+namespace klinkum {
 
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
+    ResetKit();
   }
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.
@@ -50,8 +53,7 @@ class DoorTest : public ::testing::Test {
     Caller.BaudRate = "38400";
     Caller.LocalMode = false;
     Caller.ComPort = 1;
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
   }
@@ -140,3 +142,5 @@ class DoorTest : public ::testing::Test {
   ScopedWorkDir WorkDir;
   const std::filesystem::path Dir = WorkDir.Path();
 };
+
+}  // namespace klinkum

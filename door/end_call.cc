@@ -4,6 +4,7 @@
 
 #include "door/door_error.h"
 #include "door/door_globals.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/text_fields.h"
@@ -17,6 +18,8 @@
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -69,8 +72,12 @@ void HandBackDropFile() {
   WaitSeconds(4);
 }
 
-void EndCall(const std::string& farewell) {
+void EndCall(const std::string& farewell, const EndOptions& options) {
   Door.CallEnding = true;
+  if (options.error != 0) {
+    Door.PendingError = options.error;
+    Door.PendingErrorLocation = options.location;
+  }
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
     if (Door.CommandTail.find("LOCAL") != std::string::npos) {
@@ -89,3 +96,5 @@ void EndCall(const std::string& farewell) {
   });
   EndProgram();
 }
+
+}  // namespace klinkum

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
-#include "support/program_reset.h"
+#include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -34,7 +37,7 @@ TEST_F(EndCallTest, FarewellToThePlainCaller) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     StartRemoteCall();
     Caller.BbsName = row.bbs;
     EXPECT_TRUE(Ends([&] { EndCall(row.farewell); }));
@@ -150,3 +153,5 @@ TEST_F(EndCallTest, NoPendingErrorLeavesTheLogAlone) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

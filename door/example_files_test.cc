@@ -7,8 +7,11 @@
 #include <string>
 
 #include "door/door_testing.h"
+#include "door/kit_reset.h"
 #include "door/start_door.h"
-#include "support/program_reset.h"
+#include "dropfiles/caller_global.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -31,7 +34,7 @@ TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    ResetProgram();
+    ResetKit();
     System.Environment["PCBNODE"] = "3";
     PutBytes("KLINKUM.CFG", Example(row.file));
     Door.CommandTail = "KLINKUM.CFG /FD";
@@ -44,3 +47,5 @@ TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -15,6 +15,7 @@
 #include "door/end_call.h"
 #include "door/sysop_keys.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/readers.h"
@@ -33,6 +34,8 @@
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -387,7 +390,7 @@ void OpenCallerPort() {
   if (Door.FossilMode) {
     // Standard input and output carry the call whatever port the drop file
     // names, none included (a local call under /FD).
-    OpenPort(std::max<int16_t>(Caller.ComPort, 1), Door.FossilStatus, {.fossil = true});
+    Door.FossilStatus = OpenPort(std::max<int16_t>(Caller.ComPort, 1), {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
       NoteCallOutcome("the caller's line (standard input and output) is not open");
@@ -397,7 +400,7 @@ void OpenCallerPort() {
       EndCall("Y");
     }
   } else {
-    OpenPort(Caller.ComPort, Door.IrqNumber);
+    OpenPort(Caller.ComPort, {.irq = Door.IrqNumber});
   }
 }
 
@@ -412,9 +415,7 @@ void StartDoor() {
       // caller's line and must not show the sysop's screen.
       AttachLocalTerminal(!Door.FossilMode);
 
-      int16_t major = 0, minor = 0;
-      GetDosVersion(major, minor);
-      if (major < 3) StopForOldDos();
+      if (GetDosVersion().major < 3) StopForOldDos();
 
       Caller.TimeAdjust = 0;
       Caller.DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
@@ -431,3 +432,5 @@ void StartDoor() {
     ChooseCallerCharset(Given.Charset);
   });
 }
+
+}  // namespace klinkum

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "door/kit_reset.h"
 #include "door/sysop_keys.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/text_fields.h"
 #include "platform/console.h"
 #include "platform/local_screen.h"
 #include "screen/status_line.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST_F(StartDoorTest, OptionsOfTheCommandTail) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tail);
-    ResetProgram();
+    ResetKit();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS");
     if (row.irqVariable != nullptr) System.Environment["IRQ"] = row.irqVariable;
@@ -122,7 +125,7 @@ TEST_F(StartDoorTest, FirstNameAndConnectRate) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS", {{2, row.rate}, {10, row.userName}});
     Start("DOOR.CFG");
@@ -146,7 +149,7 @@ TEST_F(StartDoorTest, NamesFromTheDropFileComeInWithoutControlBytes) {
 TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
   for (const char* tail : {"DOOR.CFG LOCAL", "C:\\LOCAL\\DOOR.CFG"}) {
     SCOPED_TRACE(tail);
-    ResetProgram();
+    ResetKit();
     SetFakeDateTime(1995, 1, 2, 9, 5, 0);
     Start(tail);  // no DOOR.CFG exists
     EXPECT_EQ(Caller.UserName, "SysOp");
@@ -188,7 +191,7 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     System.Environment = row.environment;
     PutConfig(row.line1);
     StartEnds("DOOR.CFG");  // none of the drop files exists
@@ -220,7 +223,7 @@ TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    ResetProgram();
+    ResetKit();
     std::filesystem::remove(At("PHAND.ERR"));
     PutConfig(row.path);
     EXPECT_TRUE(StartEnds("DOOR.CFG"));
@@ -282,7 +285,7 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     PutLines("GTUSER.BBS", {"A JOHN PUBLIC X 2400 ANSI 12-21-94 60 60 11:45"});
     PutConfig("GTUSER.BBS", row.more);
     Start("DOOR.CFG");
@@ -310,7 +313,7 @@ TEST_F(StartDoorTest, AMissingDropFileIsShownThenError53AtItsReader) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    ResetProgram();
+    ResetKit();
     std::filesystem::remove(At("PHAND.ERR"));
     PutConfig(row.file);
     std::string shown;
@@ -529,7 +532,7 @@ TEST_F(StartDoorTest, FlagOptionsAreWholeWordsInAnyCase) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tail);
-    ResetProgram();
+    ResetKit();
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS");
     Start(row.tail);
@@ -559,7 +562,7 @@ TEST_F(StartDoorTest, TheKeyboardIsTheCallersInALocalCallFromADropFile) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     Line.Descriptors = {{7, false}};
     PutConfig("DOOR32.SYS");
     PutLines("DOOR32.SYS", {row.commType, "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
@@ -577,7 +580,7 @@ TEST_F(StartDoorTest, TheKeyboardIsTheCallersInALocalCallFromADropFile) {
 TEST_F(StartDoorTest, RawOptionTakesTheSocketWithoutTelnet) {
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "/RAW" : "telnet");
-    ResetProgram();
+    ResetKit();
     Line.Descriptors = {{7, true}};
     PutConfig("DOOR32.SYS");
     PutLines("DOOR32.SYS", {"2", "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
@@ -603,7 +606,7 @@ TEST_F(StartDoorTest, NoCarrierOnADeviceWithModemLinesEndsAtOnce) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     std::filesystem::remove(At("Klinkum.LOG"));
     Door.FileStem = "Klinkum";
     Line.ModemLines = row.modemLines;
@@ -631,3 +634,5 @@ TEST_F(StartDoorTest, NoCarrierOnADeviceWithModemLinesEndsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -1,5 +1,5 @@
-// The sysop's keys. AskInput hands every local key here with Door.KeyCode
-// set; keys not listed do nothing. Chat and shell save the local screen and
+// The sysop's keys. AskInput hands every local key here as its key code;
+// keys not listed do nothing. Chat and shell save the local screen and
 // repaint it on both sides afterwards.
 #include "door/sysop_keys.h"
 
@@ -9,6 +9,7 @@
 #include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -18,6 +19,8 @@
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -101,10 +104,10 @@ bool SysopMayShell() {
   return !Door.CallerAtKeyboard && (Door.LocalGame || Door.ShellWanted);
 }
 
-bool SysopKeys() {
+bool SysopKeys(int16_t key) {
   // In a local call from a drop file the keyboard is the caller's.
-  if (Door.CallerAtKeyboard && SysopOnly(Door.KeyCode)) return false;
-  switch (Door.KeyCode) {
+  if (Door.CallerAtKeyboard && SysopOnly(key)) return false;
+  switch (key) {
     case kUp: Caller.TimeAdjust -= 5; UpdateStatusLine(); break;
     case kDown: Caller.TimeAdjust += 5; UpdateStatusLine(); break;
     case kLeft: Caller.SecurityLevel -= 1; UpdateStatusLine(); break;
@@ -195,14 +198,12 @@ void SysopChat() {
 void RepaintScreen(const ScreenImage& image) {
   ClearScreen();
   std::string run;
-  int16_t runFg = 0, runBg = 0;
+  auto [runFg, runBg] = SplitAttribute(image[0] >> 8);
   bool runBlink = false;
-  SplitAttribute(runFg, runBg, image[0] >> 8);
   if (runFg > 15) runFg -= 16;
 
   for (int i = 0; i < 1840; ++i) {
-    int16_t fg = 0, bg = 0;
-    SplitAttribute(fg, bg, image[i] >> 8);
+    auto [fg, bg] = SplitAttribute(image[i] >> 8);
     const bool blink = fg > 15;
     if (blink) fg -= 16;
     const char character = static_cast<char>(image[i] & 0xFF);
@@ -223,3 +224,5 @@ void RepaintScreen(const ScreenImage& image) {
     }
   }
 }
+
+}  // namespace klinkum

@@ -2,11 +2,16 @@
 // bar, display, chat, shell and sending the caller back to the BBS.
 #pragma once
 
+#include <cstdint>
+
 #include "screen/screen_save.h"
 
-/// Acts on Door.KeyCode, the local key of the current input pass. True when
-/// the key is the sysop's Esc during a chat, which asks the chat to end.
-bool SysopKeys();
+namespace klinkum {
+
+/// Acts on `key`, the local key of the current input pass (character code,
+/// or scan code x 256). True when the key is the sysop's Esc during a chat,
+/// which asks the chat to end.
+bool SysopKeys(int16_t key);
 
 /// Whether F5 opens a shell: in a LOCAL game, and in a call only with
 /// /SHELL on the command line; never where the keyboard is the caller's.
@@ -20,3 +25,5 @@ void SysopShell();
 
 /// Draws rows 1..23 of `image` on both screens, one text run per colour run.
 void RepaintScreen(const ScreenImage& image);
+
+}  // namespace klinkum

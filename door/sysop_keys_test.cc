@@ -12,6 +12,7 @@
 #include "door/ask_input.h"
 #include "door/door_globals.h"
 #include "door/door_testing.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
@@ -19,6 +20,8 @@
 #include "platform/serial.h"
 #include "screen/display.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -51,8 +54,7 @@ class SysopKeysTest : public DoorTest {
   }
 
   static bool Press(int16_t code) {
-    Door.KeyCode = code;
-    return SysopKeys();
+    return SysopKeys(code);
   }
 
   static std::string Row(int16_t row) { return LocalScreenRowText(row); }
@@ -155,8 +157,7 @@ TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
 
 TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   Caller.LocalMode = false;
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   Caller.BbsName = "The Board";
   Door.CommandTail = "DOOR.CFG";
   Caller.DropFileType = DropFileKind::kGtUser;  // not written back
@@ -232,8 +233,7 @@ class RepaintScreenTest : public SysopKeysTest {
   void SetUp() override {
     SysopKeysTest::SetUp();
     Caller.LocalMode = false;
-    int16_t status = 0;
-    OpenPort(1, status);
+    OpenPort(1);
     Line.Sent.clear();
   }
 };
@@ -497,3 +497,5 @@ TEST_F(SysopCallTest, ChatOrShellDoesNotUseUpTheAnswerTime) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

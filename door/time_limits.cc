@@ -6,6 +6,7 @@
 #include "door/door_error.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -13,6 +14,8 @@
 #include "platform/serial.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -79,6 +82,12 @@ void CheckTimeLimits(int32_t& idleStart) {
   });
 }
 
+void PauseInCall(int32_t milliseconds, int32_t& idleStart) {
+  if (CarrierLost()) HandleCarrierLoss();
+  CheckTimeLimits(idleStart);
+  PauseMilliseconds(milliseconds);
+}
+
 void HandleCarrierLoss() {
   Door.CallEnding = true;
   NoteCallOutcome(LineStalled() ? "carrier lost: the line took no output for 60 seconds"
@@ -104,3 +113,5 @@ void CarrierEventHandler() {
   if (Door.CallEnding) return;
   HandleCarrierLoss();
 }
+
+}  // namespace klinkum

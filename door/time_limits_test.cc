@@ -5,8 +5,11 @@
 #include "door/ask_input.h"
 #include "door/door_testing.h"
 #include "door/end_call.h"
+#include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "screen/display.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -41,7 +44,7 @@ TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
     StartRemoteCall();
     Door.KeyboardTimeout = row.limit;
@@ -62,7 +65,7 @@ TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
 TEST_F(TimeLimitsTest, TimeExpiredBelowTwoMinutes) {
   for (int16_t left : {2, 1, 0}) {
     SCOPED_TRACE(left);
-    ResetProgram();
+    ResetKit();
     StartRemoteCall();
     Caller.MinutesLeftNow = left;
     int32_t idleStart = Door.LastKeyTime;
@@ -151,7 +154,7 @@ TEST_F(TimeLimitsTest, IdleCallerTimesOutAt301Seconds) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgram();
+    ResetKit();
     SetFakeDateTime(1995, 1, 2, row.hour, row.minute, 0);
     if (row.remote) {
       StartRemoteCall();
@@ -280,3 +283,5 @@ TEST_F(TimeLimitsTest, CarrierLostWithDisplayOffShowsNothing) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -1,5 +1,7 @@
 #include "dropfiles/byte_table.h"
 
+namespace klinkum {
+
 void DecodeBytes(const ByteLayout& layout, const RecordBytes& bytes, CallerRecord& record, uint8_t use) {
   for (const ByteField& row : layout.fields)
     if ((row.use & use) != 0 && row.codec.read != nullptr) row.codec.read(record, row.field, bytes, row);
@@ -43,3 +45,5 @@ std::vector<std::string> CheckByteLayout(const ByteLayout& layout) {
   }
   return problems;
 }
+
+}  // namespace klinkum

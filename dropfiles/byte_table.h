@@ -15,6 +15,8 @@
 #include "dropfiles/line_table.h"  // Slot
 #include "dropfiles/pcboard_fields.h"
 
+namespace klinkum {
+
 struct ByteField;
 
 /// How bytes become a field and back; nullptr where a codec only reads or
@@ -62,3 +64,5 @@ void EncodeBytes(const ByteLayout& layout, const CallerRecord& record, RecordByt
 /// one byte, a width or field kind the codec cannot take, a row no call
 /// uses or that a call uses the codec cannot serve. Empty when nothing is.
 std::vector<std::string> CheckByteLayout(const ByteLayout& layout);
+
+}  // namespace klinkum

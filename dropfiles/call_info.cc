@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 using C = CallerRecord;
@@ -132,3 +134,5 @@ const LineFormat kCallInfoFormat{
     .after = After,
     .written = nullptr,
 };
+
+}  // namespace klinkum

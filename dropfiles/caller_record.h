@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 // The drop-file format that was read, 0 when none was (a local call or a
 // stop before start-up read one). 5 was never given out.
 enum class DropFileKind : int16_t {
@@ -148,7 +150,7 @@ struct CallerRecord {
   std::vector<std::string> DropFileLines;
 };
 
-extern CallerRecord Caller;
-
 // Empties the record (tests start from here).
 void ResetCallerRecord();
+
+}  // namespace klinkum

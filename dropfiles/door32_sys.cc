@@ -1,6 +1,7 @@
 // DOOR32.SYS: eleven lines, written by today's BBS software for native
 // doors, never read back. Line 2 is a descriptor the door inherits (or,
 // for a door on standard input and output, a number that means nothing).
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"
@@ -8,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/handed_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -93,3 +96,5 @@ void TakeDoor32Line(const Door32LineOptions& options) {
     UseInheritedLine(fd, socket && !options.raw);
   });
 }
+
+}  // namespace klinkum

@@ -1,10 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "platform/errors.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -185,3 +188,5 @@ TEST_F(Door32SysTest, UnreadablePortLinesOfOtherFormatsAreErrors) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 using C = CallerRecord;
@@ -132,3 +134,5 @@ const LineFormat kDoorSysFormat{
     .after = After,
     .written = Written,
 };
+
+}  // namespace klinkum

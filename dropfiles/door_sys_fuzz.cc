@@ -4,6 +4,8 @@
 #include "dropfiles/writers.h"
 #include "platform/errors.h"
 
+using namespace klinkum;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return fuzzing::FuzzTextDropFile(data, size, "DOOR.SYS", ReadDoorSys, Location::kReadDoorSys, WriteDoorSys, Location::kWriteDoorSys);
 }

@@ -1,9 +1,12 @@
 #include <map>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/clock.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -189,3 +192,5 @@ TEST_F(DoorSysTest, WriteIntoMissingDirectoryReportsTheWriter) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

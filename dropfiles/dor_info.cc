@@ -6,6 +6,8 @@
 #include "dropfiles/text_fields.h"
 #include "platform/errors.h"
 
+namespace klinkum {
+
 namespace {
 
 using C = CallerRecord;
@@ -90,3 +92,5 @@ const LineFormat kDorInfoFormat{
     .after = After,
     .written = LinesWithFossilLine<kLineCount>,
 };
+
+}  // namespace klinkum

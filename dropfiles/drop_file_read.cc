@@ -5,6 +5,8 @@
 #include "platform/files.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 DropFileRead FindDropFile(const std::string& path, int16_t location) {
   if (!FileExists(path))
     return {.outcome = DropFileRead::Outcome::kMissing, .error = Error::kFileNotFound, .location = location};
@@ -26,3 +28,5 @@ void RaiseUnlessRead(const DropFileRead& read) {
 }
 
 void CheckDropFile(const std::string& path, int16_t location) { RaiseUnlessRead(FindDropFile(path, location)); }
+
+}  // namespace klinkum

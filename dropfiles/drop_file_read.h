@@ -10,6 +10,8 @@
 #include "dropfiles/text_fields.h"  // DropFileProblem
 #include "platform/failure.h"
 
+namespace klinkum {
+
 struct DropFileRead {
   enum class Outcome : uint8_t {
     kRead,          // the record holds the call
@@ -52,3 +54,5 @@ DropFileRead ReadStep(int16_t location, Step&& step) {
   }
   return {};
 }
+
+}  // namespace klinkum

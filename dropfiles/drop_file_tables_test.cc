@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/line_formats.h"
 #include "dropfiles/pcboard_layouts.h"
@@ -20,6 +21,8 @@
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -169,7 +172,7 @@ TEST_F(FixtureRoundTrip, EveryFieldWrittenReadsBack) {
   };
   for (const auto& [format, sample] : samples) {
     SCOPED_TRACE(format->name);
-    ResetProgram();
+    ResetKit();
     CallerRecord before;
     before.DropFileLines = SampleLines(sample);
     std::vector<std::string> lines(format->count);
@@ -254,7 +257,7 @@ TEST_F(FixtureRoundTrip, TextFilesGoBackAsTheBbsWroteThem) {
     std::string first;
     for (int pass = 1; pass <= 2; pass++) {
       SCOPED_TRACE("hand-back " + std::to_string(pass));
-      ResetProgram();
+      ResetKit();
       PutBytes(row.file, pass == 1 ? bytes : first);
       Caller.DropFilePath = At(row.file);
       row.read();
@@ -307,3 +310,5 @@ TEST_F(PcboardRoundTrip, PcboardSysOfABbsGoesBackByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

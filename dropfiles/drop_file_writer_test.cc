@@ -6,12 +6,15 @@
 
 #include "door/door_testing.h"
 #include "door/end_call.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -201,3 +204,5 @@ TEST_F(FailedHandBackTest, IsLoggedUnderTheWritersLocation) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -1,9 +1,12 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/formats.h"
 
 #include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
 #include "platform/text.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -102,3 +105,5 @@ void WriteDorInfo() { WriteLineFormat(kDorInfoFormat); }
 void WriteSfDoors() { WriteLineFormat(kSfDoorsFormat); }
 void WriteUserInfo() { WriteLineFormat(kUserInfoFormat); }
 void WriteTriBbs() { WriteLineFormat(kTriBbsFormat); }
+
+}  // namespace klinkum

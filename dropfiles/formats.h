@@ -12,6 +12,8 @@
 #include "dropfiles/drop_file_read.h"
 #include "dropfiles/line_table.h"
 
+namespace klinkum {
+
 struct DropFileFormat {
   const char* name;                     // the format's file name
   DropFileKind type;
@@ -35,3 +37,5 @@ const DropFileFormat* FormatOfType(DropFileKind type);
 /// Runs the writer of Caller.DropFileType. False when no drop file of a
 /// known type was read (nothing is written then).
 bool WriteDropFile();
+
+}  // namespace klinkum

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace klinkum {
+
 namespace {
 
 TEST(DropFileFormats, TheEndOfThePathChoosesTheFormat) {
@@ -53,3 +55,5 @@ TEST(DropFileFormats, EachKindHasOneRowAndEveryRowAReader) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -3,6 +3,7 @@
 // door's configuration file.
 #include <algorithm>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_table.h"
 #include "dropfiles/readers.h"
@@ -10,6 +11,8 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -137,3 +140,5 @@ DropFileRead ReadGtUserLine() {
   if (!found.Read()) return found;
   return ReadStep(Location::kReadGtUser, [] { DecodeGtUser(ReadFormatLines(1, true)[0], Caller); });
 }
+
+}  // namespace klinkum

@@ -1,5 +1,8 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -91,3 +94,5 @@ TEST_F(GtUserTest, LimitTooBigIsOverflow) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

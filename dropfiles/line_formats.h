@@ -4,6 +4,8 @@
 
 #include "dropfiles/line_table.h"
 
+namespace klinkum {
+
 extern const LineFormat kDoorSysFormat;    // type 3
 extern const LineFormat kCallInfoFormat;   // type 4
 extern const LineFormat kDorInfoFormat;    // type 6
@@ -11,3 +13,5 @@ extern const LineFormat kSfDoorsFormat;    // type 7
 extern const LineFormat kUserInfoFormat;   // type 8
 extern const LineFormat kTriBbsFormat;     // type 10
 extern const LineFormat kDoor32SysFormat;  // type 11, never handed back
+
+}  // namespace klinkum

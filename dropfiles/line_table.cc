@@ -1,7 +1,10 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/line_table.h"
 
 #include "dropfiles/text_fields.h"
 #include "platform/failure.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -170,3 +173,5 @@ std::vector<std::string> CheckLineFormat(const LineFormat& format) {
   if (format.fewest > format.count) problems.push_back(name + ": needs more lines than it has");
   return problems;
 }
+
+}  // namespace klinkum

@@ -18,6 +18,8 @@
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_read.h"
 
+namespace klinkum {
+
 /// A field of the caller record of one of the four kinds the files carry.
 struct Slot {
   enum class Kind : uint8_t { kNone, kText, kInt16, kInt32, kFlag };
@@ -126,3 +128,5 @@ void WriteLineFormat(const LineFormat& format);
 /// exactly one writing row (at most one for a format never handed back), a
 /// field of the wrong kind for its codec. Empty when nothing is.
 std::vector<std::string> CheckLineFormat(const LineFormat& format);
+
+}  // namespace klinkum

@@ -1,11 +1,14 @@
 // Any PCBOARD.DAT: the users file is its line 29, or the lookup fails under
 // its own location number. The users file itself is not opened here (the
 // line may name any path at all).
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+
+using namespace klinkum;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();

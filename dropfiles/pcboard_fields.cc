@@ -5,6 +5,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 // MID$-like: what there is of `count` characters from `start` (from 0).
@@ -89,3 +91,5 @@ std::string DateFromYymmdd(const std::string& yymmdd) {
   std::string date = TrimBlanks(yymmdd);
   return Part(date, 2, 2) + "-" + Part(date, 4, 2) + "-" + Part(date, 0, 2);
 }
+
+}  // namespace klinkum

@@ -14,6 +14,8 @@
 
 #include "dropfiles/text_fields.h"  // TrimBlanks
 
+namespace klinkum {
+
 using RecordBytes = std::vector<uint8_t>;
 
 constexpr size_t kPcboardSysSize = 128;
@@ -54,3 +56,5 @@ void PutNulText(RecordBytes& record, size_t offset, size_t size, const std::stri
 
 /// The users-file date YYMMDD as MM-DD-YY (shorter dates give what is there).
 std::string DateFromYymmdd(const std::string& yymmdd);
+
+}  // namespace klinkum

@@ -1,9 +1,12 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_files.h"
 
 #include "dropfiles/caller_record.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -38,3 +41,5 @@ RecordBytes ReadLeadingRecord(const std::string& path, size_t size, size_t minim
   if (record.size() < minimum) RaiseFailure(Error::kInputPastEnd);
   return record;
 }
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 
 #include "dropfiles/pcboard_fields.h"
 
+namespace klinkum {
+
 /// The PCBOARD.SYS in the directory of a USERS.SYS path: the path without
 /// its last 9 characters (the name USERS.SYS), then "PCBOARD.SYS".
 std::string PcboardSysBeside(const std::string& usersSysPath);
@@ -23,3 +25,5 @@ int64_t UsersRecordOffset();
 /// Up to `size` bytes from the start of the file; error 62 when it holds
 /// fewer than `minimum`.
 RecordBytes ReadLeadingRecord(const std::string& path, size_t size, size_t minimum);
+
+}  // namespace klinkum

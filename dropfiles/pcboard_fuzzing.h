@@ -12,11 +12,13 @@
 #include <string>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_samples.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 /// The path of `name` in the target's own directory.
 inline std::string FuzzPath(const std::string& name) {
@@ -30,7 +32,7 @@ inline std::string FuzzPath(const std::string& name) {
 }
 
 inline void StartFreshDoor() {
-  ResetProgram();
+  ResetKit();
 }
 
 inline void RequireLocation(const RunTimeFailure& failure, std::initializer_list<int16_t> allowed) {
@@ -45,3 +47,5 @@ inline void Require(bool condition, const char* what) {
   std::fprintf(stderr, "broken: %s\n", what);
   std::abort();
 }
+
+}  // namespace klinkum

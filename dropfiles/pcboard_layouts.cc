@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 using C = CallerRecord;
@@ -250,3 +252,5 @@ const ByteLayout kPcboardSysLayout{"PCBOARD.SYS", kPcboardSysSize, kPcboardSysFi
 const ByteLayout kUsersRecordLayout{"the users file", kUsersRecordSize, kUsersRecordFields};
 const ByteLayout kUsersSysLayout{"USERS.SYS", kUsersSysSize, kUsersSysFields};
 const ByteLayout kUsersSysAliasLayout{"USERS.SYS", kUsersSysExtendedSize, kUsersSysAliasFields};
+
+}  // namespace klinkum

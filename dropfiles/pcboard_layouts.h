@@ -5,7 +5,11 @@
 
 #include "dropfiles/byte_table.h"
 
+namespace klinkum {
+
 extern const ByteLayout kPcboardSysLayout;      // 128 bytes (a file may be longer)
 extern const ByteLayout kUsersRecordLayout;     // 400 bytes
 extern const ByteLayout kUsersSysLayout;        // 258 bytes
 extern const ByteLayout kUsersSysAliasLayout;   // the 285-byte record's alias
+
+}  // namespace klinkum

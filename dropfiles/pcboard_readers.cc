@@ -6,6 +6,7 @@
 // the writers can hand back every byte the door does not name.
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_fields.h"
 #include "dropfiles/pcboard_files.h"
@@ -16,6 +17,8 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -118,3 +121,5 @@ DropFileRead ReadUsersSysFiles() {
   if (step.Read() && Caller.UsersSysVersion >= kUsersSysExtendedVersion) step = ReadUsersSysExtended();
   return step;
 }
+
+}  // namespace klinkum

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_test_dir.h"
 #include "dropfiles/readers.h"
 #include "platform/console.h"
 #include "platform/local_screen.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -396,3 +399,5 @@ TEST_F(CheckDropFileTest, ADirectoryIsNoDropFile) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

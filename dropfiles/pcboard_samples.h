@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+namespace klinkum {
+
 inline void SetText(std::string& record, size_t offset, const std::string& text) {
   record.replace(offset, text.size(), text);
 }
@@ -131,3 +133,5 @@ inline std::string FileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace klinkum

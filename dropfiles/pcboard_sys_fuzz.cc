@@ -1,9 +1,12 @@
 // Any PCBOARD.SYS: read, then handed back, beside sound PCBOARD.DAT and users file.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "dropfiles/writers.h"
 #include "platform/errors.h"
+
+using namespace klinkum;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();

@@ -9,17 +9,20 @@
 #include <string>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_samples.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 class PcboardFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
+    ResetKit();
   }
 
   /// A type-1 call: PCBOARD.SYS, PCBOARD.DAT and the users file.
@@ -50,3 +53,5 @@ class PcboardFiles : public ::testing::Test {
   ScopedWorkDir WorkDir;
   const std::string Dir = WorkDir.Path().string();
 };
+
+}  // namespace klinkum

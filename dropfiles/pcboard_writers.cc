@@ -7,6 +7,7 @@
 // the door does not name are the ones on disk now. PCBOARD.SYS and USERS.SYS
 // are written from the records kept at start-up; only the record's own bytes
 // are written, so whatever follows it in the file stays.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_fields.h"
 #include "dropfiles/pcboard_files.h"
@@ -15,6 +16,8 @@
 #include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -84,3 +87,5 @@ void WriteUsersSys() {
     WriteFileBytes(Caller.DropFilePath, 0, Bytes(users, kUsersSysSize));
   });
 }
+
+}  // namespace klinkum

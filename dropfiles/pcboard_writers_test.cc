@@ -6,9 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_test_dir.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -380,3 +383,5 @@ TEST(PcbDayNumber, CountsFrom1900WithoutLeapDays) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -15,6 +15,8 @@
 
 #include "dropfiles/drop_file_read.h"
 
+namespace klinkum {
+
 DropFileRead ReadPcboardSysFiles();  // type 1: PCBOARD.SYS, PCBOARD.DAT, the users file
 DropFileRead ReadUsersSysFiles();    // type 2: PCBOARD.SYS beside it as well
 /// USERINFO.DAT as a call brings it: the DOOR.SYS beside it first.
@@ -53,3 +55,5 @@ void TakeDoor32Line(const Door32LineOptions& options = {});
 
 /// USERINFO.DAT's carried counters of lines 17 and 18 as read.
 int32_t UserInfoCounter(size_t line);
+
+}  // namespace klinkum

@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 using C = CallerRecord;
@@ -97,3 +99,5 @@ const LineFormat kSfDoorsFormat{
     .after = nullptr,
     .written = LinesWithFossilLine<kLineCount>,
 };
+
+}  // namespace klinkum

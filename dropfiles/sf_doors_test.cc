@@ -1,6 +1,9 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -68,3 +71,5 @@ TEST_F(SfDoorsTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -13,11 +13,14 @@
 #include <random>
 #include <string>
 
+#include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 namespace fuzzing {
 
@@ -56,7 +59,7 @@ bool RunsOrFailsAt(Step step, int16_t location) {
 // One pass: read, and for a writable format write back; the bytes written.
 inline bool ReadAndWrite(const std::string& path, void (*reader)(), int16_t readLocation,
                          void (*writer)(), int16_t writeLocation, std::string& written) {
-  ResetProgram();
+  ResetKit();
   Caller.DropFilePath = path;
   if (!RunsOrFailsAt(reader, readLocation)) return false;
   if (writer == nullptr) return false;
@@ -83,3 +86,5 @@ inline int FuzzTextDropFile(const uint8_t* data, size_t size, const char* fileNa
 }
 
 }  // namespace fuzzing
+
+}  // namespace klinkum

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 // A flag as the files write it: -1 on, 0 off.
 inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
@@ -26,7 +29,7 @@ inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
 class TextDropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
+    ResetKit();
   }
 
   void TearDown() override { MakeDirectoryWritable(); }
@@ -161,3 +164,5 @@ class TextDropFileTest : public ::testing::Test {
 
   bool Immutable = false;
 };
+
+}  // namespace klinkum

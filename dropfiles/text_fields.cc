@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/text_fields.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/text.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -155,3 +158,5 @@ void ReplaceDropFile(std::vector<std::string> lines, size_t count) {
   for (const std::string& line : lines) contents += line + "\r\n";
   ReplaceFile(Caller.DropFilePath, contents);
 }
+
+}  // namespace klinkum

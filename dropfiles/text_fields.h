@@ -19,6 +19,8 @@
 
 #include "dropfiles/caller_record.h"
 
+namespace klinkum {
+
 /// Blanks (spaces) off both ends, off the front, off the back.
 std::string TrimBlanks(const std::string& text);
 std::string TrimLeadingBlanks(const std::string& text);
@@ -87,3 +89,5 @@ std::string CarriedNumberText(int32_t value, const std::string& asRead);
 /// format's `count`, each ended by CR LF, replacing Caller.DropFilePath in
 /// one step: a failure leaves the old file as it was.
 void ReplaceDropFile(std::vector<std::string> lines, size_t count);
+
+}  // namespace klinkum

@@ -4,6 +4,8 @@
 
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 TEST(NumericValue, TakesTheLeadingDecimalNumber) {
@@ -81,3 +83,5 @@ TEST(TrimBlanks, RemovesOnlyBlanks) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

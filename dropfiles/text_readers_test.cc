@@ -1,8 +1,11 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -144,3 +147,5 @@ TEST_F(TextReadersTest, UnlimitedCountersGoBackAsWrittenInEveryFormat) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 #include "dropfiles/text_fields.h"
 #include "platform/errors.h"
 
+namespace klinkum {
+
 namespace {
 
 using C = CallerRecord;
@@ -64,3 +66,5 @@ const LineFormat kTriBbsFormat{
     .after = After,
     .written = nullptr,
 };
+
+}  // namespace klinkum

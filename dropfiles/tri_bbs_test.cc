@@ -1,6 +1,9 @@
+#include "dropfiles/caller_global.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -65,3 +68,5 @@ TEST_F(TriBbsTest, OverflowAndWriteFailureCarryTheirLocations) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

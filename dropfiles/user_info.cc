@@ -1,11 +1,14 @@
 // USERINFO.DAT: 19 lines that come with a DOOR.SYS in the same directory.
 // Start-up reads that DOOR.SYS first; this file then overrides what both
 // carry, and only this file is handed back.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/errors.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -75,3 +78,5 @@ DropFileRead ReadUserInfoFiles() {
   Caller.DropFilePath = userInfo;
   return ReadLineFormat(kUserInfoFormat);
 }
+
+}  // namespace klinkum

@@ -1,8 +1,11 @@
 // Any USERS.SYS: read, then handed back, beside sound PCBoard files.
+#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_fuzzing.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
 #include "platform/errors.h"
+
+using namespace klinkum;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();

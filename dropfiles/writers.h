@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace klinkum {
+
 void WritePcboardSys();     // type 1
 void WriteUsersSys();       // type 2
 void UpdateUsersRecord();   // the caller's record in the PCBoard users file
@@ -16,3 +18,5 @@ void WriteTriBbs();         // type 10
 
 /// PCBoard's day number: (y x 36525 - 69397500) / 100 + d + days before month m.
 int32_t PcbDayNumber(int16_t year, int16_t month, int16_t day);
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum::game {
+
 struct GameState {
   // Scores.
   int32_t MonthScore = 0;     // the caller's points this month, from the score file on
@@ -34,3 +36,5 @@ extern GameState Game;
 
 // Back to the values at program start.
 void ResetGameState();
+
+}  // namespace klinkum::game

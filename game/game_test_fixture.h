@@ -18,6 +18,7 @@
 
 #include "door/door_globals.h"
 #include "door/time_limits.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/score_file.h"
@@ -25,6 +26,8 @@
 #include "platform/fake/work_directory.h"
 #include "platform/serial.h"
 #include "support/program_reset.h"
+
+namespace klinkum::game {
 
 class GameTest : public ::testing::Test {
  protected:
@@ -64,8 +67,7 @@ class GameTest : public ::testing::Test {
     Caller.AnsiOn = false;
     Caller.ColorOn = false;
     Caller.ComPort = 1;
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
   }
@@ -144,3 +146,5 @@ class GameTest : public ::testing::Test {
   ScopedWorkDir WorkDir;
   const std::filesystem::path Dir = WorkDir.Path();
 };
+
+}  // namespace klinkum::game

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "door/ask_input.h"
-#include "door/door_globals.h"
+#include "door/call.h"
 #include "door/end_call.h"
-#include "door/start_door.h"
-#include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/play_screen.h"
 #include "game/score_file.h"
@@ -25,6 +23,8 @@
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
 #include "screen/status_line.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -93,7 +93,7 @@ namespace {
 
 bool AskForColour() {
   while (true) {
-    PrintText(Caller.FirstName + ", You Need Color On To Operate This Door!",
+    PrintText(CurrentCall().Record().FirstName + ", You Need Color On To Operate This Door!",
               {.fg = kLightRed, .row = 11, .column = 2, .newLine = true});
     const std::string answer =
         UpperAscii(AskInput("Turn Color On < Y/n >? ", {.maxLength = 1, .timeout = 180,
@@ -101,13 +101,12 @@ bool AskForColour() {
                                                         .promptBg = kGreen, .row = 12, .column = 2}));
     ClearScreen();
     if (answer == "Y") {
-      Caller.ColorOn = true;
-      Caller.AnsiOn = true;
+      TurnCallerColourOn();
       return true;
     }
     if (answer == "N") return false;
     if (answer == "-1") EndForNoAnswer();
-    Centred(Caller.FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
+    Centred(CurrentCall().Record().FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
     PressEnter();
     ClearScreen();
   }
@@ -120,10 +119,10 @@ void TitleScreen() {
   NewLines(1);
   for (const char* line : kLogo) Centred(line, kLightRed);
   NewLines(2);
-  Centred(Caller.BbsName + " Presents The Klinkum Game", kLightBlue);
-  Centred("Your Sysop Is " + Caller.SysopName, kLightBlue);
+  Centred(CurrentCall().Record().BbsName + " Presents The Klinkum Game", kLightBlue);
+  Centred("Your Sysop Is " + CurrentCall().Record().SysopName, kLightBlue);
   NewLines(1);
-  Centred(Caller.FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
+  Centred(CurrentCall().Record().FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
   NewLines(1);
   Centred(kCredit, kBrightWhite);
   NewLines(1);
@@ -157,7 +156,7 @@ void OfferInstructions() {
 
 void EndOfGame() {
   ClearScreen();
-  Centred(Caller.FirstName + (Game.AllThrowsUsed
+  Centred(CurrentCall().Record().FirstName + (Game.AllThrowsUsed
                                   ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
                                   : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
           kLightGreen, 12);
@@ -168,7 +167,7 @@ void EndOfGame() {
                   std::to_string(Game.GameScore) + ", month " + std::to_string(Game.MonthScore));
   ClearScreen();
   Centred("Thank You For Playing Klinkum!", kYellow, 12);
-  Centred("Loading " + Caller.BbsName + ", Please Stand By!", kLightMagenta, 13);
+  Centred("Loading " + CurrentCall().Record().BbsName + ", Please Stand By!", kLightMagenta, 13);
   EndCall("N");
 }
 
@@ -177,7 +176,7 @@ void EndOfGame() {
 void PlayGame() {
   try {
     ClearScreen();
-    if (Caller.AnsiOn || AskForColour()) {
+    if (CurrentCall().Record().AnsiOn || AskForColour()) {
       MonthlyCheck();
       TitleScreen();
       OfferInstructions();
@@ -193,11 +192,10 @@ void PlayGame() {
   }
 }
 
-void RunGame() {
-  Caller.DoorName = "Klinkum";
-  Caller.DoorVersion = " V 2.0";
-  Door.FileStem = "Klinkum";
-  StartDoor();
+void RunGame(const std::string& commandLine) {
+  StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
   SetStatusLineOff(false);
   PlayGame();
 }
+
+}  // namespace klinkum::game

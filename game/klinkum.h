@@ -1,22 +1,27 @@
 // The game: a whole call from colour prompt to farewell.
 //
-// RunGame sets the door's identity and starts the door kit; PlayGame then
+// RunGame starts the call with the door's identity; PlayGame then
 // owns the call: colour prompt, monthly check, title, instructions, score
 // lookup, the throws, the top ten and the farewell, ending in EndCall.
 #pragma once
 
-/// The game's spine. Ends the call through EndCall; never returns normally.
-void RunGame();
+#include <string>
+#include <vector>
+
+namespace klinkum::game {
+
+/// The game's spine: starts the call with the game's identity and the
+/// command line. Ends the call through EndCall; never returns normally.
+void RunGame(const std::string& commandLine);
 
 /// Everything after start-up, from the first screen to EndCall, under the
 /// game's error handler. Never returns normally.
 void PlayGame();
-
-#include <string>
-#include <vector>
 
 /// The title screen's six logo lines, 59 characters each.
 std::vector<std::string> TitleLogo();
 
 /// The instructions box, twenty lines as they are centred on the screen.
 std::vector<std::string> InstructionsBox();
+
+}  // namespace klinkum::game

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/klinkum.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "screen/name_case.h"
+
+namespace klinkum::game {
 
 TEST(TitleLogo, SixHalfBlockLinesOf59) {
   std::vector<std::string> logo = TitleLogo();
@@ -220,3 +223,5 @@ TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
   }
   EXPECT_NE(LocalScreenRowText(24).find(name), std::string::npos) << LocalScreenRowText(24);
 }
+
+}  // namespace klinkum::game

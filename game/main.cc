@@ -1,16 +1,8 @@
-// The program's entry: the command tail for start-up, then the game.
-#include <string>
-
-#include "door/door_globals.h"
+// The program's entry: the command line for start-up, then the game.
+#include "door/call.h"
 #include "game/klinkum.h"
 
 int main(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  Door.CommandTail = tail;
-  RunGame();
+  klinkum::game::RunGame(klinkum::CommandLine(argc, argv));
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+namespace klinkum::game {
+
 double LeadingNumber(const std::string& text) {
   std::string compact;
   for (char c : text)
@@ -41,3 +43,5 @@ std::string SignedText(int32_t value) {
   std::string digits = std::to_string(value);
   return value >= 0 ? " " + digits : digits;
 }
+
+}  // namespace klinkum::game

@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "door/ask_input.h"
-#include "door/door_globals.h"
+#include "door/call.h"
 #include "door/end_call.h"
-#include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/throw_model.h"
@@ -16,6 +15,8 @@
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/line_clear.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -51,7 +52,7 @@ void ShowOnRow(const std::string& text, int16_t fg, int16_t row, int16_t column)
 }  // namespace
 
 std::string WasherMark() {
-  std::string name = Caller.DoorName.empty() ? std::string("K") : Caller.DoorName.substr(0, 1);
+  std::string name = CurrentCall().Record().DoorName.empty() ? std::string("K") : CurrentCall().Record().DoorName.substr(0, 1);
   return "\xDB\xDB" + name + "\xDB\xDB";
 }
 
@@ -100,8 +101,8 @@ void BlankFields() {
 }
 
 void ShowFields() {
-  Show(Caller.UserName + ", Calling From " + Caller.City, kBrightWhite, 4, 4);
-  Show(SignedText(Caller.MinutesLeftNow), kLightRed, 4, 61);
+  Show(CurrentCall().Record().UserName + ", Calling From " + CurrentCall().Record().City, kBrightWhite, 4, 4);
+  Show(SignedText(CurrentCall().Record().MinutesLeftNow), kLightRed, 4, 61);
   Show(SignedText(Game.WasherWeight), kLightGreen, 7, 29);
   Show(SignedText(Game.MonthScore), kLightBlue, 7, 60);
   Show("25", kLightRed, 7, 76);
@@ -178,3 +179,5 @@ void ShowThrowResult(int16_t points, int16_t total) {
   const int16_t landed = EndColumn(kSplat, FlightColumn(total, 5));
   ShowOnRow(Repeat(' ', std::max<int16_t>(78, landed)), kLightRed, kFlightRow + 5, 1);
 }
+
+}  // namespace klinkum::game

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum::game {
+
 /// Row of the throwing bar, first row of the flight, row of the ground line.
 constexpr int16_t kPowerRow = 14;
 constexpr int16_t kFlightRow = 15;
@@ -58,3 +60,5 @@ void ThrowAnimation(int16_t total);
 /// The result message for the points, then the lower half tidied up: every
 /// column the throw drew on rows 14 to 22 is blank again, the ground line whole.
 void ShowThrowResult(int16_t points, int16_t total);
+
+}  // namespace klinkum::game

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/play_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
+
+namespace klinkum::game {
 
 TEST(PowerBar, BlocksEachSideGrowWithTheDistanceFromTwenty) {
   struct Row {
@@ -250,3 +253,5 @@ TEST_F(PlayScreenTest, LongThrowsSendTheirTextsCutAndClearsWidened) {
               std::string::npos);
   }
 }
+
+}  // namespace klinkum::game

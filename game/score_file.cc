@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "door/door_globals.h"
+#include "door/call.h"
+#include "door/caller_names.h"
 #include "door/end_call.h"
 #include "door/time_limits.h"
-#include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/top_ten.h"
@@ -21,10 +21,11 @@
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "screen/error_trap.h"
-#include "screen/name_case.h"
+
+namespace klinkum::game {
 
 std::string TrimmedStem() {
-  const std::string& stem = Door.FileStem;
+  const std::string& stem = CurrentCall().FileStem();
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
@@ -38,13 +39,11 @@ constexpr int kLockStepMilliseconds = 25;
 
 [[noreturn]] void EndForStuckLock(const std::string& lockFile) {
   ShowErrorBanner(lockFile + " held too long by another node", false);
-  Door.PendingError = Error::kDeviceTimeout;
-  Door.PendingErrorLocation = Location::kLockWait;
-  EndCall("N");
+  EndCall("N", {.error = Error::kDeviceTimeout, .location = Location::kLockWait});
 }
 
 std::string FreshScoreFile() {
-  std::string text = Door.FileStem + ".BLT\r\n";
+  std::string text = CurrentCall().FileStem() + ".BLT\r\n";
   for (int i = 0; i < 10; i++) text += "0,NO NAME\r\n";
   return text;
 }
@@ -61,9 +60,7 @@ int LockScoreFiles() {
     if (handle >= 0) return handle;
     if (waited >= kLockLimitSeconds * 1000) EndForStuckLock(lockFile);
     // A wait like any other: the caller may hang up or run out of time.
-    if (CarrierLost()) HandleCarrierLoss();
-    CheckTimeLimits(idleStart);
-    PauseMilliseconds(kLockStepMilliseconds);
+    PauseInCall(kLockStepMilliseconds, idleStart);
   }
 }
 
@@ -79,9 +76,9 @@ int32_t RecordScore(const std::string& record) {
 int32_t LookUpMonthScore() {
   std::string name = ScoreFileName();
   if (!FileExists(name)) return 0;
-  NameCase(Caller.UserName);
+  NameCaseCallerName();
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
-  std::string wanted = UpperAscii(Caller.UserName);
+  std::string wanted = UpperAscii(CurrentCall().Record().UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
   for (size_t i = 1; i < lines.size(); i++) {
@@ -95,8 +92,7 @@ int32_t LookUpMonthScore() {
 void ReadTopTen() {
   std::string name = ScoreFileName();
   if (FileExists(name) && FileLength(name) < 10) {
-    int16_t status = 0;
-    DeleteFile(name, status);
+    DeleteFile(name);
   }
   if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
 
@@ -121,15 +117,12 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
 void MonthlyCheck() {
   WithScoreFilesLocked([] {
   std::string name = ScoreFileName();
-  int16_t status = 0;
-  FindFirstFile(name, 0, status);
-  bool found = status == 0;
+  bool found = FindFirstFile(name, 0) == 0;
   bool reset = !found;
   UpdateMoment lastWrite;
   if (found) {
-    int16_t month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-    FoundFileDate(month, day, year);
-    FoundFileTime(hour, minute, second);
+    const auto [month, day, year] = FoundFileDate();
+    const auto [hour, minute, second] = FoundFileTime();
     char date[32], time[32];
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", month, day, year);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, minute, second);
@@ -146,7 +139,9 @@ void MonthlyCheck() {
     std::string plain = TrimmedStem() + ".BLT";
     for (const std::string& file : {plain, AnsiBulletinName(plain), WebPageName(),
                                     WebBlockName(), WebJsonName(), name})
-      DeleteFile(file, status);
+      DeleteFile(file);
   }
   });
 }
+
+}  // namespace klinkum::game

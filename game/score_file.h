@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
+namespace klinkum::game {
+
 /// "Klinkum": FileStem without blanks at either end, the start of every
 /// file name of the month's files.
 std::string TrimmedStem();
-
-#include "platform/files.h"
 
 /// The score file is the door's own and never reached through a link; a
 /// bulletin may be a link the sysop made, one that belongs to the door's user.
@@ -79,3 +81,5 @@ void ReadTopTen();
 /// year, deletes it, both bulletins and the web files of the current
 /// directory; a finished month's top ten is kept in the history first.
 void MonthlyCheck();
+
+}  // namespace klinkum::game

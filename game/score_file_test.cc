@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/score_file.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -280,3 +283,5 @@ TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
   EXPECT_EQ(Line.Sent.find("ERROR"), std::string::npos);
   ExpectFilesUntouched();
 }
+
+}  // namespace klinkum::game

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
+namespace klinkum::game {
+
 namespace {
 
 // A uniform value in [0, 1): 32 random bits over 2^32 never reach 1.
@@ -70,3 +72,5 @@ void PlayThrows() {
     ShowThrowResult(Game.ThrowPoints, Game.ThrowTotal);
   }
 }
+
+}  // namespace klinkum::game

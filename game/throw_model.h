@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum::game {
+
 /// The total that drops the washer into the hole.
 constexpr int16_t kTargetTotal = 56;
 
@@ -28,3 +30,5 @@ void DrawThrowNumbers();
 
 /// The throw loop, from a freshly drawn play screen to the end of the game.
 void PlayThrows();
+
+}  // namespace klinkum::game

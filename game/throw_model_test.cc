@@ -8,6 +8,8 @@
 #include "game/game_test_fixture.h"
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum::game {
+
 TEST(PointsForTotal, SymmetricAroundTheHole) {
   struct Row {
     int16_t total;
@@ -58,3 +60,5 @@ TEST_F(DrawThrowNumbersTest, StayInRangeAndRepeatWithinASecond) {
   EXPECT_EQ(winds.size(), 10u);
   EXPECT_EQ(strengths.size(), 4u);
 }
+
+}  // namespace klinkum::game

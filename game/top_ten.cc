@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dropfiles/caller_record.h"
-#include "door/door_globals.h"
+#include "door/call.h"
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/score_file.h"
@@ -13,6 +12,8 @@
 #include "platform/files.h"
 #include "screen/name_case.h"
 #include "platform/text.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -72,7 +73,7 @@ void RemoveBulletinLeftovers(const std::string& bulletinPath) {
 void EnterTopTenScore(int32_t score) {
   int32_t* scores = Game.TopScores;
   std::string* names = Game.TopNames;
-  std::string caller = UpperAscii(Caller.UserName);
+  std::string caller = UpperAscii(CurrentCall().Record().UserName);
   int last = 10;  // the place the shift ends on: the caller's old one, else 10
   for (int place = 1; place <= 10; place++) {
     if (UpperAscii(names[place]) != caller) continue;
@@ -87,7 +88,7 @@ void EnterTopTenScore(int32_t score) {
       names[j] = names[j - 1];
     }
     scores[place] = score;
-    names[place] = NameCaseCopy(Caller.UserName);
+    names[place] = NameCaseCopy(CurrentCall().Record().UserName);
     return;
   }
 }
@@ -120,7 +121,7 @@ std::string AnsiBulletinName(const std::string& plainName) {
 
 BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when) {
-  std::string title = Caller.DoorName + " Top Ten Scores";
+  std::string title = CurrentCall().Record().DoorName + " Top Ten Scores";
   int titleColumn = (80 - static_cast<int>(title.size())) / 2;
   std::string updated = "Last updated on " + when.date + " at " + when.time.substr(0, 5);
   int updatedColumn = (80 - static_cast<int>(updated.size())) / 2;
@@ -158,3 +159,5 @@ void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPat
   WriteWebBulletins(DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
   ReplaceFile(scoreFile, texts.records, kScoreFileAccess);
 }
+
+}  // namespace klinkum::game

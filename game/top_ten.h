@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum::game {
+
 /// Enters the caller's monthly score into the top ten and rewrites the
 /// score file and both bulletins.
 void UpdateTopTen(int32_t score);
@@ -53,3 +55,5 @@ BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&sco
 /// arrays.
 void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]);
+
+}  // namespace klinkum::game

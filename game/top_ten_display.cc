@@ -13,6 +13,8 @@
 #include "platform/files.h"
 #include "screen/display.h"
 
+namespace klinkum::game {
+
 namespace {
 
 constexpr int kBulletinLines = 14;
@@ -32,8 +34,7 @@ void ShowTopTen(const std::string&) {
   std::string scoreFile = ScoreFileName();
   if (FileExists(scoreFile)) {
     if (FileLength(scoreFile) < 10) {
-      int16_t status = 0;
-      DeleteFile(scoreFile, status);
+      DeleteFile(scoreFile);
       NewLines(2);
       PrintText("Sorry, couldn't find the Top Ten List!",
                 {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
@@ -51,3 +52,5 @@ void ShowTopTen(const std::string&) {
   }
   PressEnter();
 }
+
+}  // namespace klinkum::game

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace klinkum::game {
+
 /// Clears the screen, shows the bulletin's 14 lines in their colours and
 /// waits for Enter. Every caller passes "N".
 void ShowTopTen(const std::string& ask);
+
+}  // namespace klinkum::game

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/top_ten_display.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include "game/top_ten.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
+
+namespace klinkum::game {
 
 class ShowTopTenTest : public GameTest {
  protected:
@@ -76,3 +79,5 @@ TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   ShowTopTen("N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
 }
+
+}  // namespace klinkum::game

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <map>
 
-#include "dropfiles/caller_record.h"
+#include "door/call.h"
 #include "game/score_file.h"
 #include "game/top_ten_web.h"
 #include "platform/files.h"
 #include "platform/text.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -52,7 +54,7 @@ HallOfFame ReadHallOfFame() {
   return hall;
 }
 
-std::string HallOfFameTitle() { return Caller.DoorName + " Hall Of Fame"; }
+std::string HallOfFameTitle() { return CurrentCall().Record().DoorName + " Hall Of Fame"; }
 
 std::string HallOfFameText(const HallOfFame& hall) {
   std::string title = HallOfFameTitle();
@@ -100,7 +102,7 @@ void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment
   ReplaceFile(files[0], texts.plain, kBulletinAccess);
   ReplaceFile(files[1], texts.ansi, kBulletinAccess);
   ReplaceFile(files[2], WholePage("", BulletinBlock(texts.ansi),
-                                  {.title = Caller.DoorName + " Top Ten Scores",
+                                  {.title = CurrentCall().Record().DoorName + " Top Ten Scores",
                                    .when = lastWrite, .inHistory = true}),
               kBulletinAccess);
   ReplaceFile(files[3], TopTenJson(scores, names, lastWrite), kBulletinAccess);
@@ -112,3 +114,5 @@ void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment
                                   {.title = HallOfFameTitle(), .when = lastWrite}),
               kBulletinAccess);
 }
+
+}  // namespace klinkum::game

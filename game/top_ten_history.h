@@ -11,6 +11,8 @@
 
 #include "game/top_ten.h"
 
+namespace klinkum::game {
+
 /// Keeps the month of the score file's `lines`, last written at `lastWrite`.
 /// A month whose top ten has no score above 0 leaves nothing. Doing it again
 /// for the same month writes the same files. The caller holds the lock.
@@ -19,3 +21,5 @@ void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment
 /// "KlinkumH.BLT" and "KlinkumH.html", beside the score file.
 std::string HallOfFameName();
 std::string HallOfFamePageName();
+
+}  // namespace klinkum::game

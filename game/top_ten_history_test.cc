@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/top_ten_history.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "game/top_ten_web.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -101,3 +104,5 @@ TEST_F(KeepFinishedMonthTest, TheMonthlyResetKeepsTheMonthAndDeletesItsWebFiles)
   EXPECT_NE(Slurp("KlinkumH.BLT").find("  " + std::string(month) + "          33  Ada\r\n"),
             std::string::npos);
 }
+
+}  // namespace klinkum::game

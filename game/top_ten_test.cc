@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/top_ten.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -365,3 +368,5 @@ TEST_F(InterruptedUpdateTest, ABulletinThatCannotBeWrittenLeavesTheScoreFileOld)
   for (const std::string& name : Entries("."))
     EXPECT_NE(name[0], '.') << name;
 }
+
+}  // namespace klinkum::game

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "dropfiles/caller_record.h"
+#include "door/call.h"
 #include "game/score_file.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+
+namespace klinkum::game {
 
 namespace {
 
@@ -89,7 +91,7 @@ std::string MonthText(const UpdateMoment& when) {
 std::string Filled(const std::string& text, const PageFields& fields) {
   const std::pair<const char*, std::string> values[] = {
       {"{{title}}", HtmlEscaped(fields.title)},
-      {"{{bbs}}", HtmlEscaped(Caller.BbsName)},
+      {"{{bbs}}", HtmlEscaped(CurrentCall().Record().BbsName)},
       {"{{month}}", HtmlEscaped(MonthText(fields.when))},
       {"{{updated}}", HtmlEscaped(fields.when.date + " " + fields.when.time.substr(0, 5))},
   };
@@ -263,8 +265,8 @@ std::string BulletinBlock(const std::string& ansiBulletin) {
 
 std::string TopTenJson(const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when) {
-  std::string json = "{\n  \"bbs\": " + JsonQuoted(Caller.BbsName) +
-                     ",\n  \"title\": " + JsonQuoted(Caller.DoorName + " Top Ten Scores") +
+  std::string json = "{\n  \"bbs\": " + JsonQuoted(CurrentCall().Record().BbsName) +
+                     ",\n  \"title\": " + JsonQuoted(CurrentCall().Record().DoorName + " Top Ten Scores") +
                      ",\n  \"month\": \"" + MonthKey(when) + "\",\n  \"updated\": \"" +
                      MonthKey(when) + "-" + when.date.substr(3, 2) + "T" + when.time +
                      "\",\n  \"top_ten\": [\n";
@@ -292,7 +294,7 @@ void WriteWebBulletins(const std::string& directory, const std::string& ansiBull
                        const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when) {
   std::string block = BulletinBlock(ansiBulletin);
-  PageFields fields{.title = Caller.DoorName + " Top Ten Scores", .when = when};
+  PageFields fields{.title = CurrentCall().Record().DoorName + " Top Ten Scores", .when = when};
   ReplaceFile(directory + WebPageName(), WholePage(directory, block, fields),
               kBulletinAccess);
   ReplaceFile(directory + WebBlockName(), block, kBulletinAccess);
@@ -305,3 +307,5 @@ void RemoveWebLeftovers(const std::string& directory) {
   for (const std::string& name : {WebPageName(), WebBlockName(), WebJsonName()})
     RemoveTemporaryCopies(directory + name);
 }
+
+}  // namespace klinkum::game

@@ -17,6 +17,8 @@
 
 #include "game/top_ten.h"
 
+namespace klinkum::game {
+
 /// The fields a template fills in: {{title}}, {{bbs}} (Caller.BbsName),
 /// {{month}} and {{updated}}.
 struct PageFields {
@@ -62,3 +64,5 @@ void RemoveWebLeftovers(const std::string& directory);
 std::string WebPageName();      // "Klinkum.html"
 std::string WebBlockName();     // "Klinkum.inc.html"
 std::string WebJsonName();      // "Klinkum.json"
+
+}  // namespace klinkum::game

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "game/top_ten_web.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "game/top_ten.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+
+namespace klinkum::game {
 
 TEST(HtmlEscaped, LeavesNoMarkupAndSpeaksUtf8) {
   struct Row {
@@ -103,3 +106,5 @@ TEST_F(WebBulletinsTest, AnUnreadableTemplateIsAFailureAndTheScoreFileStaysOld) 
                RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
 }
+
+}  // namespace klinkum::game

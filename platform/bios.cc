@@ -6,13 +6,15 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 
-void MakeAttribute(int16_t fg, int16_t bg, int16_t& attribute) {
-  attribute = static_cast<int16_t>((fg >= 16 ? 128 : 0) + (bg & 15) * 16 + (fg & 15));
+namespace klinkum {
+
+int16_t MakeAttribute(int16_t fg, int16_t bg) {
+  return static_cast<int16_t>((fg >= 16 ? 128 : 0) + (bg & 15) * 16 + (fg & 15));
 }
 
-void SplitAttribute(int16_t& fg, int16_t& bg, int16_t attribute) {
-  fg = static_cast<int16_t>((attribute & 15) + ((attribute & 128) ? 16 : 0));
-  bg = static_cast<int16_t>((attribute / 16) & 7);
+CellColours SplitAttribute(int16_t attribute) {
+  return {.fg = static_cast<int16_t>((attribute & 15) + ((attribute & 128) ? 16 : 0)),
+          .bg = static_cast<int16_t>((attribute / 16) & 7)};
 }
 
 void ProperCase(std::string& text) {
@@ -53,7 +55,7 @@ void DrawBigText(const std::string& text, const BigTextOptions& options) {
   RenderLocalScreen();
 }
 
-void LocalBackspace(int16_t& row, int16_t& column) {
+CellPlace LocalBackspace() {
   int16_t r = LocalScreen.Row;
   int16_t c = LocalScreen.Col;
   // With a wrap pending the cursor already stands on the last cell written.
@@ -67,10 +69,11 @@ void LocalBackspace(int16_t& row, int16_t& column) {
   }
   ConsoleSetCursor(r, c);
   ConsoleWrite(" ");
-  row = r;
-  column = c;
+  return {.row = r, .column = c};
 }
 
 void CopyScreenCells(uint16_t* cells) {
   std::copy(&LocalScreen.Cells[0][0], &LocalScreen.Cells[0][0] + 25 * 80, cells);
 }
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 class BiosTest : public ::testing::Test {
@@ -19,19 +21,16 @@ TEST(MakeAttribute, PacksBlinkBackgroundForeground) {
   } rows[] = {{31, 4, 207}, {15, 0, 15}, {7, 0, 7}, {0, 7, 112}, {16, 1, 144}, {12, 1, 28}};
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.fg << " on " << r.bg);
-    int16_t attribute = -1;
-    MakeAttribute(r.fg, r.bg, attribute);
+    const int16_t attribute = MakeAttribute(r.fg, r.bg);
     EXPECT_EQ(attribute, r.attribute);
-    int16_t fg = -1, bg = -1;
-    SplitAttribute(fg, bg, attribute);
+    const auto [fg, bg] = SplitAttribute(attribute);
     EXPECT_EQ(fg, r.fg);
     EXPECT_EQ(bg, r.bg);
   }
 }
 
 TEST(SplitAttribute, BackgroundHasThreeBits) {
-  int16_t fg, bg;
-  SplitAttribute(fg, bg, 0xF1);
+  const auto [fg, bg] = SplitAttribute(0xF1);
   EXPECT_EQ(fg, 17);
   EXPECT_EQ(bg, 7);
 }
@@ -116,8 +115,7 @@ TEST_F(LocalBackspaceTest, BlanksTheCellBehindTheCursor) {
     for (int16_t row = 1; row <= 6; ++row)
       for (int16_t col = 1; col <= 80; ++col) ConsolePutCell(row, col, 'x', 0x0F);
     ConsoleSetCursor(r.row, r.col);
-    int16_t row = 0, col = 0;
-    LocalBackspace(row, col);
+    const auto [row, col] = LocalBackspace();
     EXPECT_EQ(row, r.cellRow);
     EXPECT_EQ(col, r.cellCol);
     EXPECT_EQ(ConsoleCell(row, col) & 0xFF, ' ');
@@ -127,8 +125,7 @@ TEST_F(LocalBackspaceTest, BlanksTheCellBehindTheCursor) {
 
 TEST_F(LocalBackspaceTest, AfterTheLastColumnBlanksIt) {
   ConsoleWrite("\x1B[3;78fabc");
-  int16_t row = 0, col = 0;
-  LocalBackspace(row, col);
+  const auto [row, col] = LocalBackspace();
   EXPECT_EQ(row, 3);
   EXPECT_EQ(col, 80);
   EXPECT_EQ(LocalScreenRowText(3).substr(77), "ab ");
@@ -148,3 +145,5 @@ TEST_F(BiosTest, CopyScreenCellsTakesAllRowsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

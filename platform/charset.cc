@@ -4,6 +4,8 @@
 #include "platform/cp437.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 namespace {
 
 // From 128 up, sixteen to a row as the code page's chart has them.
@@ -115,3 +117,5 @@ size_t DecodeCallerInput(Utf8Input& state, unsigned char* bytes, size_t length) 
   }
   return out;
 }
+
+}  // namespace klinkum

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+namespace klinkum {
+
 enum class CharacterSet { kCp437, kUtf8, kAscii };
 
 /// The set's name as the command line and the log give it: "CP437",
@@ -57,3 +59,5 @@ size_t DecodeCallerInput(Utf8Input& state, unsigned char* bytes, size_t length);
 /// How long a UTF-8 character beginning with `lead` is (1 to 4); 0 for a
 /// byte that begins none.
 size_t Utf8Length(uint8_t lead);
+
+}  // namespace klinkum

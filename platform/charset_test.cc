@@ -7,6 +7,8 @@
 
 #include "platform/cp437.h"
 
+namespace klinkum {
+
 namespace {
 
 TEST(EncodeForCaller, EachSetShowsTheDoorsText) {
@@ -111,3 +113,5 @@ TEST(CharacterSetNamed, NamesInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// Today as "MM-DD-YYYY".
 std::string DateText();
 
@@ -32,3 +34,5 @@ void WaitForInputOrNextSecond();
 /// Waits up to `milliseconds` for a byte on the line; a signal ends it too.
 /// Returns at once when a byte is already waiting or no port is open.
 void WaitForLineInput(int milliseconds);
+
+}  // namespace klinkum

@@ -18,6 +18,8 @@
 #include "platform/serial_posix.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000LL;
@@ -149,3 +151,5 @@ void WaitForLineInput(int milliseconds) {
   if (ppoll(watched, count, &timeout, nullptr) < 0) return;
   NoteLineLook(watched[count - 1].revents, true);
 }
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 
 #include "platform/clock.h"
 
+namespace klinkum {
+
 namespace {
 
 std::string Format(time_t when, const char* format) {
@@ -65,3 +67,5 @@ TEST(WaitSeconds, SleepsEighteenTimerTicksASecond) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

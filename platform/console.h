@@ -18,6 +18,8 @@
 
 #include "platform/charset.h"
 
+namespace klinkum {
+
 /// Chooses the sysop's terminal: with true, the program's own terminal when
 /// standard input and output are one; with false (the caller is on standard
 /// input and output) none, and a terminal chosen before is given back as
@@ -61,3 +63,5 @@ void ConsoleBeep();
 /// 3Bh..44h, Up 48h, Down 50h, Left 4Bh, Right 4Dh, Home 47h, Alt-X 2Dh,
 /// Alt-N 31h). Enter is 13, Backspace 8, a lone Esc 27.
 std::string ReadLocalKey();
+
+}  // namespace klinkum

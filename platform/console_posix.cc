@@ -35,6 +35,8 @@
 #include "platform/key_decoder.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 // How long the rest of a key's sequence may take after its first byte.
@@ -536,3 +538,5 @@ void RestoreLocalTerminal() {
   t.Raw = false;
   t.Suspended = false;
 }
+
+}  // namespace klinkum

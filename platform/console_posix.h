@@ -3,6 +3,8 @@
 // the program gives it back as it was found.
 #pragma once
 
+namespace klinkum {
+
 /// The local keyboard's descriptor, -1 when there is no local terminal.
 int LocalKeyboardFd();
 
@@ -37,3 +39,5 @@ void ReleaseLocalTerminal();
 /// Uses the given descriptors as the local terminal (tests attach a
 /// pseudo-terminal). Does nothing unless `in` is a terminal.
 void AttachLocalTerminalFds(int in, int out);
+
+}  // namespace klinkum

@@ -18,6 +18,8 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 // A pseudo-terminal standing in for the sysop's terminal window: the door
@@ -389,3 +391,5 @@ TEST_F(ConsolePosixTest, AResizeIsDrawnAtTheNewSizeAndLetsTheWaitSleepAgain) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

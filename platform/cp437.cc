@@ -1,6 +1,8 @@
 // Code page 437 as the PC shows it, control range included.
 #include "platform/cp437.h"
 
+namespace klinkum {
+
 const char16_t Cp437Unicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -61,3 +63,5 @@ std::string Utf8FromCp437(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// The Unicode character each byte shows on a PC screen (0 shows as a blank,
 /// 1..31 and 127 as their PC glyphs).
 extern const char16_t Cp437Unicode[256];
@@ -16,3 +18,5 @@ uint8_t Cp437FromUnicode(char32_t code);
 /// Code page 437 text as UTF-8, for files read outside the door (web pages,
 /// JSON); byte 0 becomes a blank.
 std::string Utf8FromCp437(const std::string& text);
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace klinkum {
+
 std::string ErrorText(int16_t error) {
   static const std::map<int16_t, const char*> kTexts = {
       {Error::kNextWithoutFor, "NEXT without FOR"},
@@ -39,3 +41,5 @@ std::string ErrorText(int16_t error) {
   auto found = kTexts.find(error);
   return found == kTexts.end() ? "Undefined error" : found->second;
 }
+
+}  // namespace klinkum

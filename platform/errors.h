@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 namespace Error {
 constexpr int16_t kNextWithoutFor = 1;
 constexpr int16_t kSyntax = 2;
@@ -88,3 +90,5 @@ constexpr int16_t kWriteUsersSysExtended = 9935;
 constexpr int16_t kWriteTriBbs = 9950;
 constexpr int16_t kEndCall = 9990;      // the pending-error line and the port release
 }  // namespace Location
+
+}  // namespace klinkum

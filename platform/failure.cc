@@ -6,6 +6,8 @@
 
 #include "platform/errors.h"
 
+namespace klinkum {
+
 void RaiseFailure(int16_t error, int16_t location) { throw RunTimeFailure{error, location}; }
 
 RunTimeFailure FailureOf(const std::exception& e, int16_t location) {
@@ -30,3 +32,5 @@ int16_t ErrorNumberForErrno(int err) {
     default: return Error::kPathFileAccess;
   }
 }
+
+}  // namespace klinkum

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <exception>
 
+namespace klinkum {
+
 constexpr int16_t kNoLocation = -1;
 
 struct RunTimeFailure {
@@ -40,3 +42,5 @@ decltype(auto) AtLocation(int16_t location, Fn&& fn) {
     throw FailureOf(e, location);
   }
 }
+
+}  // namespace klinkum

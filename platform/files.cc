@@ -24,6 +24,8 @@
 #include "platform/failure.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 namespace {
 
 struct {
@@ -263,30 +265,26 @@ bool FileExists(const std::string& name) {
   return isFile;
 }
 
-void DeleteFile(const std::string& name, int16_t& status) {
+int16_t DeleteFile(const std::string& name) {
   if (name.empty() || name[0] == '\0') {
-    status = 2;
-    return;
+    return 2;
   }
   std::string path = ResolvePath(name);
   if (IsDirectory(path)) {
-    status = 5;
-    return;
+    return 5;
   }
-  status = unlink(path.c_str()) == 0 ? 0 : DosStatusForErrno(errno, path);
+  return unlink(path.c_str()) == 0 ? 0 : DosStatusForErrno(errno, path);
 }
 
-void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& status) {
+int16_t FindFirstFile(const std::string& pattern, int16_t attribute) {
   if (pattern.empty() || pattern[0] == '\0') {
-    status = 2;
-    return;
+    return 2;
   }
   std::string path = ResolvePath(pattern);
   std::string dir = DirectoryOf(path);
   std::string wanted = LastComponent(path);
   if (!IsDirectory(dir)) {
-    status = 3;
-    return;
+    return 3;
   }
   bool wildcards = wanted.find_first_of("*?") != std::string::npos;
   for (const std::string& entry : DirectoryEntries(dir)) {
@@ -299,22 +297,17 @@ void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& statu
     if (!wantedKind) continue;
     Files.FoundDate = DosDateOf(info.st_mtime);
     Files.FoundTime = DosTimeOf(info.st_mtime);
-    status = 0;
-    return;
+    return 0;
   }
-  status = wildcards ? 18 : 2;
+  return wildcards ? 18 : 2;
 }
 
-void FoundFileDate(int16_t& month, int16_t& day, int16_t& year) {
-  day = Files.FoundDate & 31;
-  month = (Files.FoundDate >> 5) & 15;
-  year = static_cast<int16_t>(1980 + (Files.FoundDate >> 9));
+FileDate FoundFileDate() {
+  return {.month = (Files.FoundDate >> 5) & 15, .day = Files.FoundDate & 31, .year = 1980 + (Files.FoundDate >> 9)};
 }
 
-void FoundFileTime(int16_t& hour, int16_t& minute, int16_t& second) {
-  hour = Files.FoundTime >> 11;
-  minute = (Files.FoundTime >> 5) & 63;
-  second = static_cast<int16_t>((Files.FoundTime & 31) * 2);
+FileTime FoundFileTime() {
+  return {.hour = Files.FoundTime >> 11, .minute = (Files.FoundTime >> 5) & 63, .second = (Files.FoundTime & 31) * 2};
 }
 
 void ResetFoundFileRecord() {
@@ -572,3 +565,5 @@ void UnlockFile(int handle) {
   flock(handle, LOCK_UN);
   close(handle);
 }
+
+}  // namespace klinkum

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 /// Whether a file may be reached through a symbolic link in its own name.
 enum class LinkRule {
   kFollow,   // as any program would
@@ -30,21 +32,33 @@ std::string ResolvePath(const std::string& dosPath);
 /// True when the file can be opened for reading (not a directory, not an empty name).
 bool FileExists(const std::string& name);
 
-/// Deletes the file; status 0 or a DOS error code (2 when missing or empty name).
-void DeleteFile(const std::string& name, int16_t& status);
+/// Deletes the file; returns 0 or a DOS error code (2 when missing or empty name).
+int16_t DeleteFile(const std::string& name);
 
 /// First file matching `pattern` ("*" and "?" ignoring case in the last
 /// component). Attribute 0 finds normal files only, 16 adds directories.
-/// On success fills the found-file record; status 0, 2, 3 or 18.
-void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& status);
+/// On success fills the found-file record; returns 0, 2, 3 or 18.
+int16_t FindFirstFile(const std::string& pattern, int16_t attribute);
+
+struct FileDate {
+  int month = 0;
+  int day = 0;
+  int year = 1980;
+};
 
 /// The found file's modification date in local time (month 0, day 0, year
 /// 1980 before any successful search).
-void FoundFileDate(int16_t& month, int16_t& day, int16_t& year);
+FileDate FoundFileDate();
+
+struct FileTime {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
 
 /// The found file's modification time of day in local time (0:00:00 before
 /// any successful search; seconds to the even second, as DOS keeps them).
-void FoundFileTime(int16_t& hour, int16_t& minute, int16_t& second);
+FileTime FoundFileTime();
 
 /// Forgets the found-file record (tests).
 void ResetFoundFileRecord();
@@ -110,3 +124,5 @@ int TryLockFile(const std::string& name);
 
 /// Releases a lock taken by LockFile or TryLockFile.
 void UnlockFile(int handle);
+
+}  // namespace klinkum

@@ -17,6 +17,8 @@
 
 #include "platform/failure.h"
 
+namespace klinkum {
+
 namespace {
 
 class FilesTest : public ::testing::Test {
@@ -100,17 +102,17 @@ TEST_F(FilesTest, FileExistsOnlyForReadableFiles) {
 TEST_F(FilesTest, DeleteFileReportsDosStatus) {
   Put("Klinkum.BLT", "x");
   int16_t status = -1;
-  DeleteFile(Dir + "/KLINKUM.BLT", status);
+  status = DeleteFile(Dir + "/KLINKUM.BLT");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(access(At("Klinkum.BLT").c_str(), F_OK), -1);
 
   Put("Other", "x");
-  DeleteFile(At("Klinkum.BLT"), status);
+  status = DeleteFile(At("Klinkum.BLT"));
   EXPECT_EQ(status, 2);
   EXPECT_EQ(Contents("Other"), "x");
-  DeleteFile("", status);
+  status = DeleteFile("");
   EXPECT_EQ(status, 2);
-  DeleteFile(At("NoDir/File"), status);
+  status = DeleteFile(At("NoDir/File"));
   EXPECT_EQ(status, 3);
 }
 
@@ -125,28 +127,23 @@ TEST_F(FilesTest, FindFirstFileGivesLocalModificationDate) {
   struct utimbuf times = {mktime(&local), mktime(&local)};
   ASSERT_EQ(utime(At("Klinkum.Bul").c_str(), &times), 0);
 
-  int16_t month = -1, day = -1, year = -1, status = -1;
-  FindFirstFile(Dir + "/KLINKUM.BUL", 0, status);
-  EXPECT_EQ(status, 0);
-  FoundFileDate(month, day, year);
-  EXPECT_EQ(month, 3);
-  EXPECT_EQ(day, 7);
-  EXPECT_EQ(year, 1995);
+  EXPECT_EQ(FindFirstFile(Dir + "/KLINKUM.BUL", 0), 0);
+  const FileDate date = FoundFileDate();
+  EXPECT_EQ(date.month, 3);
+  EXPECT_EQ(date.day, 7);
+  EXPECT_EQ(date.year, 1995);
 
   // A failed search leaves the record as it was.
-  FindFirstFile(Dir + "/NONE.BUL", 0, status);
-  EXPECT_EQ(status, 2);
-  FoundFileDate(month, day, year);
-  EXPECT_EQ(year, 1995);
+  EXPECT_EQ(FindFirstFile(Dir + "/NONE.BUL", 0), 2);
+  EXPECT_EQ(FoundFileDate().year, 1995);
 }
 
 TEST_F(FilesTest, FoundFileDateIsZeroBeforeAnySuccess) {
-  int16_t month = -1, day = -1, year = -1, status = -1;
-  FindFirstFile(At("missing.bul"), 0, status);
-  FoundFileDate(month, day, year);
-  EXPECT_EQ(month, 0);
-  EXPECT_EQ(day, 0);
-  EXPECT_EQ(year, 1980);
+  FindFirstFile(At("missing.bul"), 0);
+  const FileDate date = FoundFileDate();
+  EXPECT_EQ(date.month, 0);
+  EXPECT_EQ(date.day, 0);
+  EXPECT_EQ(date.year, 1980);
 }
 
 TEST_F(FilesTest, FindFirstFileMatchesWildcardsAndAttributes) {
@@ -174,7 +171,7 @@ TEST_F(FilesTest, FindFirstFileMatchesWildcardsAndAttributes) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     int16_t status = -1;
-    FindFirstFile(row.pattern, row.attribute, status);
+    status = FindFirstFile(row.pattern, row.attribute);
     EXPECT_EQ(status, row.status);
   }
 }
@@ -228,7 +225,7 @@ TEST_F(FilesTest, ReplaceFileSwapsWholeFileAndKeepsPermissions) {
   EXPECT_EQ(Contents("Fresh.Blt"), "made");
   // Nothing is left behind in the directory.
   int16_t status = -1;
-  FindFirstFile(Dir + "/.*", 2, status);
+  status = FindFirstFile(Dir + "/.*", 2);
   EXPECT_EQ(status, 18);
 }
 
@@ -252,7 +249,7 @@ TEST_F(FilesTest, ReplaceFileKeepsOldFileWhenItCannotWrite) {
   EXPECT_EQ(WEXITSTATUS(result), 0);
   EXPECT_EQ(Contents("Score"), "old");
   int16_t status = -1;
-  FindFirstFile(Dir + "/.*", 2, status);
+  status = FindFirstFile(Dir + "/.*", 2);
   EXPECT_EQ(status, 18) << "temporary file left behind";
 }
 
@@ -324,3 +321,5 @@ TEST_F(FilesTest, RemoveTemporaryCopiesTakesOnlyThoseOfTheFile) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace klinkum {
+
 /// True when `fd` is an open descriptor.
 bool IsOpenDescriptor(int fd);
 
@@ -30,3 +32,5 @@ void ConnectTcpLine(const std::string& host, const std::string& port);
 /// line's settings back on the open descriptor and returns true; false
 /// when the caller should close and open the port as usual.
 bool ReopenLineInPlace();
+
+}  // namespace klinkum

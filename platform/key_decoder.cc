@@ -6,6 +6,8 @@
 #include "platform/charset.h"
 #include "platform/cp437.h"
 
+namespace klinkum {
+
 namespace {
 
 // Scan codes of the extended keys.
@@ -175,3 +177,5 @@ std::vector<std::string> DecodeKeys(std::string& pending, const std::string& byt
   }
   return keys;
 }
+
+}  // namespace klinkum

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 /// Appends `bytes` to `pending` and returns the keys now complete, in order,
 /// each as ReadLocalKey gives it.
 std::vector<std::string> DecodeKeys(std::string& pending, const std::string& bytes, bool idle);
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 
 #include "platform/key_decoder.h"
 
+using namespace klinkum;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string pending;
   size_t at = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace klinkum {
+
 namespace {
 
 const std::string kEsc = "\x1B";
@@ -72,3 +74,5 @@ TEST(DecodeKeys, EscWaitsUntilIdle) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

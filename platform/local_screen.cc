@@ -17,6 +17,8 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 
+namespace klinkum {
+
 LocalScreenState LocalScreen;
 
 namespace {
@@ -262,9 +264,7 @@ void ConsoleSetWindow(int16_t top, int16_t bottom) {
 }
 
 void ConsoleSetColor(int16_t fg, int16_t bg) {
-  int16_t attribute;
-  MakeAttribute(fg, bg, attribute);
-  LocalScreen.Attribute = static_cast<uint8_t>(attribute);
+  LocalScreen.Attribute = static_cast<uint8_t>(MakeAttribute(fg, bg));
 }
 
 void ConsoleClear() {
@@ -281,3 +281,5 @@ void ConsolePutCell(int16_t row, int16_t col, uint8_t character, uint8_t attribu
 uint16_t ConsoleCell(int16_t row, int16_t col) {
   return OnScreen(row, col) ? LocalScreen.Cells[row - 1][col - 1] : 0;
 }
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 struct LocalScreenState {
   uint16_t Cells[25][80];     // [row-1][col-1]: character low byte, attribute high byte
   int16_t Row = 1;            // cursor, 1..25
@@ -35,3 +37,5 @@ void RenderLocalScreen();
 /// (input, sleeps, a full line, a file lock) so that the sysop sees every
 /// settled screen and none half redrawn.
 void DrawLocalTerminal();
+
+}  // namespace klinkum

@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum {
+
 namespace {
 
 class LocalScreenTest : public ::testing::Test {
@@ -177,3 +179,5 @@ TEST_F(LocalScreenTest, SetCursorClampsAndCancelsWrap) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

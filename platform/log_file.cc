@@ -9,6 +9,8 @@
 
 #include "platform/files.h"
 
+namespace klinkum {
+
 namespace {
 
 bool Lock(int fd, int how) {
@@ -80,3 +82,5 @@ bool AppendLogLine(const std::string& name, const std::string& line,
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, told.data(), told.size());
   return false;
 }
+
+}  // namespace klinkum

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 struct LogAppendOptions {
   int64_t keepBytes = 256 * 1024;  // past this the file becomes NAME.1
 };
@@ -24,3 +26,5 @@ struct LogAppendOptions {
 /// keeps a door's standard error in its own log).
 bool AppendLogLine(const std::string& name, const std::string& line,
                    const LogAppendOptions& options = {});
+
+}  // namespace klinkum

@@ -13,6 +13,8 @@
 
 #include "platform/fake/work_directory.h"
 
+namespace klinkum {
+
 namespace {
 
 class LogFileTest : public ::testing::Test {
@@ -133,3 +135,5 @@ TEST_F(LogFileTest, NodesWritingAtOnceLeaveWholeLines) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

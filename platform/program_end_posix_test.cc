@@ -22,6 +22,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 // One pseudo-terminal for the caller's line, one for the sysop's terminal.
@@ -114,8 +116,7 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
       int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, 2);
       AttachLocalTerminalFds(Terminal.Slave, Terminal.Slave);
-      int16_t irq = 0;
-      OpenPort(1, irq);
+      OpenPort(1);
       ConsoleShowCursor(false);
       ConsoleWrite("last words");  // not drawn yet: no wait came
       row.end();
@@ -145,3 +146,5 @@ TEST_F(ProgramEndTest, EveryEndGivesTheLineAndTheTerminalBack) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -15,6 +15,8 @@
 
 #include "platform/charset.h"
 
+namespace klinkum {
+
 /// How the line is opened. Zero data bits, parity and speed keep the line's
 /// settings.
 struct PortSettings {
@@ -23,13 +25,13 @@ struct PortSettings {
   int32_t speed = 0;
   int16_t flowControl = 3;  // bit 0 XON/XOFF, bit 1 RTS/CTS
   bool fossil = false;      // the BBS's standard input and output, not a device
+  int16_t irq = 0;          // a direct UART's IRQ; no meaning on Linux
 };
 
-/// Opens port `port` (0 opens nothing). `status` carries the IRQ in (direct
-/// mode, no meaning on Linux) or takes the driver answer out (FOSSIL: 0x1954
-/// when standard input and output are both open). A device that cannot be
-/// opened raises a RunTimeFailure.
-void OpenPort(int16_t port, int16_t& status, const PortSettings& settings = {});
+/// Opens port `port` (0 opens nothing). Returns the FOSSIL driver's answer,
+/// 0x1954 when standard input and output are both open (0 otherwise, and in
+/// direct mode). A device that cannot be opened raises a RunTimeFailure.
+int16_t OpenPort(int16_t port, const PortSettings& settings = {});
 
 /// Gives the port back exactly as it was found (settings, modem lines; DTR
 /// stays up so the call survives). Nothing when no port is open.
@@ -77,3 +79,5 @@ void EnableNoCarrierEvent(bool enabled);
 /// output) while no port is open: a door that cannot start tells its caller
 /// before the BBS takes the line back. Nothing when that line is closed.
 void SendToUnopenedFossilLine(const std::string& bytes);
+
+}  // namespace klinkum

@@ -54,6 +54,8 @@
 #include "platform/serial.h"
 #include "platform/telnet.h"
 
+namespace klinkum {
+
 namespace {
 
 struct SavedTerminal {
@@ -348,16 +350,16 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
   if (Port.SharedFds) DriveSharedWithoutPolls();
 }
 
-void OpenFossil(int16_t& status) {
+int16_t OpenFossil() {
   bool bothOpen = fcntl(Port.FossilIn, F_GETFD) != -1 && fcntl(Port.FossilOut, F_GETFD) != -1;
-  status = bothOpen ? 0x1954 : 0;
-  if (!bothOpen) return;
+  if (!bothOpen) return 0;
   Port.InFd = Port.FossilIn;
   Port.OutFd = Port.FossilOut;
   Port.DeviceName = "standard input and output";
   // A pty the BBS hands over starts cooked and echoing.
   if (isatty(Port.InFd)) ApplyRaw(Port.InFd, 0, 0, 0, 0);
   DriveSharedWithoutPolls();
+  return 0x1954;
 }
 
 // Waits until `fd` takes output; false when the line went or a second
@@ -453,8 +455,8 @@ void UseFossilFds(int input, int output) {
   Port.FossilOut = output;
 }
 
-void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
-  if (port == 0) return;
+int16_t OpenPort(int16_t port, const PortSettings& settings) {
+  if (port == 0) return 0;
   InstallLineGuards();
   if (Port.Open) ClosePort();
   Port.Fossil = settings.fossil;
@@ -471,13 +473,14 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   Port.Applied.Saved = false;
   Port.SharedFds = Port.Fossil;
   if (Port.Fossil) {
-    OpenFossil(status);
-    if (status != 0x1954) return;
+    const int16_t status = OpenFossil();
+    if (status != 0x1954) return status;
   } else {
     OpenDirect(port, settings.dataBits, settings.parity, settings.speed, settings.flowControl);
   }
   Port.NoModemLines = LacksModemLines(Port.InFd);
   Port.Open = true;
+  return Port.Fossil ? 0x1954 : 0;
 }
 
 void ClosePort() {
@@ -676,3 +679,5 @@ bool ReopenLineInPlace() {
   if (Port.Applied.Saved) tcsetattr(Port.InFd, TCSANOW, &Port.Applied.Settings);
   return true;
 }
+
+}  // namespace klinkum

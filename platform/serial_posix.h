@@ -5,6 +5,8 @@
 // a descriptor that shows it to a poll.
 #pragma once
 
+namespace klinkum {
+
 /// The descriptor the caller's bytes arrive on; -1 when no port is open or
 /// the line is known to be gone.
 int LineFd();
@@ -35,3 +37,5 @@ void InstallLineGuards();
 /// The descriptors FOSSIL mode uses (standard input and output unless a
 /// test hands it others).
 void UseFossilFds(int input, int output);
+
+}  // namespace klinkum

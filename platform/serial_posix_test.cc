@@ -24,6 +24,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 int EventsRaised = 0;
@@ -132,9 +134,8 @@ class SerialPosixTest : public ::testing::Test {
 };
 
 TEST_F(SerialPosixTest, DirectModeRunsRawAndCarriesBytesBothWays) {
-  int16_t irq = 4;
-  OpenPort(1, irq);
-  EXPECT_EQ(irq, 4);
+  // The IRQ of a direct UART is taken and means nothing here.
+  EXPECT_EQ(OpenPort(1, {.irq = 4}), 0);
   termios raw = Now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
@@ -162,8 +163,7 @@ TEST_F(SerialPosixTest, DirectModeRunsRawAndCarriesBytesBothWays) {
 }
 
 TEST_F(SerialPosixTest, LongTextWaitsForTheLineToTakeIt) {
-  int16_t irq = 0;
-  OpenPort(1, irq, {.flowControl = 0});
+  OpenPort(1, {.flowControl = 0});
   std::string text;
   for (int i = 0; i < 20000; i++) text += static_cast<char>('A' + i % 26);
   pid_t reader = fork();
@@ -196,8 +196,7 @@ TEST_F(SerialPosixTest, HangUpIsLostCarrierAndRaisesEventOnce) {
       ASSERT_EQ(openpty(&Master, &Slave, name, nullptr, nullptr), 0);
       setenv("COM1", name, 1);
     }
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     SetNoCarrierHandler(CountEvent);
     EnableNoCarrierEvent(true);
     SendString("x");
@@ -222,8 +221,7 @@ TEST_F(SerialPosixTest, EndOfFileFromReadIsLostCarrier) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   UseFossilFds(pair[0], pair[0]);
-  int16_t status = 0;
-  OpenPort(1, status, {.fossil = true});
+  const int16_t status = OpenPort(1, {.fossil = true});
   ASSERT_EQ(status, 0x1954);
   ASSERT_EQ(write(pair[1], "k", 1), 1);
   shutdown(pair[1], SHUT_WR);
@@ -242,8 +240,7 @@ TEST_F(SerialPosixTest, EndOfFileFromReadIsLostCarrier) {
 
 TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
   UseFossilFds(Slave, Slave);
-  int16_t status = 0;
-  OpenPort(3, status, {.fossil = true});
+  const int16_t status = OpenPort(3, {.fossil = true});
   EXPECT_EQ(status, 0x1954);
   termios raw = Now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
@@ -261,8 +258,7 @@ TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
 
 TEST_F(SerialPosixTest, FossilModeWithoutLineAnswersNoDriver) {
   UseFossilFds(Slave, 987);
-  int16_t status = 0;
-  OpenPort(1, status, {.fossil = true});
+  const int16_t status = OpenPort(1, {.fossil = true});
   EXPECT_NE(status, 0x1954);
   EXPECT_FALSE(CarrierLost());
   SendString("nothing happens");
@@ -270,9 +266,8 @@ TEST_F(SerialPosixTest, FossilModeWithoutLineAnswersNoDriver) {
 
 TEST_F(SerialPosixTest, DeviceThatCannotOpenRaisesFailure) {
   setenv("COM2", "/nonexistent/ttyX", 1);
-  int16_t irq = 0;
   try {
-    OpenPort(2, irq);
+    OpenPort(2);
     ADD_FAILURE() << "no failure raised";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.error, 68);
@@ -283,8 +278,7 @@ TEST_F(SerialPosixTest, DeviceThatCannotOpenRaisesFailure) {
 
 TEST_F(SerialPosixTest, HangUpSignalIsLostCarrierAtNextStep) {
   int result = InChild([&] {
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     SetNoCarrierHandler(CountEvent);
     EnableNoCarrierEvent(true);
     if (CarrierLost()) return 1;
@@ -307,8 +301,7 @@ bool Readable(int fd) {
 // still end the poll, so it shows on the wake descriptor too.
 TEST_F(SerialPosixTest, HangUpSignalWakesTheInputWait) {
   int result = InChild([&] {
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     if (HangupWakeFd() < 0 || Readable(HangupWakeFd())) return 1;
     raise(SIGHUP);
     if (!Readable(HangupWakeFd())) return 2;
@@ -350,8 +343,7 @@ TEST_F(SerialPosixTest, EveryProgramEndGivesTheLineBack) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     int result = InChild([&] {
-      int16_t irq = 0;
-      OpenPort(1, irq);
+      OpenPort(1);
       row.end();
       return 1;
     });
@@ -368,8 +360,7 @@ namespace {
 // (its reads fail with EIO) when the door's is the only slave one: the
 // re-open keeps the very same open file and puts the settings back on it.
 TEST_F(SerialPosixTest, IdleReopenOnAPtyKeepsTheDescriptorOpen) {
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   const int fd = LineFd();
   const int sameFile = dup(fd);
   termios raw = Now();
@@ -389,8 +380,7 @@ TEST_F(SerialPosixTest, IdleReopenOnAPtyKeepsTheDescriptorOpen) {
 // DOOR32.SYS comm type 1: the BBS's own open device, not a name.
 // A pty has no DCD: the door cannot tell from it whether a caller is there.
 TEST_F(SerialPosixTest, APtyHasNoModemLinesAndIsNamedForTheLog) {
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   EXPECT_FALSE(PortHasModemLines());
   EXPECT_EQ(PortDeviceName(), SlaveName);
   ClosePort();
@@ -401,8 +391,7 @@ TEST_F(SerialPosixTest, APtyHasNoModemLinesAndIsNamedForTheLog) {
 TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
   unsetenv("COM1");  // nothing to open by name
   UseInheritedLine(Slave, false);
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   // The very device, through a description of the door's own: the BBS's
   // stays blocking.
   struct stat line, inherited;
@@ -426,8 +415,7 @@ TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
 
 TEST_F(SerialPosixTest, IdleReopenOfAFossilLineIsTheUsualOne) {
   UseFossilFds(Slave, Slave);
-  int16_t status = 0;
-  OpenPort(1, status, {.fossil = true});
+  OpenPort(1, {.fossil = true});
   EXPECT_FALSE(ReopenLineInPlace());
 }
 
@@ -466,8 +454,7 @@ class HandedLineTest : public ::testing::Test {
 // A BBS that took the telnet layer off: bytes pass as they are.
 TEST_F(HandedLineTest, RawSocketCarries255AsOneByteBothWays) {
   UseInheritedLine(Ends[1], false);
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   SendString("A\xFF" "B");
   EXPECT_EQ(Peer(3), "A\xFF" "B");
   ASSERT_EQ(write(Ends[0], "4\xFF\xFB" "3\r\n", 6), 6);
@@ -489,8 +476,7 @@ TEST_F(HandedLineTest, InheritedSocketSpeaksTelnetAndStaysTheBbss) {
   close(pipeEnds[1]);
 
   UseInheritedLine(Ends[1], true);
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   EXPECT_EQ(LineFd(), Ends[1]);
   // Not handed on to the sysop's shell.
   EXPECT_NE(fcntl(Ends[1], F_GETFD) & FD_CLOEXEC, 0);
@@ -521,8 +507,7 @@ TEST_F(HandedLineTest, PeerGoneIsLostCarrierWithoutASignal) {
     TearDown();
     SetUp();
     UseInheritedLine(Ends[1], true);
-    int16_t irq = 0;
-    OpenPort(1, irq);
+    OpenPort(1);
     EXPECT_FALSE(CarrierLost());
     c.end(Ends[0]);
     if (std::string(c.name) == "closed") Ends[0] = -1;
@@ -545,8 +530,7 @@ TEST_F(HandedLineTest, TcpConnectionIsRawAndClosedAtTheEnd) {
   const std::string port = std::to_string(ntohs(at.sin_port));
 
   ConnectTcpLine("127.0.0.1", port);
-  int16_t irq = 0;
-  OpenPort(1, irq);
+  OpenPort(1);
   int caller = accept(listener, nullptr, nullptr);
   ASSERT_GE(caller, 0);
   SendString("A\xFF" "B");
@@ -582,3 +566,5 @@ TEST_F(HandedLineTest, TcpConnectionIsRawAndClosedAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -5,8 +5,15 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
+struct DosVersion {
+  int16_t major = 5;
+  int16_t minor = 0;
+};
+
 /// The operating-system version the door checks; Linux reports 5.0.
-void GetDosVersion(int16_t& major, int16_t& minor);
+DosVersion GetDosVersion();
 
 /// The environment variable's value, empty when unset.
 std::string GetEnv(const std::string& name);
@@ -24,3 +31,5 @@ void RunShell();
 /// A routine EndProgram runs first, once (nullptr: none): the door's log
 /// notes an end that nothing else has logged.
 void SetProgramEndHook(void (*hook)());
+
+}  // namespace klinkum

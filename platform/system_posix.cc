@@ -17,6 +17,8 @@
 #include "platform/serial.h"
 #include "platform/serial_posix.h"
 
+namespace klinkum {
+
 namespace {
 
 // The child's side: the local terminal as its standard streams, signals as
@@ -51,10 +53,7 @@ void TakeBackTerminal(int terminal) {
 
 }  // namespace
 
-void GetDosVersion(int16_t& major, int16_t& minor) {
-  major = 5;
-  minor = 0;
-}
+DosVersion GetDosVersion() { return {.major = 5, .minor = 0}; }
 
 std::string GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -126,3 +125,5 @@ void EndProgram() {
   std::fflush(nullptr);
   std::exit(0);
 }
+
+}  // namespace klinkum

@@ -1,5 +1,7 @@
 #include "platform/telnet.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr uint8_t kIac = 255;
@@ -76,3 +78,5 @@ std::string TelnetOutput(const std::string& bytes) {
   }
   return out;
 }
+
+}  // namespace klinkum

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// Where the input filter stands between two reads.
 struct TelnetInput {
   enum class Stage : uint8_t { kData, kCommand, kOption, kSub, kSubCommand } stage = Stage::kData;
@@ -26,3 +28,5 @@ size_t FilterTelnetInput(TelnetInput& state, const uint8_t* in, size_t length, u
 
 /// `bytes` as telnet data: every 255 doubled.
 std::string TelnetOutput(const std::string& bytes);
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 
 #include "platform/telnet.h"
 
+using namespace klinkum;
+
 namespace {
 
 std::string Keys(const std::string& stream, size_t cut) {

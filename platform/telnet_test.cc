@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace klinkum {
+
 namespace {
 
 using namespace std::string_literals;
@@ -88,3 +90,5 @@ TEST(TelnetOutput, DoublesEvery255AndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

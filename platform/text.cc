@@ -4,6 +4,8 @@
 
 #include "platform/clock.h"
 
+namespace klinkum {
+
 namespace {
 
 int TwoDigitsAt(const std::string& text, size_t at) {
@@ -51,3 +53,5 @@ int32_t SecondsSinceMidnight() { return SecondsOfDay(TimeText()); }
 int16_t ClampToInt16(int64_t value) {
   return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 // The fixed texts of the line.
 inline const std::string kCrLf = "\r\n";
 inline const std::string kEscText = "\x1b";
@@ -38,3 +40,5 @@ int32_t SecondsSinceMidnight();
 
 /// `value` held to the 16-bit range.
 int16_t ClampToInt16(int64_t value);
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace klinkum {
+
 namespace {
 
 TEST(ClockText, MinutesAndSecondsOfTheDay) {
@@ -41,3 +43,5 @@ TEST(SmallHelpers, TextAndNumbers) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

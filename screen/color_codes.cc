@@ -1,5 +1,7 @@
 #include "screen/color_codes.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -123,3 +125,5 @@ TextForms ExpandColorCodes(const std::string& text, const ColorCodeOptions& opti
   }
   return forms;
 }
+
+}  // namespace klinkum

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// The two halves of the ANSI colour sequence for fg on bg, from the colour
 /// table alone (fg outside 0..15 is bright white, bg outside 0..7 black).
 void AnsiColorParts(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart);
@@ -40,3 +42,5 @@ struct ColorCodeOptions {
 
 /// Both forms of `text` in the base colour.
 TextForms ExpandColorCodes(const std::string& text, const ColorCodeOptions& options);
+
+}  // namespace klinkum

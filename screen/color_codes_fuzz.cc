@@ -6,6 +6,8 @@
 
 #include "screen/color_codes.h"
 
+using namespace klinkum;
+
 namespace {
 
 std::string WithoutColorSequences(const std::string& coloured) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace klinkum {
+
 namespace {
 
 const std::string kReset = "\x1b[0m";
@@ -95,3 +97,5 @@ TEST(ExpandColorCodes, ColouredAndPlainForms) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

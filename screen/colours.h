@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace klinkum {
+
 constexpr int16_t kBlack = 0;
 constexpr int16_t kBlue = 1;
 constexpr int16_t kGreen = 2;
@@ -21,3 +23,5 @@ constexpr int16_t kLightRed = 12;
 constexpr int16_t kLightMagenta = 13;
 constexpr int16_t kYellow = 14;
 constexpr int16_t kBrightWhite = 15;
+
+}  // namespace klinkum

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/display.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include "platform/text.h"
 #include "screen/color_codes.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -127,3 +130,5 @@ int16_t ClearScreen(int16_t background) {
   }
   return colour;
 }
+
+}  // namespace klinkum

@@ -12,6 +12,8 @@
 
 #include "screen/colours.h"
 
+namespace klinkum {
+
 struct PrintOptions {
   int16_t fg = kBrightWhite;  // 0..15
   int16_t bg = kBlack;        // 0..7
@@ -56,3 +58,5 @@ void SetCursorRecord(int16_t row, int16_t column);
 
 /// Back to the state at program start (tests start from here).
 void ResetDisplay();
+
+}  // namespace klinkum

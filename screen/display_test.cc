@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/display.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include "platform/local_screen.h"
 #include "screen/screen_test_support.h"
 #include "screen/status_line.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -201,3 +204,5 @@ TEST(BuildAnsiColor, WhiteOnBlackWithoutColour) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/door_log.h"
 
 #include "dropfiles/caller_record.h"
@@ -8,6 +9,8 @@
 #include "platform/text.h"
 #include "screen/error_trap.h"
 #include "screen/name_case.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -107,3 +110,5 @@ void LogFileFailure(const std::string& file, int16_t error) {
 }
 
 void ResetDoorLog() { Log = {}; }
+
+}  // namespace klinkum

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace klinkum {
+
 /// The log's file name; empty (the start) logs nothing.
 void SetDoorLogName(const std::string& name);
 
@@ -51,3 +53,5 @@ void LogStartFailure(const std::string& what);
 
 /// Back to the start (tests).
 void ResetDoorLog();
+
+}  // namespace klinkum

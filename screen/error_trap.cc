@@ -13,6 +13,8 @@
 #include "platform/text.h"
 #include "screen/door_log.h"
 
+namespace klinkum {
+
 namespace {
 
 void ClearLocalScreen() {
@@ -28,9 +30,7 @@ void ShowErrorBanner(const std::string& message, bool beepFirst) {
   if (beepFirst) ConsoleBeep();
   ClearLocalScreen();
   if (!beepFirst) ConsoleBeep();
-  int16_t attribute = 0;
-  MakeAttribute(31, 4, attribute);
-  DrawBigText("ERROR!", {.fill = "#", .row = 8, .column = 20, .attribute = attribute});
+  DrawBigText("ERROR!", {.fill = "#", .row = 8, .column = 20, .attribute = MakeAttribute(31, 4)});
   ConsoleSetCursor(20, 20);
   ConsoleSetColor(28, 0);
   ConsoleWrite(message);
@@ -67,3 +67,5 @@ void ReportError(int16_t error, int16_t location) {
   }
   EndProgram();
 }
+
+}  // namespace klinkum

@@ -7,6 +7,8 @@
 
 #include "platform/errors.h"  // ErrorText, which the banner shows
 
+namespace klinkum {
+
 /// The error banner on the local screen only: clear and beep (beep, then
 /// clear when `beepFirst`), big blinking "ERROR!" of "#" at row 8, column
 /// 20, and `message` at row 20, column 20 in blinking light red.
@@ -15,3 +17,5 @@ void ShowErrorBanner(const std::string& message, bool beepFirst);
 /// Shows the ERROR! screen, appends the log line to "PHAND.ERR" and ends
 /// the program. Sends nothing to the caller.
 [[noreturn]] void ReportError(int16_t error, int16_t location);
+
+}  // namespace klinkum

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/error_trap.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "screen/screen_test_support.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -113,3 +116,5 @@ TEST(ShowErrorBanner, MessageUnderTheBigLetters) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

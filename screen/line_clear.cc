@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/line_clear.h"
 
 #include <string>
@@ -6,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/serial.h"
 #include "screen/display.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -43,3 +46,5 @@ void ClearLineStart(int16_t row, int16_t column, int16_t bg) {
 void ClearToEol(int16_t row, int16_t column, int16_t bg) {
   EraseOnBothScreens(row, column, bg, "\x1b[0K", column, column);
 }
+
+}  // namespace klinkum

@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/line_clear.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include "platform/local_screen.h"
 #include "screen/display.h"
 #include "screen/screen_test_support.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -96,3 +99,5 @@ TEST(LineClear, OutOfRangeIsIgnoredAndPlainCallersGetNothing) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

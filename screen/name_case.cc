@@ -5,6 +5,8 @@
 #include "platform/bios.h"
 #include "platform/text.h"
 
+namespace klinkum {
+
 void NameCase(std::string& text) {
   ProperCase(text);
   // Roman numerals after a surname; a single blank ("Henry Iv") is taken
@@ -21,3 +23,5 @@ std::string NameCaseCopy(const std::string& text) {
   NameCase(copy);
   return copy;
 }
+
+}  // namespace klinkum

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace klinkum {
+
 namespace {
 
 TEST(NameCase, CapitalisesNames) {
@@ -38,3 +40,5 @@ TEST(NameCaseCopy, LeavesTheArgumentAlone) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

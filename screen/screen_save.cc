@@ -2,6 +2,10 @@
 
 #include "platform/bios.h"
 
+namespace klinkum {
+
 void SaveScreen(ScreenImage& image) {
   CopyScreenCells(image.data());
 }
+
+}  // namespace klinkum

@@ -5,6 +5,8 @@
 #include "platform/console.h"
 #include "screen/screen_test_support.h"
 
+namespace klinkum {
+
 namespace {
 
 TEST(SaveScreen, CopiesAllCellsRowByRow) {
@@ -25,3 +27,5 @@ TEST(SaveScreen, CopiesAllCellsRowByRow) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "door/door_globals.h"
+#include "door/kit_reset.h"
+#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/work_directory.h"
 #include "screen/display.h"
-#include "support/program_reset.h"
+
+namespace klinkum {
 
 inline void StartScreenTest() {
-  ResetProgram();
+  ResetKit();
   Caller.DisplayOn = true;
   Caller.AnsiOn = true;
   Caller.ColorOn = true;
@@ -21,3 +24,4 @@ inline void StartScreenTest() {
   Line.Open = true;
 }
 
+}  // namespace klinkum

@@ -1,13 +1,17 @@
+#include "dropfiles/caller_global.h"
 #include "screen/status_line.h"
 
 #include <string>
 
+#include "dropfiles/call_time.h"
 #include "dropfiles/caller_record.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/text.h"
 #include "screen/display.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -19,11 +23,7 @@ bool ShellOffered = true;    // F5 opens a shell
 
 // Rows 24 and 25 are drawn cell by cell: the help bar's arrow glyphs
 // include character 27, which teletype output would take for an escape.
-int16_t Attribute(int16_t fg, int16_t bg) {
-  int16_t attribute = 0;
-  MakeAttribute(fg, bg, attribute);
-  return attribute;
-}
+int16_t Attribute(int16_t fg, int16_t bg) { return MakeAttribute(fg, bg); }
 
 int16_t BarColor() { return Attribute(0, 7); }
 
@@ -86,15 +86,11 @@ void EndBottomRows() {
 }
 
 void UpdateTimeCounters(const std::string& now) {
-  int nowMinute = MinuteOfDay(now);
-  if (nowMinute < Caller.DoorStartMinute) nowMinute += 1440;
-  NowMinute = ClampToInt16(nowMinute);
-  DoorMinutes = ClampToInt16(nowMinute - Caller.DoorStartMinute);
-  int used = nowMinute - Caller.LogonMinute;
-  if (used < 0) used += 1440;
-  Caller.MinutesUsed = ClampToInt16(used);
-  const int left = Caller.MinutesLeft - Caller.TimeAdjust - DoorMinutes;
-  Caller.MinutesLeftNow = ClampToInt16(left < 1 ? 0 : left);
+  const CallMinutes minutes = CallMinutesAt(Caller, MinuteOfDay(now));
+  NowMinute = minutes.nowMinute;
+  DoorMinutes = minutes.doorMinutes;
+  Caller.MinutesUsed = minutes.used;
+  Caller.MinutesLeftNow = minutes.left;
 }
 
 void DrawStatusLine(const std::string& now) {
@@ -194,3 +190,5 @@ void ResetStatusLine() {
   StatusLineOff = false;
   ShellOffered = true;
 }
+
+}  // namespace klinkum

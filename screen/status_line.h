@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace klinkum {
+
 /// Recomputes the time counters; draws the status line when the display is
 /// on and the status line is not switched off.
 void UpdateStatusLine();
@@ -35,3 +37,5 @@ int16_t StatusDoorMinutes();
 
 /// Back to the state at program start (tests start from here).
 void ResetStatusLine();
+
+}  // namespace klinkum

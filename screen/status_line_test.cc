@@ -1,3 +1,4 @@
+#include "dropfiles/caller_global.h"
 #include "screen/status_line.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 #include "screen/screen_test_support.h"
+
+namespace klinkum {
 
 namespace {
 
@@ -246,3 +249,5 @@ TEST(ToggleHelpBar, TogglesWithoutDrawingWhenTheDisplayIsOff) {
 }
 
 }  // namespace
+
+}  // namespace klinkum

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what a sysop gets: the program,
-# the manual page (rendered without a warning) and the example files; then
-# builds the Debian package and checks its fields and contents.
+# the manual page (rendered without a warning) and the example files; what a
+# door author gets: the door kit's library, headers and pkg-config file, with
+# a door of its own built on them outside the source tree and run once as a
+# BBS runs it; then builds the Debian package and checks its fields and
+# contents.
 # Usage: scripts/install_check.sh [BUILD_DIR]   (default: build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +40,7 @@ quiet() {  # quiet LOG COMMAND...: the output only when it fails
   shift
   "$@" >"$log" 2>&1 || { cat "$log" >&2; false; }
 }
-check "build" quiet "$work/build.log" cmake --build "$build" -j 4 --target klinkum klinkum_manpage
+check "build" quiet "$work/build.log" cmake --build "$build" -j 4 --target klinkum klinkum-door klinkum_manpage
 prefix=$work/prefix
 check "cmake --install" quiet "$work/install.log" cmake --install "$build" --prefix "$prefix"
 
@@ -60,6 +63,34 @@ page=$(rendered)
 for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port /SHELL /RAW /CHARSET:set --help --version Klinkum.LOG; do
   check "manual page names $option" grep -qF -- "$option" <<<"$page"
 done
+
+# The door kit: the example door finds it through pkg-config alone.
+pc=$(find "$prefix" -name klinkum-door.pc | head -n 1)
+check "klinkum-door.pc is installed" test -n "$pc"
+for f in include/klinkum/door.h include/klinkum/door/call.h; do check "installed $f" test -s "$prefix/$f"; done
+check "no installed header declares a mutable global" bash -c "! grep -rqP '^\s*extern (?!const)' '$prefix/include/klinkum'"
+check "libklinkum-door.a is installed" bash -c "find '$prefix' -name libklinkum-door.a | grep -q ."
+export PKG_CONFIG_PATH=${pc%/*}
+check "pkg-config's flags name the prefix" bash -c "pkg-config --cflags --libs klinkum-door | grep -qF -- '-I$prefix/include'"
+cp -r examples/hello-door "$work/hello-src"
+check "the example door configures" quiet "$work/hello-configure.log" cmake -S "$work/hello-src" -B "$work/hello-build"
+check "the example door builds" quiet "$work/hello-build.log" cmake --build "$work/hello-build"
+# Run as a BBS runs a door: a DOOR.SYS, the caller's line on a terminal
+# (/FD), the drop file handed back at the end.
+call=$work/hello-call
+mkdir -p "$call"
+cp doc/examples/pty.cfg "$call/DOOR.CFG"
+cp dropfiles/testdata/door_sys_full.txt "$call/DOOR.SYS"
+touch -d '1 hour ago' "$call/DOOR.SYS"
+touch "$call/started"
+(sleep 1; printf 'Blue\r'; sleep 0.5; printf '\r') |
+  (cd "$call" && timeout 30 script -qec "'$work/hello-build/hello-door' DOOR.CFG /FD /DROP:DOOR.SYS" /dev/null) >"$call/screen" 2>&1
+check "the example door greets the caller by name" grep -qaF "Hello, JOHN!" "$call/screen"
+check "the example door takes the answer" grep -qaF "Blue it is." "$call/screen"
+check "the example door shows the time left" grep -qaE "You have [0-9]+ minutes left\." "$call/screen"
+check "the example door ends the call" grep -qaF "Thank you for using Hello Door" "$call/screen"
+check "the example door hands DOOR.SYS back" test -n "$(find "$call/DOOR.SYS" -newer "$call/started")"
+unset PKG_CONFIG_PATH
 
 # The package: one command in the build tree.
 check "cpack -G DEB" quiet "$work/cpack.log" bash -c "cd '$build' && cpack -G DEB -B '$work/package'"

@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum {
+
 namespace {
 
 constexpr int64_t kDayMillis = 24 * 3600000LL;
@@ -88,3 +90,5 @@ void WaitForLineInput(int milliseconds) {
   if (milliseconds <= 0 || !Line.Open || !Line.Incoming.empty()) return;
   WaitFor(milliseconds);
 }
+
+}  // namespace klinkum

@@ -4,6 +4,8 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/local_screen.h"
 
+namespace klinkum {
+
 void ResetFakeKeyboard() { Keyboard = FakeKeyboard{}; }
 
 void AttachLocalTerminal(bool) {}
@@ -22,3 +24,5 @@ void ConsoleBeep() { ++Keyboard.Beeps; }
 void RenderLocalScreen() {}
 
 void DrawLocalTerminal() {}
+
+}  // namespace klinkum

@@ -4,6 +4,8 @@
 #include "platform/failure.h"
 #include "platform/handed_line.h"
 
+namespace klinkum {
+
 bool IsOpenDescriptor(int fd) { return Line.Descriptors.count(fd) != 0; }
 
 bool IsConnectedSocket(int fd) {
@@ -26,3 +28,5 @@ bool ReopenLineInPlace() {
   Line.InPlaceReopens++;
   return true;
 }
+
+}  // namespace klinkum

@@ -1,6 +1,10 @@
 #include "platform/fake/fake_platform.h"
 
+namespace klinkum {
+
 FakeLine Line;
 FakeClock Clock;
 FakeKeyboard Keyboard;
 FakeSystem System;
+
+}  // namespace klinkum

@@ -12,6 +12,8 @@
 
 #include "platform/charset.h"
 
+namespace klinkum {
+
 struct FakeLine {
   bool Open = false;
   int16_t Port = 0;
@@ -94,3 +96,5 @@ inline bool Ends(const std::function<void()>& step) {
 /// Everything back to the start: line, clock, keyboard, system, local screen,
 /// found-file record.
 void ResetFakePlatform();
+
+}  // namespace klinkum

@@ -6,6 +6,8 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
+namespace klinkum {
+
 namespace {
 
 class FakePlatformTest : public ::testing::Test {
@@ -79,9 +81,8 @@ TEST_F(FakePlatformTest, InputWaitEndsAtNextWholeSecondOrAtInput) {
 
 TEST_F(FakePlatformTest, LineRaisesNoCarrierOncePerLoss) {
   Raised = 0;
-  int16_t status = 0;
   SendString("before open");
-  OpenPort(1, status);
+  OpenPort(1);
   SetNoCarrierHandler(CountRaise);
   EnableNoCarrierEvent(true);
   SendString("hello");
@@ -110,8 +111,7 @@ TEST_F(FakePlatformTest, LineRaisesNoCarrierOncePerLoss) {
 
 TEST_F(FakePlatformTest, DisarmedEventStaysQuiet) {
   Raised = 0;
-  int16_t status = 0;
-  OpenPort(2, status, {.fossil = true});
+  const int16_t status = OpenPort(2, {.fossil = true});
   EXPECT_EQ(status, 0x1954);
   SetNoCarrierHandler(CountRaise);
   Line.Carrier = false;
@@ -123,21 +123,21 @@ TEST_F(FakePlatformTest, DisarmedEventStaysQuiet) {
 }
 
 TEST_F(FakePlatformTest, ReadCharTakesScriptedBytes) {
-  int16_t status = 0;
   Line.Incoming = {'a', 0xDB};
   EXPECT_EQ(ReadChar(), 0);  // no port open
-  OpenPort(1, status);
+  OpenPort(1);
   EXPECT_EQ(ReadChar(), 'a');
   EXPECT_EQ(ReadChar(), 0xDB);
   EXPECT_EQ(ReadChar(), 0);
 }
 
 TEST_F(FakePlatformTest, EndProgramThrowsAfterGivingBackThePort) {
-  int16_t status = 0;
-  OpenPort(1, status);
+  OpenPort(1);
   EXPECT_THROW(EndProgram(), ProgramEnded);
   EXPECT_EQ(System.Ends, 1);
   EXPECT_FALSE(Line.Open);
 }
 
 }  // namespace
+
+}  // namespace klinkum

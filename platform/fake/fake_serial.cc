@@ -7,13 +7,15 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
-void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
-  if (port == 0) return;
+namespace klinkum {
+
+int16_t OpenPort(int16_t port, const PortSettings& settings) {
+  if (port == 0) return 0;
   Line.Open = true;
   Line.Port = port;
   Line.Fossil = settings.fossil ? 1 : 0;
   Line.Opens++;
-  if (settings.fossil) status = Line.FossilAnswer;
+  return settings.fossil ? Line.FossilAnswer : 0;
 }
 
 void ClosePort() {
@@ -80,3 +82,5 @@ std::string PortDeviceName() {
 void SetNoCarrierHandler(void (*handler)()) { Line.Handler = handler; }
 
 void EnableNoCarrierEvent(bool enabled) { Line.EventEnabled = enabled; }
+
+}  // namespace klinkum

@@ -7,10 +7,9 @@
 #include "platform/serial.h"
 #include "platform/system.h"
 
-void GetDosVersion(int16_t& major, int16_t& minor) {
-  major = System.DosMajor;
-  minor = System.DosMinor;
-}
+namespace klinkum {
+
+DosVersion GetDosVersion() { return {.major = System.DosMajor, .minor = System.DosMinor}; }
 
 std::string GetEnv(const std::string& name) {
   auto found = System.Environment.find(name);
@@ -47,3 +46,5 @@ void ResetFakePlatform() {
   ResetLocalScreen();
   ResetFoundFileRecord();
 }
+
+}  // namespace klinkum

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace klinkum {
+
 class ScopedWorkDir {
  public:
   ScopedWorkDir() : previous_(std::filesystem::current_path()) {
@@ -32,3 +34,5 @@ class ScopedWorkDir {
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };
+
+}  // namespace klinkum
