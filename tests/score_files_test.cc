@@ -237,7 +237,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
     DoorProcess door;
     door.WriteFile("Klinkum.BUL", SeedScoreFile());
     StartCall(door, "JOHN DOE",
-              {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
+              {{"LD_PRELOAD", CrashAfterShim()}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
     bool played = PlayShortGame(door);
     std::optional<int> code = door.WaitForExit(milliseconds(5000));
     if (played && code == 0) break;  // past the last step: the game ran through

@@ -149,6 +149,8 @@ int FreeLoopbackPort();
 /// The programs under test and the clock library.
 std::string KlinkumBinary();
 std::string DoorProbeBinary();
+/// Preloaded by the crash tests (tests/crash_after_shim.cc).
+std::string CrashAfterShim();
 /// Path of libfaketime, empty when it is not installed.
 std::string FakeTimeLibrary();
 /// Environment that runs the child on a faked clock, e.g.
