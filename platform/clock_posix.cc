@@ -116,7 +116,7 @@ void WaitForInputOrNextSecond() {
     for (int fd : {HangupWakeFd(), LineFd(), LocalKeyboardFd(), LocalResizeFd()})
       if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
     timespec wall = Now(CLOCK_REALTIME);
-    timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};
+    timespec timeout = {0, static_cast<long>(kNanosPerSecond - wall.tv_nsec)};
     if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
     if (ppoll(watched, count, &timeout, nullptr) > 0) EmptyWakeFd(watched[0]);
   }
