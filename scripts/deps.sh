@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|cross|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime)
@@ -9,6 +9,14 @@ test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime)
 fuzz=(clang libclang-rt-dev)
 # The install check renders the manual page and builds the Debian package.
 install=(man-db dpkg-dev)
+# The ARM builds: the cross compilers, the user-mode emulator that runs
+# their programs, and the target's own runtime libraries as multiarch
+# packages (the emulator's dynamic loader and dpkg-shlibdeps read them),
+# with the clock library the real-program tests preload.
+cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static dpkg-dev)
+for arch in arm64 armhf; do
+  cross+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch" "libfaketime:$arch")
+done
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -17,7 +25,8 @@ for want in "$@"; do
     test) packages+=("${build[@]}" "${test[@]}") ;;
     fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
     install) packages+=("${build[@]}" "${install[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}") ;;
+    cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${cross[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done
@@ -31,10 +40,16 @@ mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # A package of another architecture (name:arch) needs dpkg to know it.
+  for p in "${missing[@]}"; do
+    [[ $p == *:* ]] || continue
+    dpkg --print-foreign-architectures | grep -qx "${p#*:}" || dpkg --add-architecture "${p#*:}"
+  done
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  echo "(after sudo dpkg --add-architecture ARCH for each name:ARCH among them)" >&2
   exit 1
 fi
