@@ -147,14 +147,17 @@ run_emulated() {  # stage toolchain debian-architecture
       only=(-R 'WholeGame') && echo "$stage: only the whole games among the real-program tests"
     run_harness "$dir/programs_under_test.env" -L process "${only[@]}"
   fi
-  local package
+  local package emulator
   package=$(mktemp -d)
+  emulator=$(sed -n 's/^KLINKUM_EMULATOR=//p' "$dir/programs_under_test.env")
   if (cd "$dir" && cpack -G DEB -B "$package" >/dev/null) &&
-     [ "$(dpkg-deb --field "$package"/klinkum_*_"$arch".deb Architecture)" = "$arch" ]; then
-    echo "$stage: klinkum_*_$arch.deb built"
+     [ "$(dpkg-deb --field "$package"/klinkum_*_"$arch".deb Architecture)" = "$arch" ] &&
+     dpkg-deb -x "$package"/klinkum_*_"$arch".deb "$package/root" &&
+     "$emulator" "$package/root/usr/bin/klinkum" --version | grep -q '^Klinkum V '; then
+    echo "$stage: klinkum_*_$arch.deb built, its program runs"
     count 1 0
   else
-    echo "$stage: no package for $arch"
+    echo "$stage: no working package for $arch"
     count 0 1
   fi
   rm -rf "$package"
