@@ -11,6 +11,10 @@
 //     median and 99th percentile, key by key in turn with the floor (an
 //     unmeasured backspace after each key keeps the answer short);
 //   - peak memory: VmHWM of the child just before the caller hangs up;
+//   - in each character set (/CHARSET:CP437, UTF8, ASCII), three doors and
+//     the floor afresh, typed at in turn: key to echo at the 99th
+//     percentile, and the system calls per key that strace counts at a
+//     typist's pace (when it is installed);
 //   - a key at the end of a 64 KB answer without blanks against a key at
 //     the start of the answer: the door's CPU per key and the key to echo
 //     (the same keys and backspaces as above, before and after the paste).
@@ -238,6 +242,50 @@ KeyCost MeasureKeys(Run& run, int pairs) {
   return cost;
 }
 
+// System calls the program makes per key while it echoes: strace counts
+// them from outside for `pairs` keys and their backspaces. -1 without strace.
+double SyscallsPerKey(Run& run, int pairs) {
+  char file[] = "/tmp/door-bench-strace-XXXXXX";
+  const int fd = mkstemp(file);
+  if (fd < 0) return -1;
+  close(fd);
+  const std::string pid = std::to_string(run.pid);
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("strace", "strace", "-c", "-q", "-o", file, "-p", pid.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Attached once the program shows up as traced.
+  for (int i = 0; i < 200 && StatusField(run.pid, "TracerPid") <= 0; ++i) usleep(5000);
+  const bool attached = StatusField(run.pid, "TracerPid") > 0;
+  // A typist's pace: the program is back in its wait before each key.
+  for (int i = 0; attached && i < 2 * pairs; ++i) {
+    usleep(2000);
+    const std::string key = i % 2 == 0 ? "x" : "\b";
+    const size_t from = run.received.size();
+    if (write(run.master, key.data(), 1) != 1) Fail("write");
+    WaitForText(run, key, from);
+  }
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  std::ifstream in(file);
+  std::string line;
+  long calls = -1;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string w; fields >> w;) words.push_back(w);
+    if (!words.empty() && words.back() == "total" && words.size() >= 4) calls = std::atol(words[3].c_str());
+  }
+  std::remove(file);
+  if (!attached || calls < 0) return -1;
+  return static_cast<double>(calls) / (2.0 * pairs);
+}
+
 void WriteFixtures(const std::string& dir) {
   std::ofstream(dir + "/DOOR.CFG", std::ios::binary)
       << CrLfText(ConfigLines(dir + "/DOOR.SYS"));
@@ -333,6 +381,37 @@ int main(int argc, char** argv) {
   const double pasteMs = Paste(runs[0], std::string(63 * 1024, 'x'));
   const KeyCost atEnd = MeasureKeys(runs[0], pairs);
   for (Run& run : runs) HangUp(run);
+
+  // The three character sets and the floor, started afresh side by side
+  // and typed at key by key in turn, so that all see the same machine.
+  struct SetFigures {
+    const char* name;
+    double p99 = 0, syscalls = -1;
+  } sets[] = {{"CP437"}, {"UTF8"}, {"ASCII"}};
+  constexpr int kSets = 3;
+  const int setKeys = 2 * keys;
+  std::printf("typing %d keys at each character set and the floor ...\n", setKeys);
+  std::fflush(stdout);
+  Run inSets[kSets + 1];
+  for (int p = 0; p < kSets; ++p) {
+    Program inSet = door;
+    inSet.arguments.push_back(std::string("/CHARSET:") + sets[p].name);
+    inSets[p] = StartOnLine(inSet, dir);
+    WaitForText(inSets[p], inSet.prompt);
+  }
+  inSets[kSets] = StartOnLine(floor, dir);
+  WaitForText(inSets[kSets], floor.prompt);
+  std::vector<double> echo[kSets + 1];
+  for (int i = 0; i < setKeys; ++i) {
+    for (int p = 0; p <= kSets; ++p) echo[p].push_back(EchoTime(inSets[p]));
+  }
+  for (int p = 0; p < kSets; ++p) {
+    sets[p].p99 = Percentile(echo[p], 0.99);
+    sets[p].syscalls = SyscallsPerKey(inSets[p], 50);
+  }
+  const double floorP99 = Percentile(echo[kSets], 0.99);
+  const double floorSyscalls = SyscallsPerKey(inSets[kSets], 50);
+  for (Run& run : inSets) HangUp(run);
   std::filesystem::remove_all(dir);
 
   const Figures& d = fig[0];
@@ -355,6 +434,20 @@ int main(int argc, char** argv) {
            atEnd.cpuMicros < 2 * atStart.cpuMicros);
   PrintRow("key to echo, median (ms)", atEnd.echoMedianMs, atStart.echoMedianMs, 3, "", -1);
   PrintRow("CPU per key, against a 1 KB answer (us)", atEnd.cpuMicros, atOneKb.cpuMicros, 2, "", -1);
+  std::printf("\n%-38s %10s %10s %8s   %-22s\n", "in each character set", "door", "floor", "ratio",
+              "target");
+  for (const SetFigures& set : sets) {
+    const std::string p99 = std::string("key to echo, p99 (ms), ") + set.name;
+    const std::string calls = std::string("system calls per key, ") + set.name;
+    PrintRow(p99.c_str(), set.p99, floorP99, 3, "", -1);
+    if (set.syscalls < 0) {
+      std::printf("%-38s (strace is not installed or could not attach)\n", calls.c_str());
+    } else {
+      PrintRow(calls.c_str(), set.syscalls, floorSyscalls, 2, "<= 4", set.syscalls <= 4);
+    }
+  }
+  PrintRow("key to echo p99, UTF8 against CP437", sets[1].p99, sets[0].p99, 3, "<= 1.10x",
+           sets[1].p99 <= 1.10 * sets[0].p99);
   std::printf("(the 63 KB pasted after the first one took %.0f ms)\n", pasteMs);
   std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
   return 0;

@@ -169,9 +169,37 @@ Keys ReadKeys() {
   return keys;
 }
 
+// Cells of the row being typed, from its first column to column 80. A row
+// that no blank can wrap stays full: an ANSI caller's further keys are each
+// echoed on its last cell, where the terminal's cursor then stays.
+int16_t RowRoom(const Answer& answer) {
+  return static_cast<int16_t>(81 - (answer.Wrapped.empty() ? answer.EntryColumn : 1));
+}
+
+bool ErasesOnAFullRow(const Answer& answer, const AskOptions& options) {
+  return options.echo && Caller.AnsiOn && !answer.Text.empty() &&
+         answer.Text.size() >= static_cast<size_t>(RowRoom(answer));
+}
+
+// BS SP BS would erase the cell left of the last one and so on into the
+// prompt: the last cell shows the key before the erased one again, or a
+// blank once the row is no longer full.
+void TakeBackOnAFullRow(const Answer& answer, const AskOptions& options) {
+  const size_t left = answer.Text.size() - 1;
+  const bool stillFull = left >= static_cast<size_t>(RowRoom(answer));
+  PrintText(stillFull ? answer.Text.substr(left - 1, 1) : kSpaceText,
+            {.fg = options.echoFg, .bg = options.echoBg, .row = CursorRow(), .column = 80});
+  SetCursorRecord(CursorRow(), 80);
+}
+
 // With echo off nothing typed was shown, so nothing is erased either.
-void TakeBackOneCharacter(Answer& answer, bool echo) {
-  if (!answer.Text.empty()) {
+void TakeBackOneCharacter(Answer& answer, const AskOptions& options) {
+  const bool echo = options.echo;
+  if (ErasesOnAFullRow(answer, options)) {
+    TakeBackOnAFullRow(answer, options);
+    answer.DropLast();
+    ConsoleSetCursor(CursorRow(), CursorCol());
+  } else if (!answer.Text.empty()) {
     int16_t row = CursorRow(), col = CursorCol();
     if (echo) {
       if (Caller.DisplayOn) LocalBackspace(row, col);
@@ -257,7 +285,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
     const Keys keys = ReadKeys();
     if (keys.LocalCode == kBackspace || keys.RemoteCode == kBackspace) {
-      TakeBackOneCharacter(answer, options.echo);
+      TakeBackOneCharacter(answer, options);
     }
     if (keys.LocalCode == kEnter || keys.RemoteCode == kEnter) return Finish(answer, options);
 

@@ -118,8 +118,8 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
     EXPECT_TRUE(Ends(row.end));
     std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], " Node 3 JOHN Q PUBLIC: call starts");
-    EXPECT_EQ(lines[1], " Node 3 JOHN Q PUBLIC: call ends: " + row.how);
+    EXPECT_EQ(lines[0], " Node 3 John Q Public: call starts");
+    EXPECT_EQ(lines[1], " Node 3 John Q Public: call ends: " + row.how);
     EXPECT_EQ(Line.SentUnopened, "");
   }
 }
@@ -182,8 +182,8 @@ TEST_F(CallLogTest, AnEndNothingElseLoggedLeavesALine) {
   Door.CommandTail = "LOCAL";
   StartDoor();
   EXPECT_TRUE(Ends(EndProgram));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 1 SysOp: call starts",
-                                                  " Node 1 SysOp: call ends: ended"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 1 Sysop: call starts",
+                                                  " Node 1 Sysop: call ends: ended"}));
   EXPECT_EQ(Line.SentUnopened, "");
 }
 
@@ -195,13 +195,26 @@ TEST_F(CallLogTest, CallerNameLosesItsControlBytes) {
   std::filesystem::remove(At("Klinkum.LOG"));
   Caller.UserName = "ANN\x1b[2J\r\nX\x7f\x01 \xC4";
   LogCallStart();
-  EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 3 ANN[2JX \xC4: call starts"});
+  EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 3 Ann[2JX \xC4: call starts"});
+}
+
+// The game recases the caller's name when it looks up the month's score;
+// both lines name the caller as the top ten does.
+TEST_F(CallLogTest, BothLinesNameTheCallerAlike) {
+  StartSampleCall();
+  std::filesystem::remove(At("Klinkum.LOG"));
+  Caller.UserName = "bobjones bobjones";
+  LogCallStart();
+  Caller.UserName = "Bobjones Bobjones";
+  EXPECT_TRUE(Ends([] { EndCall("N"); }));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 3 Bobjones Bobjones: call starts",
+                                                  " Node 3 Bobjones Bobjones: call ends: ended"}));
 }
 
 // DORINFOx.DEF names nodes 1 to 9 only; the BBS's own number counts.
 TEST_F(CallLogTest, TheLogNamesTheNodeOfTheCommandLine) {
   StartSampleCall("DOOR.CFG /NODE:12");
-  EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 12 JOHN Q PUBLIC: call starts"});
+  EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 12 John Q Public: call starts"});
 }
 
 TEST_F(CallLogTest, DropFileAndNodeFromTheCommandLine) {

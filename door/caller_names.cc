@@ -5,6 +5,9 @@
 
 void CleanCallerNames() {
   Caller.UserName = WithoutControlBytes(Caller.UserName).substr(0, kUserNameLimit);
-  Caller.FirstName = WithoutControlBytes(Caller.FirstName);
-  Caller.LastName = WithoutControlBytes(Caller.LastName);
+  Caller.FirstName = WithoutControlBytes(Caller.FirstName).substr(0, kNamePartLimit);
+  Caller.LastName = WithoutControlBytes(Caller.LastName).substr(0, kNamePartLimit);
+  Caller.City = Caller.City.substr(0, kCityLimit);
+  Caller.BbsName = Caller.BbsName.substr(0, kBbsNameLimit);
+  Caller.SysopName = Caller.SysopName.substr(0, kSysopNameLimit);
 }

@@ -13,7 +13,17 @@
 
 /// The longest full name a place of the plain bulletin holds on one line.
 constexpr size_t kUserNameLimit = 42;
+/// No part of a name is longer than the whole.
+constexpr size_t kNamePartLimit = kUserNameLimit;
+/// The play screen's "NAME, Calling From CITY" from column 4: 77 columns.
+constexpr size_t kCityLimit = 77 - 15;
+/// "BBS Presents The Klinkum Game" and "Loading BBS, Please Stand By!", centred.
+constexpr size_t kBbsNameLimit = 80 - 26;
+/// "Your Sysop Is NAME", centred.
+constexpr size_t kSysopNameLimit = 80 - 14;
 
 /// Takes the control bytes out of Caller.UserName, FirstName and LastName
-/// and cuts UserName to kUserNameLimit.
+/// and cuts each text the door shows (those names, City, BbsName,
+/// SysopName) to the most its widest use shows: a drop file's huge field
+/// costs the caller no megabytes.
 void CleanCallerNames();

@@ -60,4 +60,29 @@ TEST_F(CleanCallerNamesTest, CleansEachNameAndCutsTheFullNameToTheBulletinsRoom)
   }
 }
 
+// Each shown text is cut to the most its widest use shows; what fits stays.
+TEST_F(CleanCallerNamesTest, CutsEveryShownTextToItsRoom) {
+  const std::string huge(1 << 20, 'X');
+  struct Row {
+    const char* name;
+    std::string* field;
+    size_t limit;
+  } rows[] = {
+      {"first name", &Caller.FirstName, 42}, {"last name", &Caller.LastName, 42},
+      {"city", &Caller.City, 62},            {"BBS name", &Caller.BbsName, 54},
+      {"sysop's name", &Caller.SysopName, 66},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (size_t length : {row.limit, row.limit + 1, huge.size()}) {
+      *row.field = huge.substr(0, length);
+      CleanCallerNames();
+      EXPECT_EQ(*row.field, huge.substr(0, row.limit));
+    }
+    *row.field = "SPRINGFIELD, IL";
+    CleanCallerNames();
+    EXPECT_EQ(*row.field, "SPRINGFIELD, IL");
+  }
+}
+
 }  // namespace

@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "door/caller_charset.h"
 #include "door/caller_names.h"
 #include "door/caller_port.h"
 #include "door/door_error.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
+#include "door/sysop_keys.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
@@ -20,11 +22,13 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/handed_line.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "screen/colours.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/error_trap.h"
@@ -49,11 +53,13 @@ bool Contains(const std::string& text, const std::string& part) {
 struct CommandLineValues {
   std::string DropFilePath;  // /DROP:path, empty when not given
   std::string Node;          // /NODE:n, empty when not given
+  std::string Charset;       // /CHARSET:set, empty when not given
 };
 
 CommandLineValues Given;
 
 void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
+void TakeCharset(const std::string& value) { Given.Charset = value; }
 void TakeNode(const std::string& value) {
   Given.Node = value;
   // The log names the node as the BBS numbers it.
@@ -71,13 +77,16 @@ void TakeTcpTarget(const std::string& target) {
     Tcp.Host = Tcp.Host.substr(1, Tcp.Host.size() - 2);
 }
 
+void TakeShell(const std::string&) { Door.ShellWanted = true; }
+void TakeRaw(const std::string&) { Door.RawSocket = true; }
+
 // Options of the form /NAME:value, one word each (no blanks in the value),
-// name in any case. They are taken out of the tail before the classic
-// options are looked for, so that a path of theirs holding "LOCAL" or "/FD"
-// means nothing else.
+// name in any case, and the flags /NAME, whole words in any case. They are
+// taken out of the tail before the classic options are looked for, so that
+// a path of theirs holding "LOCAL" or "/FD" means nothing else.
 struct ValueOption {
-  const char* name;   // with its colon
-  const char* value;  // for the help text
+  const char* name;   // with its colon; a flag has none
+  const char* value;  // for the help text; empty for a flag
   const char* help;
   void (*take)(const std::string& value);
 };
@@ -87,7 +96,13 @@ constexpr ValueOption kValueOptions[] = {
     {"/NODE:", "n", "the node, for %PCBNODE%/%WCNODEID% in line 1 and GTUSER.BBS",
      TakeNode},
     {"/TCP:", "host:port", "connect to the TCP port the BBS listens on for the door", TakeTcpTarget},
+    {"/SHELL", "", "F5 opens the sysop's shell in a call too (always when LOCAL)", TakeShell},
+    {"/RAW", "", "the inherited socket carries raw bytes, no telnet", TakeRaw},
+    {"/CHARSET:", "set", "CP437, UTF8, ASCII or AUTO (ask the caller's terminal)",
+     TakeCharset},
 };
+
+bool IsFlag(const ValueOption& option) { return std::string(option.name).back() != ':'; }
 
 void Print(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -101,10 +116,19 @@ std::string ProgramName() {
 }
 
 std::string HelpText() {
-  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n" +
-                     "Usage: " + ProgramName() + " CONFIGFILE [/FD] [LOCAL]";
-  for (const ValueOption& option : kValueOptions)
-    text += std::string(" [") + option.name + option.value + "]";
+  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n";
+  // Within 80 columns; a longer usage goes on under the first option.
+  const std::string start = "Usage: " + ProgramName() + " ";
+  std::string usage = start + "CONFIGFILE [/FD] [LOCAL]";
+  for (const ValueOption& option : kValueOptions) {
+    const std::string word = std::string("[") + option.name + option.value + "]";
+    const size_t rowStart = usage.rfind('\n') == std::string::npos ? 0 : usage.rfind('\n') + 1;
+    if (usage.size() - rowStart + 1 + word.size() > 80) {
+      usage += "\n" + std::string(start.size() - 1, ' ');
+    }
+    usage += " " + word;
+  }
+  text += usage;
   std::vector<std::pair<std::string, std::string>> rows = {
       {"CONFIGFILE", "the door's configuration file"},
       {"/FD", "the caller's line is standard input and output"},
@@ -139,7 +163,7 @@ void TakeCommandLine() {
     const ValueOption* taken = nullptr;
     for (const ValueOption& option : kValueOptions) {
       const std::string name = option.name;
-      if (UpperAscii(word.substr(0, name.size())) == name) taken = &option;
+      if (UpperAscii(IsFlag(option) ? word : word.substr(0, name.size())) == name) taken = &option;
     }
     if (taken == nullptr) {
       at = end;
@@ -189,6 +213,7 @@ void StopForOldDos() {
 }
 
 void SetUpLocalCall() {
+  Door.LocalGame = true;
   CallerRecord& c = Caller;
   c.UserName = "SysOp";
   c.FirstName = "SysOp";
@@ -237,23 +262,54 @@ std::string NodeValue(const std::string& variable) {
   EndProgram();
 }
 
+// A reader's last message, on a cleared local screen for 4 seconds; nothing
+// goes to the caller, the line is not open yet. Row 0: at the top.
+void ShowReaderMessage(const std::string& message, int16_t colour, int16_t row, int16_t col) {
+  ConsoleSetColor(kLightGrey, kBlack);
+  ConsoleClear();
+  ConsoleSetColor(colour, kBlack);
+  if (row > 0) ConsoleSetCursor(row, col);
+  ConsoleWrite(message);
+  WaitSeconds(4);
+}
+
+// What a reader refused becomes the local screen's message, the error
+// trap's report or the end of the program.
+void ActOnRead(const DropFileRead& read) {
+  switch (read.outcome) {
+    case DropFileRead::Outcome::kRead:
+      return;
+    case DropFileRead::Outcome::kMissing:
+      ShowReaderMessage("Error reading System File!!", kLightRed, 19, 20);
+      RaiseFailure(read.error, read.location);
+    case DropFileRead::Outcome::kFailed:
+      // The log says what the file lacks, the error line only where.
+      if (!read.cause.empty()) NoteStartDetail(read.cause);
+      RaiseFailure(read.error, read.location);
+    case DropFileRead::Outcome::kNoCall:
+      EndProgram();
+    case DropFileRead::Outcome::kNoPcboardSys:
+      ShowReaderMessage("Error reading PCBOARD.SYS", kBrightWhite, 0, 0);
+      EndProgram();
+  }
+}
+
 // The reader is chosen by the end of the path, in upper case (a path from
 // the command line keeps its case); the first match wins.
 void ReadDropFile(const std::vector<std::string>& config) {
   // The rule looks at the upper-cased name; a /DROP: path keeps its case.
   const DropFileFormat* format = FormatForPath(UpperAscii(Caller.DropFilePath));
   if (format == nullptr) StopForUnknownDropFile();
+  std::vector<std::string> lines = config;
   if (!Given.Node.empty() && format->type == DropFileKind::kGtUser) {
     // /NODE: stands for line 6, the node GTUSER.BBS itself does not give.
-    std::vector<std::string> withNode = config;
-    if (withNode.size() < 5) withNode.resize(5, "1");
-    withNode.resize(6);
-    withNode[5] = Given.Node;
-    format->read(withNode);
-  } else {
-    format->read(config);
+    if (lines.size() < 5) lines.resize(5, "1");
+    lines.resize(6);
+    lines[5] = Given.Node;
   }
-  if (format->type == DropFileKind::kDoor32Sys) TakeDoor32Line(Door.FossilMode || Tcp.Wanted);
+  ActOnRead(format->read(lines));
+  if (format->type == DropFileKind::kDoor32Sys)
+    TakeDoor32Line({.standardIo = Door.FossilMode || Tcp.Wanted, .raw = Door.RawSocket});
 }
 
 void SetUpRemoteCall() {
@@ -287,9 +343,21 @@ void SetUpRemoteCall() {
   AtLocation(Location::kConfiguration, [&] { ReadDropFile(config); });
 }
 
+// Ends before anything is drawn: the door's terminal may be the caller's
+// own, with a BBS that runs its doors there and a command line without /FD.
+[[noreturn]] void EndForNoCarrierAtStart() {
+  NoteCallOutcome("no carrier on " + PortDeviceName() +
+                  " when the door started; a BBS that runs its doors on the caller's terminal "
+                  "needs /FD on the command line");
+  AttachLocalTerminal(false);
+  EndCall("N");
+}
+
 void OpenLineAndWatchCarrier() {
   if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
+  // Where a device can tell, a line without carrier has no caller on it.
+  if (!Door.FossilMode && PortHasModemLines() && CarrierLost()) EndForNoCarrierAtStart();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
 }
@@ -302,6 +370,12 @@ void FinishStart() {
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
   }
   Caller.LocalMode = Caller.BaudRate == "LOCAL";
+  // /FD: the caller is on standard input and output, also when the drop file
+  // says the call is local (some BBS software says so of every such call).
+  if (Door.FossilMode && !Door.LocalGame) Caller.LocalMode = false;
+  // A local call the drop file describes has the caller at the keyboard.
+  Door.CallerAtKeyboard = Caller.LocalMode && !Door.LocalGame;
+  OfferShellKey(SysopMayShell());
   UpdateStatusLine();
   SetCursorRecord(std::clamp<int16_t>(ConsoleCursorRow(), 1, 23),
                   std::clamp<int16_t>(ConsoleCursorCol(), 1, 80));
@@ -311,7 +385,9 @@ void FinishStart() {
 
 void OpenCallerPort() {
   if (Door.FossilMode) {
-    OpenPort(Caller.ComPort, Door.FossilStatus, {.fossil = true});
+    // Standard input and output carry the call whatever port the drop file
+    // names, none included (a local call under /FD).
+    OpenPort(std::max<int16_t>(Caller.ComPort, 1), Door.FossilStatus, {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
       NoteCallOutcome("the caller's line (standard input and output) is not open");
@@ -352,5 +428,6 @@ void StartDoor() {
     AtLocation(Location::kStartFinish, FinishStart);
     if (!Caller.LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
     LogCallStart();
+    ChooseCallerCharset(Given.Charset);
   });
 }

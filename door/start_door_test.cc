@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "door/door_testing.h"
+#include "door/sysop_keys.h"
+#include "dropfiles/pcboard_samples.h"
 #include "dropfiles/text_fields.h"
+#include "platform/console.h"
+#include "platform/local_screen.h"
+#include "screen/status_line.h"
 #include "support/program_reset.h"
 
 namespace {
@@ -288,6 +293,76 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
   }
 }
 
+// The readers draw nothing: start-up shows what they refused, on the local
+// screen only, before the error trap or the end.
+TEST_F(StartDoorTest, AMissingDropFileIsShownThenError53AtItsReader) {
+  struct Row {
+    const char* file;
+    const char* logged;
+  } rows[] = {
+      {"PCBOARD.SYS", "Porthand: ERROR #  53  in Line 50  ON "},
+      {"DOOR.SYS", "Porthand: ERROR #  53  in Line 30  ON "},
+      {"CALLINFO.BBS", "Porthand: ERROR #  53  in Line 20  ON "},
+      {"DORINFO1.DEF", "Porthand: ERROR #  53  in Line 40  ON "},
+      {"SFDOORS.DAT", "Porthand: ERROR #  53  in Line 120  ON "},
+      {"GTUSER.BBS", "Porthand: ERROR #  53  in Line 45  ON "},
+      {"TRIBBS.SYS", "Porthand: ERROR #  53  in Line 73  ON "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ResetProgram();
+    std::filesystem::remove(At("PHAND.ERR"));
+    PutConfig(row.file);
+    std::string shown;
+    int16_t colour = 0;
+    int64_t waited = -1;
+    Clock.OnWait = [&] {
+      if (!shown.empty()) return;
+      shown = LocalScreenRowText(19).substr(19, 27);
+      colour = static_cast<int16_t>(ConsoleCell(19, 20) >> 8);
+      waited = Clock.WaitedMillis;
+    };
+    EXPECT_TRUE(StartEnds("DOOR.CFG"));
+    EXPECT_EQ(shown, "Error reading System File!!");
+    EXPECT_EQ(colour, 12);
+    EXPECT_GE(waited, 3900);
+    EXPECT_EQ(ErrorLog().rfind(row.logged, 0), 0u) << ErrorLog();
+    EXPECT_TRUE(Line.Sent.empty());
+    EXPECT_EQ(Line.Opens, 0);
+  }
+}
+
+TEST_F(StartDoorTest, AShortPcboardSysBesideUsersSysIsShownAndEnds) {
+  PutBytes("USERS.SYS", SampleUsersSys(1499, 258));
+  PutBytes("PCBOARD.SYS", SamplePcboardSys().substr(0, 100));
+  PutConfig(At("USERS.SYS"));
+  std::string shown;
+  int16_t colour = 0;
+  Clock.OnWait = [&] {
+    if (!shown.empty()) return;
+    shown = LocalScreenRowText(1).substr(0, 25);
+    colour = static_cast<int16_t>(ConsoleCell(1, 1) >> 8);
+  };
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_EQ(shown, "Error reading PCBOARD.SYS");
+  EXPECT_EQ(colour, 15);
+  EXPECT_GE(Clock.WaitedMillis, 3900);
+  EXPECT_EQ(ErrorLog(), "");
+  EXPECT_TRUE(Line.Sent.empty());
+}
+
+TEST_F(StartDoorTest, ABlankPcboardRateEndsWithNothingShown) {
+  std::string sys = SamplePcboardSys();
+  SetText(sys, 18, "     ");
+  PutBytes("PCBOARD.SYS", sys);
+  PutConfig(At("PCBOARD.SYS"));
+  EXPECT_TRUE(StartEnds("DOOR.CFG"));
+  EXPECT_EQ(Clock.WaitedMillis, 0);
+  EXPECT_EQ(ScreenRow(1), "");
+  EXPECT_EQ(ErrorLog(), "");
+  EXPECT_TRUE(Line.Sent.empty());
+}
+
 TEST_F(StartDoorTest, DropFileOfNoKnownFormatStops) {
   PutConfig("C:\\BBS\\EXITINFO.BBS");
   EXPECT_TRUE(StartEnds("DOOR.CFG"));
@@ -384,6 +459,8 @@ TEST_F(StartDoorTest, TheLineOfDoor32SysAndOfTheTcpOption) {
       {"socket under /FD", "DOOR.CFG /FD", "DOOR32.SYS", "2", -1, "", 1, 1},
       {"serial device", "DOOR.CFG", "DOOR32.SYS", "1", 7, "", 1, 0},
       {"local", "DOOR.CFG", "DOOR32.SYS", "0", -1, "", 0, 0},
+      {"local under /FD: the caller is on standard input and output", "DOOR.CFG /FD", "DOOR32.SYS", "0",
+       -1, "", 1, 1},
       {"TCP with DOOR.SYS", "DOOR.CFG /TCP:127.0.0.1:5000", "DOOR.SYS", "", -1, "127.0.0.1:5000", 1, 0},
       {"TCP wins over /FD", "DOOR.CFG /FD /TCP:[::1]:23", "DOOR.SYS", "", -1, "::1:23", 1, 0},
       {"TCP: the handle means nothing", "DOOR.CFG /TCP:localhost:7000", "DOOR32.SYS", "2", -1,
@@ -435,6 +512,121 @@ TEST_F(StartDoorTest, UnusableHandedLinesAreLoggedStartUpFailures) {
     EXPECT_EQ(ErrorLog().rfind(row.logged, 0), 0u) << ErrorLog();
     EXPECT_EQ(Line.Opens, 0);
     EXPECT_EQ(Line.Sent, "");
+  }
+}
+
+TEST_F(StartDoorTest, FlagOptionsAreWholeWordsInAnyCase) {
+  struct Row {
+    const char* tail;
+    bool shell, raw;
+    const char* left;  // the command tail once the options are out
+  } rows[] = {
+      {"DOOR.CFG", false, false, "DOOR.CFG"},
+      {"DOOR.CFG /SHELL /RAW", true, true, "DOOR.CFG"},
+      {"DOOR.CFG /shell", true, false, "DOOR.CFG"},
+      {"/Raw DOOR.CFG", false, true, "DOOR.CFG"},
+      {"DOOR.CFG /SHELLS /RAWER", false, false, "DOOR.CFG /SHELLS /RAWER"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tail);
+    ResetProgram();
+    PutConfig("DOOR.SYS");
+    PutDoorSys("DOOR.SYS");
+    Start(row.tail);
+    EXPECT_EQ(Door.ShellWanted, row.shell);
+    EXPECT_EQ(Door.RawSocket, row.raw);
+    EXPECT_EQ(Door.CommandTail, row.left);
+    EXPECT_EQ(Door.ConfigFileName, "DOOR.CFG");
+  }
+}
+
+// Who sits at the door's keyboard, and whether the help bar offers F5's
+// shell; DOOR32.SYS of comm type 0 is how one BBS describes every call on
+// standard input and output.
+TEST_F(StartDoorTest, TheKeyboardIsTheCallersInALocalCallFromADropFile) {
+  struct Row {
+    const char* name;
+    const char* tail;
+    const char* commType;
+    bool localMode, callerAtKeyboard, shell;
+  } rows[] = {
+      {"comm type 0, no /FD", "DOOR.CFG", "0", true, true, false},
+      {"comm type 0, no /FD, /SHELL", "DOOR.CFG /SHELL", "0", true, true, false},
+      {"comm type 0 with /FD", "DOOR.CFG /FD", "0", false, false, false},
+      {"remote", "DOOR.CFG", "1", false, false, false},
+      {"remote with /SHELL", "DOOR.CFG /SHELL", "1", false, false, true},
+      {"LOCAL game", "DOOR.CFG LOCAL", "0", true, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgram();
+    Line.Descriptors = {{7, false}};
+    PutConfig("DOOR32.SYS");
+    PutLines("DOOR32.SYS", {row.commType, "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
+    Start(row.tail);
+    EXPECT_EQ(Caller.LocalMode, row.localMode);
+    EXPECT_EQ(Door.CallerAtKeyboard, row.callerAtKeyboard);
+    EXPECT_EQ(SysopMayShell(), row.shell);
+    ToggleHelpBar();
+    const std::string bar = LocalScreenRowText(25);
+    EXPECT_EQ(bar.substr(27, 10), row.shell ? "F5=Shell  " : "F5=/SHELL ") << bar;
+    EXPECT_EQ(bar.substr(37, 8), "F7=Alarm") << bar;
+  }
+}
+
+TEST_F(StartDoorTest, RawOptionTakesTheSocketWithoutTelnet) {
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "/RAW" : "telnet");
+    ResetProgram();
+    Line.Descriptors = {{7, true}};
+    PutConfig("DOOR32.SYS");
+    PutLines("DOOR32.SYS", {"2", "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
+    Start(raw ? "DOOR.CFG /RAW" : "DOOR.CFG");
+    EXPECT_EQ(Line.InheritedFd, 7);
+    EXPECT_EQ(Line.Telnet, !raw);
+  }
+}
+
+// A serial device that can show carrier and shows none: nobody is on the
+// line, and the door's own terminal may be the caller's.
+TEST_F(StartDoorTest, NoCarrierOnADeviceWithModemLinesEndsAtOnce) {
+  struct Row {
+    const char* name;
+    const char* tail;
+    bool modemLines, carrier;
+    bool ends;
+  } rows[] = {
+      {"modem lines, no carrier", "DOOR.CFG", true, false, true},
+      {"modem lines, carrier", "DOOR.CFG", true, true, false},
+      {"no modem lines (a pty)", "DOOR.CFG", false, false, false},
+      {"standard input and output", "DOOR.CFG /FD", true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgram();
+    std::filesystem::remove(At("Klinkum.LOG"));
+    Door.FileStem = "Klinkum";
+    Line.ModemLines = row.modemLines;
+    Line.Carrier = row.carrier;
+    PutConfig("DOOR.SYS");
+    PutDoorSys("DOOR.SYS");
+    const std::string before = Contents("DOOR.SYS");
+    EXPECT_EQ(StartEnds(row.tail), row.ends);
+    const std::string log = Exists("Klinkum.LOG") ? Contents("Klinkum.LOG") : "";
+    if (row.ends) {
+      EXPECT_NE(log.find(": start-up failed: no carrier on /dev/ttyS1 when the door started; a BBS that "
+                         "runs its doors on the caller's terminal needs /FD on the command line\r\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(Line.Sent, "");
+      EXPECT_FALSE(Line.Open);
+      EXPECT_EQ(Clock.WaitedMillis, 0);
+      // Handed back as it came: no minute passed, nothing changed.
+      EXPECT_EQ(Contents("DOOR.SYS"), before);
+    } else {
+      EXPECT_NE(log.find(": call starts"), std::string::npos) << log;
+      EXPECT_TRUE(Line.Open);
+    }
   }
 }
 

@@ -80,12 +80,30 @@ void ToggleLocalDisplay() {
   UpdateStatusLine();
 }
 
+// What only the sysop may do: change the caller's time (a chat gives its
+// minutes back) or level, end the call, set the BBS's exit flags, shell.
+bool SysopOnly(int16_t key) {
+  switch (key) {
+    case kUp: case kDown: case kLeft: case kRight: case kF5: case kF8: case kF10: case kAltX:
+    case kAltN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Both cursors back where the interrupted prompt left them.
 void RestorePosition(int16_t row, int16_t col) { PlaceCursor(row, col); }
 
 }  // namespace
 
+bool SysopMayShell() {
+  return !Door.CallerAtKeyboard && (Door.LocalGame || Door.ShellWanted);
+}
+
 bool SysopKeys() {
+  // In a local call from a drop file the keyboard is the caller's.
+  if (Door.CallerAtKeyboard && SysopOnly(Door.KeyCode)) return false;
   switch (Door.KeyCode) {
     case kUp: Caller.TimeAdjust -= 5; UpdateStatusLine(); break;
     case kDown: Caller.TimeAdjust += 5; UpdateStatusLine(); break;
@@ -95,7 +113,7 @@ bool SysopKeys() {
     case kF3: Toggle(Caller.PrinterOn); ShowHelpBar(); break;
     case kF4: Toggle(Caller.PageBell); ShowHelpBar(); break;
     case kF7: Toggle(Caller.CallerAlarm); ShowHelpBar(); break;
-    case kF5: SysopShell(); break;
+    case kF5: if (SysopMayShell()) SysopShell(); break;
     case kF8: NoteCallOutcome("sysop dropped the caller"); EndCall("Y");
     case kF9: ToggleLocalDisplay(); break;
     case kF10: if (!Door.ChatActive) SysopChat(); break;

@@ -8,6 +8,10 @@
 /// the key is the sysop's Esc during a chat, which asks the chat to end.
 bool SysopKeys();
 
+/// Whether F5 opens a shell: in a LOCAL game, and in a call only with
+/// /SHELL on the command line; never where the keyboard is the caller's.
+bool SysopMayShell();
+
 /// F10: chat with the caller until the sysop presses Esc.
 void SysopChat();
 

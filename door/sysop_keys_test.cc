@@ -165,6 +165,68 @@ TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
   EXPECT_NE(Line.Sent.find("Thank you for using "), std::string::npos);
 }
 
+// A local call the drop file describes: whoever presses these keys is the
+// caller, so none of them may change the record or the call.
+TEST_F(SysopKeysTest, KeysOfTheSysopDoNothingWhereTheKeyboardIsTheCallers) {
+  struct Case {
+    const char* name;
+    int16_t key;
+  } cases[] = {
+      {"Up", 0x4800},  {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00},  {"F5 shell", 0x3F00},
+      {"F8 drop", 0x4200}, {"F10 chat", 0x4400}, {"Alt-X", 0x2D00}, {"Alt-N", 0x3100},
+  };
+  Door.CallerAtKeyboard = true;
+  Door.ShellWanted = true;
+  Caller.DropFileType = DropFileKind::kPcboardSys;  // where Alt-X and Alt-N count
+  Caller.SecurityLevel = 50;
+  UpdateStatusLine();
+  const std::string screen = ScreenText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Ends([&] { Press(c.key); }));
+    EXPECT_EQ(Caller.TimeAdjust, 0);
+    EXPECT_EQ(Caller.SecurityLevel, 50);
+    EXPECT_EQ(Caller.SysopNextFlag, " ");
+    EXPECT_EQ(System.ShellRuns, 0);
+    EXPECT_FALSE(Door.ChatActive);
+    EXPECT_EQ(ScreenText(), screen);
+  }
+  // The caller's own toggles and views stay.
+  Press(0x3D00);
+  EXPECT_TRUE(Caller.PrinterOn);
+  EXPECT_TRUE(HelpBarShown());
+  Press(0x4700);
+  EXPECT_FALSE(HelpBarShown());
+}
+
+TEST_F(SysopKeysTest, ShellOnlyInALocalGameOrWithTheShellOption) {
+  struct Case {
+    const char* name;
+    bool localGame, shellWanted, callerAtKeyboard;
+    int runs;
+  } cases[] = {
+      {"LOCAL", true, false, false, 1},
+      {"a call", false, false, false, 0},
+      {"a call with /SHELL", false, true, false, 1},
+      {"a local call from a drop file, /SHELL", false, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    System.ShellRuns = 0;
+    ResetFakeKeyboard();
+    Keyboard.Keys = {"\r"};  // the pause after the shell
+    Door.LocalGame = c.localGame;
+    Door.ShellWanted = c.shellWanted;
+    Door.CallerAtKeyboard = c.callerAtKeyboard;
+    const std::string screen = ScreenText();
+    Press(0x3F00);
+    EXPECT_EQ(System.ShellRuns, c.runs);
+    if (c.runs == 0) {
+      EXPECT_EQ(ScreenText(), screen);
+    }
+  }
+}
+
 class RepaintScreenTest : public SysopKeysTest {
  protected:
   void SetUp() override {
@@ -208,6 +270,7 @@ class SysopCallTest : public DoorTest {
   void StartCall(int hour, int minute, int second) {
     SetFakeDateTime(1995, 1, 2, hour, minute, second);
     StartRemoteCall();
+    Door.ShellWanted = true;  // /SHELL
     Caller.AnsiOn = true;
     Caller.ColorOn = true;
     Caller.UserName = "JOHN DOE";

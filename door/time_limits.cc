@@ -81,7 +81,8 @@ void CheckTimeLimits(int32_t& idleStart) {
 
 void HandleCarrierLoss() {
   Door.CallEnding = true;
-  NoteCallOutcome("carrier lost");
+  NoteCallOutcome(LineStalled() ? "carrier lost: the line took no output for 60 seconds"
+                                 : "carrier lost");
   RunUnderDoorHandler([] {
     AtLocation(Location::kCarrierLoss, [] {
       if (Caller.DisplayOn) {

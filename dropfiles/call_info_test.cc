@@ -23,6 +23,8 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
       {"port outside 1..15", {{29, "COM0"}}, [] { return std::to_string(Caller.ComPort) + Local(); },
        "0LOCAL/1"},
       {"port COM3", {{29, "COM3"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "32400/0"},
+      {"bare port number", {{29, "2"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "22400/0"},
+      {"bare 0 is local", {{29, "0"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "0LOCAL/1"},
       {"colour only for COLOR", {{6, "MONO"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
       {"logon time from line 11", {{11, "9:05  12-21-94"}},
        [] { return Caller.LogonTime + "=" + std::to_string(Caller.LogonMinute); }, "9:05=545"},
@@ -37,6 +39,22 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
   };
   RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutCallInfo(lines); }, ReadCallInfo,
                  DropFileKind::kCallInfo);
+}
+
+// As one BBS writes it: mixed line ends, line 28 REMOTE, line 29 a bare 1.
+TEST_F(CallInfoTest, BarePortNumberIsARemoteCall) {
+  PutBytes("CALLINFO.BBS", Sample("wwiv_callinfo.bbs"));
+  Caller.DropFilePath = At("CALLINFO.BBS");
+  ReadCallInfo();
+  EXPECT_EQ(Caller.ComPort, 1);
+  EXPECT_FALSE(Caller.LocalMode);
+  EXPECT_EQ(Caller.BaudRate, "9600");
+  EXPECT_EQ(Caller.UserName, "Ann Smith");
+  EXPECT_EQ(Caller.SecurityLevel, 50);
+  EXPECT_EQ(Caller.MinutesLeft, 48);
+  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  WriteCallInfo();
+  EXPECT_EQ(WrittenLines("CALLINFO.BBS").at(28), "1");
 }
 
 TEST_F(CallInfoTest, ShortFileLeavesLaterLinesEmptyAndWritesAll36) {

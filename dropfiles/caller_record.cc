@@ -1,11 +1,5 @@
 #include "dropfiles/caller_record.h"
 
-#include "dropfiles/formats.h"
-
 CallerRecord Caller;
 
-void ResetCallerRecord() {
-  Caller = CallerRecord{};
-  for (const DropFileFormat& format : DropFileFormats())
-    if (format.forget != nullptr) format.forget();
-}
+void ResetCallerRecord() { Caller = CallerRecord{}; }

@@ -77,7 +77,7 @@ struct CallerRecord {
   // Connection and terminal.
   std::string BaudRate;       // connect rate as text; "LOCAL" at the BBS's own keyboard
   std::string PortSpeed;      // computer-to-modem speed
-  bool LocalMode = false;      // no remote caller, no port: exactly BaudRate == "LOCAL"
+  bool LocalMode = false;      // no remote caller, no port: BaudRate == "LOCAL", unless /FD
   int16_t ComPort = 0;          // serial port 1..15; 0 none (a local call)
   std::string ComPortName;    // port line as written, e.g. "COM1:"
   int16_t NodeNumber = 0;       // the BBS's node, shown on the status line
@@ -130,7 +130,7 @@ struct CallerRecord {
 
   // Carried fields two formats share: read by a format's reader, written
   // back unchanged by the writer of the same format. Lines only one format
-  // carries stay in that format's file.
+  // carries go back from DropFileLines.
   std::string LockingText;      // DOOR.SYS line 40, DORINFOx.DEF line 6
   std::string AnsiNgText;       // DOOR.SYS line 39, USERINFO.DAT line 4
   std::string PcbNodeChat;      // PCBOARD.SYS byte 12

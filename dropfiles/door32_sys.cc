@@ -2,6 +2,7 @@
 // doors, never read back. Line 2 is a descriptor the door inherits (or,
 // for a door on standard input and output, a number that means nothing).
 #include "dropfiles/caller_record.h"
+#include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/errors.h"
@@ -10,58 +11,85 @@
 
 namespace {
 
-constexpr size_t kLineCount = 11;
-constexpr size_t kFewestLines = 9;
+using C = CallerRecord;
 
 // Only a digit, not the number rule: a garbled type must not become a local call.
-int16_t CommTypeOf(const std::string& line) {
+void ReadCommType(C& c, Slot field, const std::string& line) {
   if (line != "0" && line != "1" && line != "2") RaiseFailure(Error::kBadFileNumber);
-  return static_cast<int16_t>(line[0] - '0');
+  c.*field.int16 = static_cast<int16_t>(line[0] - '0');
+}
+
+// The real name only where there is no alias.
+void ReadNameIfGiven(C& c, Slot field, const std::string& line) {
+  if (!line.empty()) c.*field.text = line;
+}
+
+// Files that stop after the minutes left are from ANSI callers' boards.
+void ReadGraphics(C& c, Slot field, const std::string& line) {
+  c.*field.text = line.empty() ? "1" : line;
+  c.ColorOn = c.AnsiOn = NumericValue(c.*field.text) >= 1;
+}
+
+void ReadNode(C& c, Slot field, const std::string& line) {
+  c.*field.int16 = line.empty() ? 1 : Int16Number(line);
+}
+
+const LineCodec kCommType{Slot::Kind::kInt16, ReadCommType, nullptr};
+const LineCodec kNameIfGiven{Slot::Kind::kText, ReadNameIfGiven, nullptr};
+const LineCodec kGraphics{Slot::Kind::kText, ReadGraphics, nullptr};
+const LineCodec kNode{Slot::Kind::kInt16, ReadNode, nullptr};
+
+const LineField kFields[] = {
+    {1, &C::CommType, kCommType},
+    {2, &C::CommHandle, kNumber},
+    {3, &C::PortSpeed, kText},
+    {4, &C::BoardName, kText},
+    {5, &C::UserRecord, kNumber},
+    {6, &C::UserName, kText},
+    {7, &C::AliasName, kText},
+    {7, &C::UserName, kNameIfGiven},
+    {8, &C::SecurityLevel, kNumber},
+    {9, &C::MinutesLeft, kNumber},
+    {10, &C::GraphicsText, kGraphics},
+    {11, &C::NodeNumber, kNode},
+};
+
+void After(C& c) {
+  const bool local = c.CommType == 0;
+  c.BaudRate = local ? "LOCAL" : c.PortSpeed;
+  c.ComPort = local ? 0 : 1;
+  c.ComPortName = local ? "COM0:" : "COM1:";
+  c.LocalMode = local;
+  c.FirstName = c.UserName.substr(0, c.UserName.find(' '));
+  c.DisplayOn = true;
+  c.TimesOn = 0;
+  c.LastCallDate = "01-01-80";
+  SetLogonTimeToNow(c);
 }
 
 }  // namespace
 
-void ReadDoor32Sys() {
-  Caller.DropFileType = DropFileKind::kDoor32Sys;
-  CheckDropFile(Caller.DropFilePath, Location::kReadDoor32Sys);
-  AtLocation(Location::kReadDoor32Sys, [] {
-    std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
-    if (Caller.DropFileLines.size() < kFewestLines) RaiseFailure(Error::kInputPastEnd);
-    auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
-    CallerRecord& c = Caller;
+const LineFormat kDoor32SysFormat{
+    .name = "DOOR32.SYS",
+    .type = DropFileKind::kDoor32Sys,
+    .readLocation = Location::kReadDoor32Sys,
+    .writeLocation = 0,
+    .count = 11,
+    .fewest = 9,
+    .trim = true,
+    .fields = kFields,
+    .before = nullptr,
+    .after = After,
+    .written = nullptr,
+};
 
-    c.CommType = CommTypeOf(line(1));
-    c.CommHandle = Int32Number(line(2));
-    c.BaudRate = c.CommType == 0 ? "LOCAL" : line(3);
-    c.PortSpeed = line(3);
-    c.ComPort = c.CommType == 0 ? 0 : 1;
-    c.ComPortName = c.CommType == 0 ? "COM0:" : "COM1:";
-    c.LocalMode = c.CommType == 0 ? 1 : 0;
-    c.BoardName = line(4);
-    c.UserRecord = Int16Number(line(5));
-    c.AliasName = line(7);
-    c.UserName = line(7).empty() ? line(6) : line(7);
-    c.FirstName = c.UserName.substr(0, c.UserName.find(' '));
-    c.SecurityLevel = Int32Number(line(8));
-    c.MinutesLeft = Int16Number(line(9));
-    // Files that stop after the minutes left are from ANSI callers' boards.
-    c.GraphicsText = line(10).empty() ? "1" : line(10);
-    c.ColorOn = c.AnsiOn = NumericValue(c.GraphicsText) >= 1;
-    c.NodeNumber = line(11).empty() ? 1 : Int16Number(line(11));
-
-    c.DisplayOn = true;
-    c.TimesOn = 0;
-    c.LastCallDate = "01-01-80";
-    SetLogonTimeToNow();
-  });
-}
-
-void TakeDoor32Line(bool standardIo) {
+void TakeDoor32Line(const Door32LineOptions& options) {
   AtLocation(Location::kReadDoor32Sys, [&] {
-    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || standardIo) return;
+    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || options.standardIo)
+      return;
     const int fd = Caller.CommHandle;
-    const bool telnet = Caller.CommType == 2;
-    if (telnet ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
-    UseInheritedLine(fd, telnet);
+    const bool socket = Caller.CommType == 2;
+    if (socket ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
+    UseInheritedLine(fd, socket && !options.raw);
   });
 }

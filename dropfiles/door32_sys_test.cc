@@ -112,18 +112,20 @@ TEST_F(Door32SysTest, TheHandleBecomesTheLineUnlessTheLineIsStandardIo) {
     const char* name;
     const char* commType;
     std::map<int, bool> descriptors;  // open ones; true: a connected socket
-    bool standardIo;
+    Door32LineOptions options;
     int16_t error;       // 0: none
     int inherited;       // what the platform was handed, -1: nothing
     bool telnet;
   } rows[] = {
-      {"socket", "2", {{7, true}}, false, 0, 7, true},
-      {"socket under /FD: handle ignored", "2", {}, true, 0, -1, false},
-      {"no such descriptor", "2", {}, false, 52, -1, false},
-      {"a descriptor that is no socket", "2", {{7, false}}, false, 52, -1, false},
-      {"serial device", "1", {{7, false}}, false, 0, 7, false},
-      {"serial handle not open", "1", {}, false, 52, -1, false},
-      {"local: no line", "0", {}, false, 0, -1, false},
+      {"socket", "2", {{7, true}}, {}, 0, 7, true},
+      {"raw socket", "2", {{7, true}}, {.raw = true}, 0, 7, false},
+      {"socket under /FD: handle ignored", "2", {}, {.standardIo = true}, 0, -1, false},
+      {"no such descriptor", "2", {}, {}, 52, -1, false},
+      {"a descriptor that is no socket", "2", {{7, false}}, {}, 52, -1, false},
+      {"serial device", "1", {{7, false}}, {}, 0, 7, false},
+      {"serial device, /RAW changes nothing", "1", {{7, false}}, {.raw = true}, 0, 7, false},
+      {"serial handle not open", "1", {}, {}, 52, -1, false},
+      {"local: no line", "0", {}, {}, 0, -1, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -133,7 +135,7 @@ TEST_F(Door32SysTest, TheHandleBecomesTheLineUnlessTheLineIsStandardIo) {
     PutBytes("DOOR32.SYS", Joined({row.commType, "7", "38400", "B", "1", "Jo", "", "5", "60"}, "\n"));
     Caller.DropFilePath = At("DOOR32.SYS");
     ReadDoor32Sys();
-    RunTimeFailure failure = FailureOf([&] { TakeDoor32Line(row.standardIo); });
+    RunTimeFailure failure = FailureOf([&] { TakeDoor32Line(row.options); });
     EXPECT_EQ(failure.error, row.error);
     if (row.error != 0) {
       EXPECT_EQ(failure.location, Location::kReadDoor32Sys);

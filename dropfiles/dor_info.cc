@@ -2,20 +2,55 @@
 // logon time, call count or previous call, so those come from the clock and
 // fixed values.
 #include "dropfiles/caller_record.h"
-#include "dropfiles/readers.h"
+#include "dropfiles/line_formats.h"
 #include "dropfiles/text_fields.h"
-#include "dropfiles/writers.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 
 namespace {
 
+using C = CallerRecord;
 constexpr size_t kLineCount = 13;
 
-// Lines 11 and 12 keep the leading blank of a non-negative number.
-std::string BlankSignedText(int64_t value) {
-  return value < 0 ? DecimalText(value) : " " + DecimalText(value);
+std::string WritePort(const C& c, Slot field, const LineAsRead&) { return c.LocalMode ? "COM0" : c.*field.text; }
+
+// "2400 BAUD,N,8,1": the rate is the text before the first blank.
+void ReadRate(C& c, Slot field, const std::string& line) {
+  const size_t blank = line.find(' ');
+  if (blank != std::string::npos) c.*field.text = line.substr(0, blank);
 }
+
+void ReadGraphics(C& c, Slot field, const std::string& line) {
+  c.*field.text = line;
+  c.ColorOn = line != "0";
+}
+
+// Lines 11 and 12 keep the leading blank of a non-negative number.
+std::string WriteBlankSigned(const C& c, Slot field, const LineAsRead& line) {
+  const std::string text = kNumber.write(c, field, line);
+  return text[0] == '-' ? text : " " + text;
+}
+
+const LineCodec kPort{Slot::Kind::kText, kPortLine.read, WritePort};
+const LineCodec kRateOf{Slot::Kind::kText, ReadRate, nullptr};
+const LineCodec kGraphics{Slot::Kind::kText, ReadGraphics, kText.write};
+const LineCodec kBlankSigned{Slot::Kind::kInt16, kNumber.read, WriteBlankSigned};
+
+const LineField kFields[] = {
+    {1, &C::BoardName, kTrimmedText},
+    {2, &C::SysopFirstText, kText},
+    {3, &C::SysopLastText, kText},
+    {4, &C::ComPortName, kPort},
+    {5, &C::BaudLine, kText},
+    {5, &C::BaudRate, kRateOf},
+    {6, &C::LockingText, kText},
+    {7, &C::FirstName, kText},
+    {8, &C::LastName, kText},
+    {9, &C::City, kText},
+    {10, &C::GraphicsText, kGraphics},
+    {11, &C::SecurityLevel, kBlankSigned},
+    {12, &C::MinutesLeft, kBlankSigned, &C::MinutesLeftNow},
+    {13, &C::FossilLine, kText},
+};
 
 // The x of "DORINFOx.DEF": the 8th of the path's last 12 characters.
 int16_t NodeOfPath(const std::string& path) {
@@ -24,68 +59,34 @@ int16_t NodeOfPath(const std::string& path) {
   return node < 1 ? 1 : static_cast<int16_t>(node);
 }
 
+void After(C& c) {
+  // Without a port the call is local whatever rate line 5 gives.
+  if (c.ComPort == 0) {
+    c.BaudRate = "LOCAL";
+    c.LocalMode = true;
+  }
+  // An empty line 8 is a caller known by one name, not a name with a blank.
+  c.UserName = c.LastName.empty() ? c.FirstName : c.FirstName + " " + c.LastName;
+  c.NodeNumber = NodeOfPath(c.DropFilePath);
+  c.DisplayOn = true;
+  c.PortSpeed = c.BaudRate;
+  SetLogonTimeToNow(c);
+  c.TimesOn = 1;
+  c.LastCallDate = "01-01-80";
+}
+
 }  // namespace
 
-void ReadDorInfo() {
-  Caller.DropFileType = DropFileKind::kDorInfo;
-  CheckDropFile(Caller.DropFilePath, Location::kReadDorInfo);
-  AtLocation(Location::kReadDorInfo, [] {
-    std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
-    auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
-    CallerRecord& c = Caller;
-
-    c.BoardName = line(1);
-    c.SysopFirstText = line(2);
-    c.SysopLastText = line(3);
-    CheckPortLine(line(4));
-    c.ComPortName = line(4);
-    c.ComPort = PortNumber(line(4));
-    c.BaudLine = line(5);
-    size_t blank = line(5).find(' ');
-    if (blank != std::string::npos) c.BaudRate = line(5).substr(0, blank);
-    // Without a port the call is local whatever rate line 5 gives.
-    if (c.ComPort == 0) {
-      c.BaudRate = "LOCAL";
-      c.LocalMode = true;
-    }
-    c.LockingText = line(6);
-    c.FirstName = line(7);
-    c.LastName = line(8);
-    c.City = line(9);
-    c.GraphicsText = line(10);
-    c.ColorOn = c.GraphicsText != "0";
-    c.SecurityLevel = Int32Number(line(11));
-    c.MinutesLeft = Int16Number(line(12));
-    c.FossilLine = line(13);
-
-    c.UserName = c.FirstName + " " + c.LastName;
-    c.NodeNumber = NodeOfPath(c.DropFilePath);
-    c.DisplayOn = true;
-    c.PortSpeed = c.BaudRate;
-    SetLogonTimeToNow();
-    c.TimesOn = 1;
-    c.LastCallDate = "01-01-80";
-  });
-}
-
-void WriteDorInfo() {
-  AtLocation(Location::kWriteDorInfo, [] {
-    const CallerRecord& c = Caller;
-    std::vector<std::string> lines = {
-        TrimBlanks(c.BoardName),
-        c.SysopFirstText,
-        c.SysopLastText,
-        c.LocalMode ? "COM0" : c.ComPortName,
-        c.BaudLine,
-        c.LockingText,
-        c.FirstName,
-        c.LastName,
-        c.City,
-        c.GraphicsText,
-        BlankSignedText(c.SecurityLevel),
-        BlankSignedText(c.MinutesLeftNow),
-    };
-    if (!c.FossilLine.empty() || LinesFollowFormat(kLineCount)) lines.push_back(c.FossilLine);
-    ReplaceDropFile(lines, kLineCount);
-  });
-}
+const LineFormat kDorInfoFormat{
+    .name = "DORINFOx.DEF",
+    .type = DropFileKind::kDorInfo,
+    .readLocation = Location::kReadDorInfo,
+    .writeLocation = Location::kWriteDorInfo,
+    .count = kLineCount,
+    .fewest = 12,
+    .trim = true,
+    .fields = kFields,
+    .before = nullptr,
+    .after = After,
+    .written = LinesWithFossilLine<kLineCount>,
+};

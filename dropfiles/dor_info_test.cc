@@ -27,6 +27,8 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
       {"name without a node digit", "DORINFO.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
       {"node letter", "DORINFOA.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
       {"names joined", "DORINFO1.DEF", {}, [] { return Caller.UserName; }, "JOHN PUBLIC"},
+      {"one name, line 8 empty", "DORINFO1.DEF", {{8, ""}}, [] { return "[" + Caller.UserName + "]"; },
+       "[JOHN]"},
       {"colour unless 0", "DORINFO1.DEF", {{10, "2"}}, [] { return FlagText(Caller.ColorOn); }, "-1"},
       {"no colour for 0", "DORINFO1.DEF", {{10, "0"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
       {"fixed values", "DORINFO1.DEF", {},
@@ -43,6 +45,20 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
     EXPECT_EQ(Caller.DropFileType, DropFileKind::kDorInfo);
     EXPECT_EQ(row.field(), row.expected);
   }
+}
+
+// As one BBS writes it: the full name on line 7, line 8 empty, so the
+// caller scores under the same name as through its other drop files.
+TEST_F(DorInfoTest, FullNameOnLineSevenAlone) {
+  PutBytes("DORINFO1.DEF", Sample("wwiv_dorinfo1.def"));
+  Caller.DropFilePath = At("DORINFO1.DEF");
+  ReadDorInfo();
+  EXPECT_EQ(Caller.UserName, "ANN SMITH");
+  EXPECT_EQ(Caller.ComPort, 1);
+  EXPECT_FALSE(Caller.LocalMode);
+  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  WriteDorInfo();
+  EXPECT_EQ(WrittenLines("DORINFO1.DEF").at(7), "");
 }
 
 TEST_F(DorInfoTest, RoundTripChangesOnlyTheMinutesLeft) {

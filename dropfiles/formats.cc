@@ -1,5 +1,6 @@
 #include "dropfiles/formats.h"
 
+#include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/writers.h"
 #include "platform/text.h"
@@ -27,27 +28,37 @@ constexpr char kDoor32Sys[] = "DOOR32.SYS";
 
 using Config = std::vector<std::string>;
 
+// A text format is read and written by its table.
+template <const LineFormat& kFormat>
+DropFileRead ReadLines(const Config&) { return ReadLineFormat(kFormat); }
+template <const LineFormat& kFormat>
+void WriteLines() { WriteLineFormat(kFormat); }
+
 }  // namespace
 
 const std::vector<DropFileFormat>& DropFileFormats() {
   static const std::vector<DropFileFormat> kFormats = {
-      {"PCBOARD.SYS", DropFileKind::kPcboardSys, EndsIn<kPcboardSys>, [](const Config&) { ReadPcboardSys(); },
+      {"PCBOARD.SYS", DropFileKind::kPcboardSys, EndsIn<kPcboardSys>, [](const Config&) { return ReadPcboardSysFiles(); },
        WritePcboardSys, nullptr},
-      {"USERS.SYS", DropFileKind::kUsersSys, EndsIn<kUsersSys>, [](const Config&) { ReadUsersSys(); },
+      {"USERS.SYS", DropFileKind::kUsersSys, EndsIn<kUsersSys>, [](const Config&) { return ReadUsersSysFiles(); },
        WriteUsersSys, nullptr},
-      {"DOOR.SYS", DropFileKind::kDoorSys, EndsIn<kDoorSys>, [](const Config&) { ReadDoorSys(); }, WriteDoorSys, nullptr},
-      {"CALLINFO.BBS", DropFileKind::kCallInfo, EndsIn<kCallInfo>, [](const Config&) { ReadCallInfo(); },
-       WriteCallInfo, ForgetCallInfoLines},
-      {"DORINFOx.DEF", DropFileKind::kDorInfo, DorInfoName, [](const Config&) { ReadDorInfo(); }, WriteDorInfo, nullptr},
-      {"SFDOORS.DAT", DropFileKind::kSfDoors, EndsIn<kSfDoors>, [](const Config&) { ReadSfDoors(); },
-       WriteSfDoors, ForgetSfDoorsLines},
-      {"USERINFO.DAT", DropFileKind::kUserInfo, EndsIn<kUserInfo>, [](const Config&) { ReadUserInfoCall(); },
-       WriteUserInfo, ForgetUserInfoLines},
-      {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserCall, nullptr, nullptr},
-      {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, [](const Config&) { ReadTriBbs(); }, WriteTriBbs, ForgetTriBbsLines},
+      {"DOOR.SYS", DropFileKind::kDoorSys, EndsIn<kDoorSys>, ReadLines<kDoorSysFormat>, WriteLines<kDoorSysFormat>,
+       &kDoorSysFormat},
+      {"CALLINFO.BBS", DropFileKind::kCallInfo, EndsIn<kCallInfo>, ReadLines<kCallInfoFormat>,
+       WriteLines<kCallInfoFormat>, &kCallInfoFormat},
+      {"DORINFOx.DEF", DropFileKind::kDorInfo, DorInfoName, ReadLines<kDorInfoFormat>, WriteLines<kDorInfoFormat>,
+       &kDorInfoFormat},
+      {"SFDOORS.DAT", DropFileKind::kSfDoors, EndsIn<kSfDoors>, ReadLines<kSfDoorsFormat>, WriteLines<kSfDoorsFormat>,
+       &kSfDoorsFormat},
+      // The DOOR.SYS beside it is read first.
+      {"USERINFO.DAT", DropFileKind::kUserInfo, EndsIn<kUserInfo>, [](const Config&) { return ReadUserInfoFiles(); },
+       WriteLines<kUserInfoFormat>, &kUserInfoFormat},
+      {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserFile, nullptr, nullptr},
+      {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, ReadLines<kTriBbsFormat>, WriteLines<kTriBbsFormat>,
+       &kTriBbsFormat},
       // BBS software does not read DOOR32.SYS back.
-      {"DOOR32.SYS", DropFileKind::kDoor32Sys, EndsIn<kDoor32Sys>, [](const Config&) { ReadDoor32Sys(); }, nullptr,
-       nullptr},
+      {"DOOR32.SYS", DropFileKind::kDoor32Sys, EndsIn<kDoor32Sys>, ReadLines<kDoor32SysFormat>, nullptr,
+       &kDoor32SysFormat},
   };
   return kFormats;
 }
@@ -72,3 +83,22 @@ bool WriteDropFile() {
   if (format->write != nullptr) format->write();
   return true;
 }
+
+// The throwing forms.
+void ReadPcboardSys() { RaiseUnlessRead(ReadPcboardSysFiles()); }
+void ReadUsersSys() { RaiseUnlessRead(ReadUsersSysFiles()); }
+void ReadDoorSys() { RaiseUnlessRead(ReadLineFormat(kDoorSysFormat)); }
+void ReadCallInfo() { RaiseUnlessRead(ReadLineFormat(kCallInfoFormat)); }
+void ReadDorInfo() { RaiseUnlessRead(ReadLineFormat(kDorInfoFormat)); }
+void ReadSfDoors() { RaiseUnlessRead(ReadLineFormat(kSfDoorsFormat)); }
+void ReadUserInfo() { RaiseUnlessRead(ReadLineFormat(kUserInfoFormat)); }
+void ReadGtUser() { RaiseUnlessRead(ReadGtUserLine()); }
+void ReadTriBbs() { RaiseUnlessRead(ReadLineFormat(kTriBbsFormat)); }
+void ReadDoor32Sys() { RaiseUnlessRead(ReadLineFormat(kDoor32SysFormat)); }
+
+void WriteDoorSys() { WriteLineFormat(kDoorSysFormat); }
+void WriteCallInfo() { WriteLineFormat(kCallInfoFormat); }
+void WriteDorInfo() { WriteLineFormat(kDorInfoFormat); }
+void WriteSfDoors() { WriteLineFormat(kSfDoorsFormat); }
+void WriteUserInfo() { WriteLineFormat(kUserInfoFormat); }
+void WriteTriBbs() { WriteLineFormat(kTriBbsFormat); }

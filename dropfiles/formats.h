@@ -1,24 +1,26 @@
 // The drop-file formats as one table: the rule that picks a format by the
 // end of the drop file's path, its type code, its reader and its writer.
 // Start-up reads with the first row whose rule matches; the end of the call
-// hands back with the writer of the type that was read. A new format is one
-// row in formats.cc and one file with its reader and writer.
+// hands back with the writer of the type that was read. A new text format
+// is its line table (line_table.h) and one row in formats.cc.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_read.h"
+#include "dropfiles/line_table.h"
 
 struct DropFileFormat {
   const char* name;                     // the format's file name
   DropFileKind type;
   bool (*matches)(const std::string& path);  // the upper-cased drop-file path
   // Fills the caller record from Caller.DropFilePath; gets the lines of the
-  // door's configuration file.
-  void (*read)(const std::vector<std::string>& config);
+  // door's configuration file. Draws nothing, ends nothing.
+  DropFileRead (*read)(const std::vector<std::string>& config);
   void (*write)();                      // nullptr: nothing is handed back
-  void (*forget)();                     // forgets the lines it only carries; may be nullptr
+  const LineFormat* lines;              // the table of a text format; nullptr for the others
 };
 
 /// The formats in the order their rules are tried.

@@ -127,15 +127,31 @@ TEST_F(ReadPcboardSysTest, BlankConnectRateEndsTheProgramSilently) {
   EXPECT_TRUE(Line.Sent.empty());
 }
 
-TEST_F(ReadPcboardSysTest, MissingFileShowsTheMessageThenFails53At50) {
+// Start-up shows the message (StartDoorTest); the reader only says so.
+TEST_F(ReadPcboardSysTest, MissingFileIsError53At50AndDrawsNothing) {
   Caller.DropFilePath = "PCBOARD.SYS";
   RunTimeFailure failure = FailureOf([] { ReadPcboardSys(); });
   EXPECT_EQ(failure.error, 53);
   EXPECT_EQ(failure.location, 50);
-  EXPECT_EQ(LocalScreenRowText(19).substr(19, 27), "Error reading System File!!");
-  EXPECT_EQ(ConsoleCell(19, 20) >> 8, 12);
-  EXPECT_GE(Clock.WaitedMillis, 3900);
+  const DropFileRead read = ReadPcboardSysFiles();
+  EXPECT_EQ(read.outcome, DropFileRead::Outcome::kMissing);
+  EXPECT_EQ(read.error, 53);
+  EXPECT_EQ(read.location, 50);
+  EXPECT_EQ(LocalScreenRowText(19), std::string(80, ' '));
+  EXPECT_EQ(Clock.WaitedMillis, 0);
   EXPECT_TRUE(Line.Sent.empty());
+}
+
+TEST_F(ReadPcboardSysTest, BlankConnectRateIsNoCallAndLeavesTheRecord) {
+  std::string sys = SamplePcboardSys();
+  SetText(sys, 18, "     ");
+  PutPcboardCall(sys);
+  const DropFileRead read = ReadPcboardSysFiles();
+  EXPECT_EQ(read.outcome, DropFileRead::Outcome::kNoCall);
+  // The log of the end names no caller.
+  EXPECT_EQ(Caller.UserName, "");
+  EXPECT_EQ(Caller.NodeNumber, 0);
+  EXPECT_TRUE(Caller.PcboardSysBytes.empty());
 }
 
 TEST_F(ReadPcboardSysTest, BadFilesFailAtTheirStep) {
@@ -326,12 +342,14 @@ TEST_F(ReadUsersSysTest, AliasVersionInAShortFileIsReadWithTheShortLayout) {
   }
 }
 
-TEST_F(ReadUsersSysTest, ShortPcboardSysShowsItsMessageAndEnds) {
+// Start-up shows the message (StartDoorTest); the reader only says so.
+TEST_F(ReadUsersSysTest, ShortPcboardSysEndsAndDrawsNothing) {
   PutUsersSysCall(SampleUsersSys(1499, 258));
   PutFile("PCBOARD.SYS", SamplePcboardSys().substr(0, 100));
   EXPECT_THROW(ReadUsersSys(), ProgramEnded);
-  EXPECT_EQ(LocalScreenRowText(1).substr(0, 25), "Error reading PCBOARD.SYS");
-  EXPECT_GE(Clock.WaitedMillis, 3900);
+  EXPECT_EQ(ReadUsersSysFiles().outcome, DropFileRead::Outcome::kNoPcboardSys);
+  EXPECT_EQ(LocalScreenRowText(1), std::string(80, ' '));
+  EXPECT_EQ(Clock.WaitedMillis, 0);
   EXPECT_TRUE(Line.Sent.empty());
 }
 

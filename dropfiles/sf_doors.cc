@@ -1,126 +1,99 @@
 // SFDOORS.DAT: 33 lines. A rate of 0 means a local logon; the logon time is
 // given in seconds since midnight.
 #include "dropfiles/caller_record.h"
-#include "dropfiles/readers.h"
+#include "dropfiles/line_formats.h"
 #include "dropfiles/text_fields.h"
-#include "dropfiles/writers.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
-#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace {
 
+using C = CallerRecord;
 constexpr size_t kLineCount = 33;
 
-// Lines the door only carries: read here, written back unchanged.
-struct CarriedLines {
-  int32_t Line8 = 0;
-  std::string Line9, Line10;
-  int32_t LogonSeconds = 0;  // line 15, seconds since midnight
-  int32_t Line16 = 0;
-  std::string Line17, Line18, Line19, Line20, Line22, Line23;
-  int32_t Line25 = 0;
+void ReadRate(C& c, Slot field, const std::string& line) {
+  c.*field.text = NumericValue(line) != 0 ? line : "LOCAL";
+}
+
+void ReadAnsi(C& c, Slot field, const std::string& line) {
+  if (UpperAscii(line) != "TRUE") return;
+  c.*field.flag = true;
+  c.ColorOn = true;
+}
+
+// Seconds since midnight as "9:5": hours and minutes without leading zeros.
+void ReadLogonSeconds(C& c, Slot field, const std::string& line) {
+  const int32_t seconds = CarriedNumber(line);
+  c.*field.text = DecimalText(seconds / 3600) + ":" + DecimalText(seconds % 3600 / 60);
+}
+
+void ReadTrue(C& c, Slot field, const std::string& line) { c.*field.flag = UpperAscii(line) == "TRUE"; }
+std::string WriteTrue(const C& c, Slot field, const LineAsRead&) { return c.*field.flag ? "TRUE" : "FALSE"; }
+
+const LineCodec kRate{Slot::Kind::kText, ReadRate, kLocalAsZero.write};
+const LineCodec kAnsiOf{Slot::Kind::kFlag, ReadAnsi, nullptr};
+const LineCodec kLogonTimeOf{Slot::Kind::kText, ReadLogonSeconds, nullptr};
+const LineCodec kTrueFalse{Slot::Kind::kFlag, ReadTrue, WriteTrue};
+
+const LineField kFields[] = {
+    {1, &C::UserRecord, kNumber},
+    {2, &C::UserName, kText},
+    {3, &C::Password, kText},
+    {4, &C::FirstName, kText},
+    {5, &C::BaudRate, kRate},
+    {6, &C::ComPort, kNumber},
+    {7, &C::MinutesLeft, kNumber, &C::MinutesLeftNow},
+    {8, {}, kCarriedCounter},
+    {9, {}, kCarried},
+    {10, {}, kCarried},
+    {10, &C::AnsiOn, kAnsiOf},
+    {11, &C::SecurityLevel, kNumber},
+    {12, &C::Uploads, kCounter},
+    {13, &C::Downloads, kCounter},
+    {14, &C::TimeAllowed, kNumber},
+    {15, {}, kCarriedCounter},
+    {15, &C::LogonTime, kLogonTimeOf},
+    {16, {}, kCarriedCounter},
+    {17, {}, kCarried},
+    {18, {}, kCarried},
+    {19, {}, kCarried},
+    {20, {}, kCarried},
+    {21, &C::ErrorCorrected, kTrueFalse},
+    {22, {}, kCarried},
+    {23, {}, kCarried},
+    {24, &C::NodeNumber, kNumber},
+    {25, {}, kCarriedCounter},
+    {26, &C::DownloadsToday, kCounter},
+    {27, &C::MaxDailyDownloadK, kCounter},
+    {28, &C::DailyDownloadK, kCounter},
+    {29, &C::UploadK, kCounter},
+    {30, &C::DownloadK, kCounter},
+    {31, &C::HomePhone, kText},
+    {32, &C::City, kText},
+    {33, &C::FossilLine, kText},
 };
-CarriedLines Carried;
+
+void Before(C& c) {
+  c.DisplayOn = true;
+  const std::string today = DateText();
+  c.LastCallDate = today.substr(0, 6) + today.substr(today.size() - 2);
+  SetLogonTimeToNow(c);
+  c.TimesOn = 1;
+}
 
 }  // namespace
 
-void ForgetSfDoorsLines() { Carried = {}; }
-
-void ReadSfDoors() {
-  Caller.DropFileType = DropFileKind::kSfDoors;
-  CheckDropFile(Caller.DropFilePath, Location::kReadSfDoors);
-  AtLocation(Location::kReadSfDoors, [] {
-    CallerRecord& c = Caller;
-    c.DisplayOn = true;
-    std::string today = DateText();
-    c.LastCallDate = today.substr(0, 6) + today.substr(today.size() - 2);
-    SetLogonTimeToNow();
-    c.TimesOn = 1;
-
-    std::vector<std::string> lines = ReadFormatLines(kLineCount, true);
-    auto line = [&](size_t n) -> const std::string& { return lines[n - 1]; };
-    c.UserRecord = Int16Number(line(1));
-    c.UserName = line(2);
-    c.Password = line(3);
-    c.FirstName = line(4);
-    c.BaudRate = NumericValue(line(5)) != 0 ? line(5) : "LOCAL";
-    c.ComPort = Int16Number(line(6));
-    c.MinutesLeft = Int16Number(line(7));
-    Carried.Line8 = CarriedNumber(line(8));
-    Carried.Line9 = line(9);
-    Carried.Line10 = line(10);
-    if (UpperAscii(line(10)) == "TRUE") {
-      c.AnsiOn = true;
-      c.ColorOn = true;
-    }
-    c.SecurityLevel = Int32Number(line(11));
-    c.Uploads = CarriedNumber(line(12));
-    c.Downloads = CarriedNumber(line(13));
-    c.TimeAllowed = Int16Number(line(14));
-    Carried.LogonSeconds = CarriedNumber(line(15));
-    c.LogonTime = DecimalText(Carried.LogonSeconds / 3600) + ":" +
-                  DecimalText(Carried.LogonSeconds % 3600 / 60);
-    Carried.Line16 = CarriedNumber(line(16));
-    Carried.Line17 = line(17);
-    Carried.Line18 = line(18);
-    Carried.Line19 = line(19);
-    Carried.Line20 = line(20);
-    c.ErrorCorrected = UpperAscii(line(21)) == "TRUE";
-    Carried.Line22 = line(22);
-    Carried.Line23 = line(23);
-    c.NodeNumber = Int16Number(line(24));
-    Carried.Line25 = CarriedNumber(line(25));
-    c.DownloadsToday = CarriedNumber(line(26));
-    c.MaxDailyDownloadK = CarriedNumber(line(27));
-    c.DailyDownloadK = CarriedNumber(line(28));
-    c.UploadK = CarriedNumber(line(29));
-    c.DownloadK = CarriedNumber(line(30));
-    c.HomePhone = line(31);
-    c.City = line(32);
-    if (!line(33).empty()) c.FossilLine = line(33);
-  });
-}
-
-void WriteSfDoors() {
-  AtLocation(Location::kWriteSfDoors, [] {
-    const CallerRecord& c = Caller;
-    std::vector<std::string> lines = {
-        DecimalText(c.UserRecord),
-        c.UserName,
-        c.Password,
-        c.FirstName,
-        c.BaudRate == "LOCAL" ? "0" : c.BaudRate,
-        DecimalText(c.ComPort),
-        DecimalText(c.MinutesLeftNow),
-        CarriedNumberText(Carried.Line8, 8),
-        Carried.Line9,
-        Carried.Line10,
-        DecimalText(c.SecurityLevel),
-        CarriedNumberText(c.Uploads, 12),
-        CarriedNumberText(c.Downloads, 13),
-        DecimalText(c.TimeAllowed),
-        CarriedNumberText(Carried.LogonSeconds, 15),
-        CarriedNumberText(Carried.Line16, 16),
-        Carried.Line17,
-        Carried.Line18,
-        Carried.Line19,
-        Carried.Line20,
-        c.ErrorCorrected ? "TRUE" : "FALSE",
-        Carried.Line22,
-        Carried.Line23,
-        DecimalText(c.NodeNumber),
-        CarriedNumberText(Carried.Line25, 25),
-        CarriedNumberText(c.DownloadsToday, 26),
-        CarriedNumberText(c.MaxDailyDownloadK, 27),
-        CarriedNumberText(c.DailyDownloadK, 28),
-        CarriedNumberText(c.UploadK, 29),
-        CarriedNumberText(c.DownloadK, 30),
-        c.HomePhone,
-        c.City,
-    };
-    if (!c.FossilLine.empty() || LinesFollowFormat(kLineCount)) lines.push_back(c.FossilLine);
-    ReplaceDropFile(lines, kLineCount);
-  });
-}
+const LineFormat kSfDoorsFormat{
+    .name = "SFDOORS.DAT",
+    .type = DropFileKind::kSfDoors,
+    .readLocation = Location::kReadSfDoors,
+    .writeLocation = Location::kWriteSfDoors,
+    .count = kLineCount,
+    .fewest = 7,
+    .trim = true,
+    .fields = kFields,
+    .before = Before,
+    .after = nullptr,
+    .written = LinesWithFossilLine<kLineCount>,
+};

@@ -75,8 +75,10 @@ int32_t CarriedNumber(const std::string& text) {
 }
 
 int16_t PortNumber(const std::string& portLine) {
+  // Some BBS software writes the port as a bare number ("1").
+  const bool bare = !portLine.empty() && portLine.find_first_not_of("0123456789") == std::string::npos;
   // Checked before it is narrowed: "COM99999" is no port, not an overflow.
-  int64_t port = NumericValue(portLine.size() > 3 ? portLine.substr(3) : std::string());
+  int64_t port = NumericValue(bare ? portLine : portLine.size() > 3 ? portLine.substr(3) : std::string());
   return port >= 1 && port <= 15 ? static_cast<int16_t>(port) : 0;
 }
 
@@ -104,9 +106,9 @@ int16_t FieldMinuteOfDay(const std::string& hhmm) {
   return static_cast<int16_t>(NumericValue(hours) * 60 + NumericValue(minutes));
 }
 
-void SetLogonTimeToNow() {
-  Caller.LogonTime = TimeText().substr(0, 5);
-  Caller.LogonMinute = FieldMinuteOfDay(Caller.LogonTime);
+void SetLogonTimeToNow(CallerRecord& record) {
+  record.LogonTime = TimeText().substr(0, 5);
+  record.LogonMinute = FieldMinuteOfDay(record.LogonTime);
 }
 
 bool FlagOf(const std::string& line) { return line == "Y"; }
@@ -115,21 +117,34 @@ std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 std::string DecimalText(int64_t value) { return std::to_string(value); }
 
+namespace {
+
+std::string Problem;  // why the last drop file read was refused
+
+}  // namespace
+
 std::vector<std::string> ReadFormatLines(size_t count, bool trim) {
-  Caller.DropFileLines = ReadTextLines(Caller.DropFilePath);
+  Problem.clear();
+  Caller.DropFileLines = ReadTextLines(Caller.DropFilePath, {.crOnlyText = true});
   std::vector<std::string> lines(count);
   for (size_t i = 0; i < count && i < Caller.DropFileLines.size(); i++)
     lines[i] = trim ? TrimBlanks(Caller.DropFileLines[i]) : Caller.DropFileLines[i];
   return lines;
 }
 
-bool LinesFollowFormat(size_t count) { return Caller.DropFileLines.size() > count; }
+void RequireCallerLines(size_t fewest, const std::string& format) {
+  const size_t lines = Caller.DropFileLines.size();
+  if (lines >= fewest) return;
+  Problem = format + " has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+            "; a caller's name and time need " + std::to_string(fewest);
+  RaiseFailure(Error::kInputPastEnd);
+}
 
-std::string CarriedNumberText(int32_t value, size_t lineNumber) {
-  if (lineNumber >= 1 && lineNumber <= Caller.DropFileLines.size()) {
-    std::string asRead = TrimBlanks(Caller.DropFileLines[lineNumber - 1]);
-    if (IsBeyondInt32(NumericValue(asRead)) && value == CarriedNumber(asRead)) return asRead;
-  }
+const std::string& DropFileProblem() { return Problem; }
+
+std::string CarriedNumberText(int32_t value, const std::string& asRead) {
+  const std::string trimmed = TrimBlanks(asRead);
+  if (IsBeyondInt32(NumericValue(trimmed)) && value == CarriedNumber(trimmed)) return trimmed;
   return DecimalText(value);
 }
 

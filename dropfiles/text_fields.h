@@ -2,10 +2,10 @@
 //
 // A reader takes the file's lines once (ReadFormatLines keeps every line as
 // read in Caller.DropFileLines and hands back the format's lines, missing
-// ones empty) and converts each line with the helpers below; a writer builds
-// the format's lines again and hands them to ReplaceDropFile, which adds the
-// lines that followed the format's last one and replaces the file in one
-// step. Numbers follow the BBS convention: the leading decimal number of
+// ones empty) and the format's table (line_table.h) converts each line with
+// the helpers below; the writer builds the format's lines from the same
+// table and hands them to ReplaceDropFile, which adds the lines that
+// followed the format's last one and replaces the file in one step. Numbers follow the BBS convention: the leading decimal number of
 // the line, 0 when there is none. A number too big for a 16- or 32-bit field
 // is error 6 ("Overflow"), except for the 32-bit counters the door only
 // carries: BBS software writes 4294967295 there for "no limit", so such a
@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "dropfiles/caller_record.h"
 
 /// Blanks (spaces) off both ends, off the front, off the back.
 std::string TrimBlanks(const std::string& text);
@@ -40,7 +42,8 @@ int16_t CheckedInt16(int64_t value);
 int32_t CarriedNumber(const std::string& text);
 
 /// The port rule: the number after the first three characters of the port
-/// line ("COM2:" gives 2); 0 when outside 1..15.
+/// line ("COM2:" gives 2), or the line itself when it is only digits ("2");
+/// 0 when outside 1..15.
 int16_t PortNumber(const std::string& portLine);
 
 /// A port line that names no port in any readable way (not empty, not
@@ -53,7 +56,7 @@ void CheckPortLine(const std::string& portLine);
 int16_t FieldMinuteOfDay(const std::string& hhmm);
 
 /// LogonTime and LogonMinute from the clock (a format without a logon time).
-void SetLogonTimeToNow();
+void SetLogonTimeToNow(CallerRecord& record);
 
 /// True for a flag line that is exactly "Y"; and back to "Y"/"N".
 bool FlagOf(const std::string& line);
@@ -64,18 +67,21 @@ std::string DecimalText(int64_t value);
 
 /// Reads the file at Caller.DropFilePath into Caller.DropFileLines and
 /// returns its first `count` lines (blanks trimmed when `trim`), missing
-/// lines empty.
+/// lines empty. CR LF, LF and (in a file without LF) CR end a line.
 std::vector<std::string> ReadFormatLines(size_t count, bool trim);
 
-/// True when the file as read had lines after the format's `count`; the
-/// writer then writes every line of the format, conditional ones too, so
-/// that those lines keep their places.
-bool LinesFollowFormat(size_t count);
+/// A drop file of fewer than `fewest` lines cannot describe a caller (the
+/// name and the time left lie within them): Input Past End (62), with the
+/// cause kept for DropFileProblem. `format` names the file in that text.
+void RequireCallerLines(size_t fewest, const std::string& format);
 
-/// A carried 32-bit counter from line `lineNumber` (1-based) for writing:
-/// the line as read (trimmed) when its number was beyond 32 bits and the
-/// field still holds what the reader made of it, else the field's decimal.
-std::string CarriedNumberText(int32_t value, size_t lineNumber);
+/// Why the last drop file read was refused; empty when it was not.
+const std::string& DropFileProblem();
+
+/// A carried 32-bit counter for writing: the line as read (trimmed) when
+/// its number was beyond 32 bits and the field still holds what the reader
+/// made of it, else the field's decimal.
+std::string CarriedNumberText(int32_t value, const std::string& asRead);
 
 /// Writes `lines` and then the lines of the file as read after the
 /// format's `count`, each ended by CR LF, replacing Caller.DropFilePath in

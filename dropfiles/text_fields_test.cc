@@ -56,7 +56,9 @@ TEST(PortNumber, AcceptsOneToFifteen) {
     const char* line;
     int16_t expected;
   } rows[] = {{"COM1:", 1}, {"COM15", 15}, {"COM16", 0}, {"COM0:", 0}, {"COM", 0},
-              {"", 0},      {"COM-1", 0},  {"COM99999999999", 0}, {"XYZ4", 4}};
+              {"", 0},      {"COM-1", 0},  {"COM99999999999", 0}, {"XYZ4", 4},
+              // A bare number is the port itself.
+              {"1", 1},     {"15", 15},    {"0", 0},  {"16", 0}, {"0001", 1}, {"99999999999", 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     EXPECT_EQ(PortNumber(row.line), row.expected);

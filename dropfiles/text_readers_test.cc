@@ -1,4 +1,5 @@
 #include "dropfiles/readers.h"
+#include "dropfiles/text_fields.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/local_screen.h"
@@ -28,28 +29,86 @@ TEST_F(TextReadersTest, MissingFileIsFileNotFoundAtTheFormatsLocation) {
     EXPECT_EQ(failure.error, 53);
     EXPECT_EQ(failure.location, row.location);
     EXPECT_EQ(Caller.DropFileType, static_cast<DropFileKind>(row.type));
-    bool shown = false;
+    // Start-up shows the message (StartDoorTest); the reader draws nothing.
     for (int16_t screenRow = 1; screenRow <= 25; screenRow++)
-      shown |= LocalScreenRowText(screenRow).find("Error reading System File!!") != std::string::npos;
-    EXPECT_TRUE(shown);
+      EXPECT_EQ(LocalScreenRowText(screenRow), std::string(80, ' '));
   }
 }
 
-TEST_F(TextReadersTest, EmptyFileGivesAnEmptyRecordOfTheFormat) {
+// A file too short to hold the caller's name and time describes no caller:
+// Input Past End at the format's location, with what it lacks. One line
+// more and the file is read.
+TEST_F(TextReadersTest, FileTooShortForTheCallerIsADropFileError) {
   struct Row {
     const char* file;
+    const char* sample;
     void (*reader)();
-  } rows[] = {{"DOOR.SYS", ReadDoorSys},       {"CALLINFO.BBS", ReadCallInfo}, {"DORINFO1.DEF", ReadDorInfo},
-              {"SFDOORS.DAT", ReadSfDoors},    {"USERINFO.DAT", ReadUserInfo}, {"TRIBBS.SYS", ReadTriBbs}};
+    size_t fewest;
+    int16_t location;
+  } rows[] = {{"DOOR.SYS", "door_sys_full.txt", ReadDoorSys, 19, 30},
+              {"CALLINFO.BBS", "call_info_full.txt", ReadCallInfo, 5, 20},
+              {"DORINFO1.DEF", "dor_info_full.txt", ReadDorInfo, 12, 40},
+              {"SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors, 7, 120},
+              {"USERINFO.DAT", "user_info_full.txt", ReadUserInfo, 8, 75},
+              {"TRIBBS.SYS", "tri_bbs_full.txt", ReadTriBbs, 7, 73}};
+  for (const Row& row : rows) {
+    for (size_t kept : {size_t{0}, size_t{1}, row.fewest - 1, row.fewest}) {
+      SCOPED_TRACE(std::string(row.file) + ", " + std::to_string(kept) + " lines");
+      ResetCallerRecord();
+      if (kept == 0) {
+        PutBytes(row.file, "");
+        Caller.DropFilePath = At(row.file);
+      } else {
+        PutSample(row.file, row.sample, {}, kept);
+      }
+      const RunTimeFailure failure = FailureOf(row.reader);
+      if (kept == row.fewest) {
+        EXPECT_EQ(failure.error, 0);
+        EXPECT_EQ(DropFileProblem(), "");
+        continue;
+      }
+      EXPECT_EQ(failure.error, 62);
+      EXPECT_EQ(failure.location, row.location);
+      EXPECT_EQ(DropFileProblem(), std::string(row.file == std::string("DORINFO1.DEF") ? "DORINFOx.DEF" : row.file) +
+                                       " has " + std::to_string(kept) + (kept == 1 ? " line" : " lines") +
+                                       "; a caller's name and time need " + std::to_string(row.fewest));
+    }
+  }
+}
+
+// CR alone ends a line as CR LF and LF do: a file written with CR ends
+// reads as the same file with CR LF.
+TEST_F(TextReadersTest, CarriageReturnsAloneEndLines) {
+  struct Row {
+    const char* file;
+    const char* sample;
+    void (*reader)();
+  } rows[] = {{"DOOR.SYS", "door_sys_full.txt", ReadDoorSys},
+              {"CALLINFO.BBS", "call_info_full.txt", ReadCallInfo},
+              {"DORINFO1.DEF", "dor_info_full.txt", ReadDorInfo},
+              {"SFDOORS.DAT", "sf_doors_full.txt", ReadSfDoors},
+              {"USERINFO.DAT", "user_info_full.txt", ReadUserInfo},
+              {"TRIBBS.SYS", "tri_bbs_full.txt", ReadTriBbs}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    ResetCallerRecord();
-    PutBytes(row.file, "");
-    Caller.DropFilePath = At(row.file);
-    row.reader();
-    EXPECT_EQ(Caller.UserName.find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(Caller.MinutesLeft, 0);
-    EXPECT_EQ(Caller.SecurityLevel, 0);
+    std::vector<std::string> read[2];
+    std::string names[2];
+    int16_t minutes[2] = {};
+    for (int crOnly = 0; crOnly < 2; ++crOnly) {
+      ResetCallerRecord();
+      std::string bytes;
+      for (const std::string& line : SampleLines(row.sample)) bytes += line + (crOnly ? "\r" : "\r\n");
+      PutBytes(row.file, bytes);
+      Caller.DropFilePath = At(row.file);
+      row.reader();
+      read[crOnly] = Caller.DropFileLines;
+      names[crOnly] = Caller.UserName;
+      minutes[crOnly] = Caller.MinutesLeft;
+    }
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(names[1], names[0]);
+    EXPECT_EQ(minutes[1], minutes[0]);
+    EXPECT_GT(minutes[0], 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/top_ten.h"
+#include "game/top_ten_history.h"
+#include "game/top_ten_web.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -20,14 +23,14 @@
 #include "screen/error_trap.h"
 #include "screen/name_case.h"
 
-namespace {
-
 std::string TrimmedStem() {
   const std::string& stem = Door.FileStem;
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
 }
+
+namespace {
 
 // A node holds the lock for the few milliseconds an update takes; a step
 // this short keeps a hang-up noticed well within a tenth of a second.
@@ -77,7 +80,7 @@ int32_t LookUpMonthScore() {
   std::string name = ScoreFileName();
   if (!FileExists(name)) return 0;
   NameCase(Caller.UserName);
-  std::vector<std::string> lines = ReadTextLines(name);
+  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   std::string wanted = UpperAscii(Caller.UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
@@ -95,18 +98,23 @@ void ReadTopTen() {
     int16_t status = 0;
     DeleteFile(name, status);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile());
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
 
-  std::vector<std::string> lines = ReadTextLines(name);
+  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   Game.BulletinPath = lines.empty() ? "" : lines[0];
+  ParseTopTen(lines, Game.TopScores, Game.TopNames);
+}
+
+void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
+                 std::string (&names)[11]) {
   for (size_t place = 1; place <= 10; place++) {
-    Game.TopScores[place] = 0;
-    Game.TopNames[place].clear();
+    scores[place] = 0;
+    names[place].clear();
     if (place >= lines.size()) continue;
     size_t comma = lines[place].find(',');
     if (comma == std::string::npos) continue;
-    Game.TopScores[place] = RecordScore(lines[place]);
-    Game.TopNames[place] = lines[place].substr(comma + 1);
+    scores[place] = RecordScore(lines[place]);
+    names[place] = lines[place].substr(comma + 1);
   }
 }
 
@@ -115,20 +123,30 @@ void MonthlyCheck() {
   std::string name = ScoreFileName();
   int16_t status = 0;
   FindFirstFile(name, 0, status);
-  bool reset = status != 0;
-  if (!reset) {
-    int16_t month = 0, day = 0, year = 0;
+  bool found = status == 0;
+  bool reset = !found;
+  UpdateMoment lastWrite;
+  if (found) {
+    int16_t month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
     FoundFileDate(month, day, year);
+    FoundFileTime(hour, minute, second);
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", month, day, year);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, minute, second);
+    lastWrite = {.date = date, .time = time};
     std::string today = DateText();  // "MM-DD-YYYY"
     // The year counts too: last year's scores are not this month's.
     reset = month != std::atoi(today.substr(0, 2).c_str()) ||
             year != std::atoi(today.substr(6, 4).c_str());
   }
   if (reset) {
+    if (found && FileLength(name) >= 10) KeepFinishedMonth(ReadTextLines(name), lastWrite);
     // The score file goes last: a crash on the way leaves it old, and the
-    // next game resets again.
+    // next game keeps the month and resets again.
     std::string plain = TrimmedStem() + ".BLT";
-    for (const std::string& file : {plain, AnsiBulletinName(plain), name}) DeleteFile(file, status);
+    for (const std::string& file : {plain, AnsiBulletinName(plain), WebPageName(),
+                                    WebBlockName(), WebJsonName(), name})
+      DeleteFile(file, status);
   }
   });
 }

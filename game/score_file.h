@@ -11,6 +11,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+/// "Klinkum": FileStem without blanks at either end, the start of every
+/// file name of the month's files.
+std::string TrimmedStem();
+
+#include "platform/files.h"
+
+/// The score file is the door's own and never reached through a link; a
+/// bulletin may be a link the sysop made, one that belongs to the door's user.
+inline constexpr FileOptions kScoreFileAccess = {.links = LinkRule::kRefuse};
+inline constexpr FileOptions kBulletinAccess = {.links = LinkRule::kOwnOnly};
 
 /// "Klinkum.BUL": the trimmed stem + ".BUL".
 std::string ScoreFileName();
@@ -52,11 +64,18 @@ int32_t RecordScore(const std::string& record);
 /// the file is there, Caller.UserName is brought into name case on the way.
 int32_t LookUpMonthScore();
 
+/// Places 1..10 from the score file's lines (line 1, the bulletin's path,
+/// left out): a line without a comma, or a missing one, is score 0 and an
+/// empty name.
+void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
+                 std::string (&names)[11]);
+
 /// Reads the top ten into Game.TopScores/TopNames and Game.BulletinPath.
 /// A missing file, or one shorter than 10 bytes, is created afresh first.
 /// The caller holds the lock.
 void ReadTopTen();
 
 /// When the score file is missing or was last written in another month or
-/// year, deletes it and both bulletins of the current directory.
+/// year, deletes it, both bulletins and the web files of the current
+/// directory; a finished month's top ten is kept in the history first.
 void MonthlyCheck();

@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/numbers.h"
 #include "game/score_file.h"
+#include "game/top_ten_web.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screen/name_case.h"
@@ -56,16 +57,14 @@ std::string AnsiPlaceLine(int place, const std::string& label, int32_t score) {
 
 // The ANSI bulletin's path beside the plain one's.
 std::string AnsiBulletinPath(const std::string& bulletinPath) {
-  // DOS paths use "\", a Linux sysop may write "/": either ends the directory.
-  size_t slash = bulletinPath.find_last_of("\\/");
-  std::string directory = slash == std::string::npos ? "" : bulletinPath.substr(0, slash + 1);
-  std::string fileName = slash == std::string::npos ? bulletinPath : bulletinPath.substr(slash + 1);
-  return directory + AnsiBulletinName(fileName);
+  std::string directory = DirectoryPart(bulletinPath);
+  return directory + AnsiBulletinName(bulletinPath.substr(directory.size()));
 }
 
 void RemoveBulletinLeftovers(const std::string& bulletinPath) {
   RemoveTemporaryCopies(bulletinPath);
   RemoveTemporaryCopies(AnsiBulletinPath(bulletinPath));
+  RemoveWebLeftovers(DirectoryPart(bulletinPath));
 }
 
 }  // namespace
@@ -106,6 +105,11 @@ void UpdateTopTen(int32_t score) {
   });
 }
 
+std::string DirectoryPart(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 std::string AnsiBulletinName(const std::string& plainName) {
   size_t dot = plainName.find('.');
   if (dot == 8) return plainName.substr(0, 7) + "G" + plainName.substr(dot);
@@ -114,36 +118,43 @@ std::string AnsiBulletinName(const std::string& plainName) {
   return plainName.substr(0, 7) + "G";
 }
 
-void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
-                    const int32_t (&scores)[11], const std::string (&names)[11]) {
-  std::string ansiPath = AnsiBulletinPath(bulletinPath);
-
+BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
+                            const std::string (&names)[11], const UpdateMoment& when) {
   std::string title = Caller.DoorName + " Top Ten Scores";
   int titleColumn = (80 - static_cast<int>(title.size())) / 2;
-  std::string updated = "Last updated on " + DateText() + " at " + TimeText().substr(0, 5);
+  std::string updated = "Last updated on " + when.date + " at " + when.time.substr(0, 5);
   int updatedColumn = (80 - static_cast<int>(updated.size())) / 2;
   std::string plainRule(79, '=');
   std::string ansiRule(79, '\xCD');
 
-  std::string plain = std::string(std::max(titleColumn, 0), ' ') + title + kCrLf +
-                      std::string(std::max(updatedColumn, 0), ' ') + updated + kCrLf +
-                      plainRule + kCrLf;
-  std::string ansi = kTitleColour + CursorForward(titleColumn) + title + kCrLf + kDateColour +
-                     CursorForward(updatedColumn) + updated + kCrLf + kRuleColour + ansiRule +
-                     kCrLf;
-  std::string records = bulletinPath + kCrLf;
+  BulletinTexts texts;
+  texts.plain = std::string(std::max(titleColumn, 0), ' ') + title + kCrLf +
+                std::string(std::max(updatedColumn, 0), ' ') + updated + kCrLf + plainRule +
+                kCrLf;
+  texts.ansi = kTitleColour + CursorForward(titleColumn) + title + kCrLf + kDateColour +
+               CursorForward(updatedColumn) + updated + kCrLf + kRuleColour + ansiRule + kCrLf;
+  texts.records = bulletinPath + kCrLf;
   for (int place = 1; place <= 10; place++) {
-    records += SignedText(scores[place]) + " ," + names[place] + kCrLf;
+    texts.records += SignedText(scores[place]) + " ," + names[place] + kCrLf;
     std::string label = " " + std::to_string(place) + ". " + names[place];
-    plain += PlainPlaceLine(place, label, scores[place]) + kCrLf;
-    ansi += AnsiPlaceLine(place, label, scores[place]) + kCrLf;
+    texts.plain += PlainPlaceLine(place, label, scores[place]) + kCrLf;
+    texts.ansi += AnsiPlaceLine(place, label, scores[place]) + kCrLf;
   }
-  plain += plainRule + kCrLf;
-  ansi += kRuleColour + ansiRule + kCrLf;
+  texts.plain += plainRule + kCrLf;
+  texts.ansi += kRuleColour + ansiRule + kCrLf;
+  return texts;
+}
+
+void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
+                    const int32_t (&scores)[11], const std::string (&names)[11]) {
+  // One reading of the clock: the date and the time of one moment.
+  UpdateMoment now{.date = DateText(), .time = TimeText()};
+  BulletinTexts texts = MakeBulletins(bulletinPath, scores, names, now);
 
   // The score file last: whatever a crash interrupts, the score file is the
-  // old one or the bulletins are already new.
-  ReplaceFile(bulletinPath, plain);
-  ReplaceFile(ansiPath, ansi);
-  ReplaceFile(scoreFile, records);
+  // old one or every other file is already new.
+  ReplaceFile(bulletinPath, texts.plain, kBulletinAccess);
+  ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi, kBulletinAccess);
+  WriteWebBulletins(DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
+  ReplaceFile(scoreFile, texts.records, kScoreFileAccess);
 }

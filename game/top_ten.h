@@ -6,7 +6,9 @@
 // score files' lock. Each file is replaced in one step, the score file
 // after both bulletins, so that after a crash the score file holds the last
 // whole update; the next update removes the crashed one's temporary files
-// and writes the bulletins again from the score file.
+// and writes the bulletins again from the score file. The web page, its
+// block and the JSON file (top_ten_web.h) go with the bulletins, before the
+// score file.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +23,33 @@ void UpdateTopTen(int32_t score);
 /// above some place; the list stays sorted and lists each caller once.
 void EnterTopTenScore(int32_t score);
 
+/// The directory part of a bulletin's path, up to and including its last
+/// "\\" or "/" (a DOS path or a Linux one); empty for a bare file name.
+std::string DirectoryPart(const std::string& path);
+
 /// The ANSI bulletin's file name for the plain bulletin's file name
 /// ("Klinkum.BLT" gives "KlinkumG.BLT", "TOPTEN" gives "TOPTENG").
 std::string AnsiBulletinName(const std::string& plainName);
 
-/// Writes the plain bulletin at `bulletinPath`, the score file and the ANSI
-/// bulletin beside the plain one, from places 1..10 of the arrays.
+/// The moment an update stands for, as the bulletins show it.
+struct UpdateMoment {
+  std::string date;  // "MM-DD-YYYY"
+  std::string time;  // "HH:MM:SS"
+};
+
+/// What one update writes, before it goes to the files.
+struct BulletinTexts {
+  std::string plain;
+  std::string ansi;
+  std::string records;  // the score file
+};
+
+/// The two bulletins and the score file for places 1..10, dated `when`.
+BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
+                            const std::string (&names)[11], const UpdateMoment& when);
+
+/// Writes the plain bulletin at `bulletinPath`, the ANSI bulletin and the
+/// web files beside it, and the score file last, from places 1..10 of the
+/// arrays.
 void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]);

@@ -307,13 +307,15 @@ TEST_F(InterruptedUpdateTest, TheNextUpdateRemovesTemporariesAndMatchesTheBullet
        {{".Klinkum.BLT.a1B2c3", "half"}, {".KlinkumG.BLT.Zz9Yy8", ""}, {".Klinkum.BUL.000000", "x"}},
        "Klinkum.BLT", {"Klinkum.BLT", "Klinkum.BUL", "Klinkum.LCK", "KlinkumG.BLT"}},
       {"new plain bulletin beside the old score file", small,
-       {{"Klinkum.BLT", "a newer top ten"}, {".KlinkumG.BLT.qwerty", "half"}},
+       {{"Klinkum.BLT", "a newer top ten"}, {".KlinkumG.BLT.qwerty", "half"},
+        {".Klinkum.json.qwerty", "{"}, {".Klinkum.inc.html.qwerty", ""}, {".klinkum.css.AbCdEf", ""}},
        "Klinkum.BLT", {"Klinkum.BLT", "Klinkum.BUL", "Klinkum.LCK", "KlinkumG.BLT"}},
       {"the fresh score file's creation cut short", "",
        {{".Klinkum.BUL.abcdef", "Klinkum.BLT\r\n0,NO"}, {".KLINKUM.BUL.ABCDEF", ""}},
        "Klinkum.BLT", {"Klinkum.BLT", "Klinkum.BUL", "Klinkum.LCK", "KlinkumG.BLT"}},
       {"bulletins in another directory", elsewhere,
-       {{"bbs/blt/.Klinkum.BLT.a1b2c3", ""}, {"bbs/blt/.KlinkumG.BLT.a1b2c3", ""}},
+       {{"bbs/blt/.Klinkum.BLT.a1b2c3", ""}, {"bbs/blt/.KlinkumG.BLT.a1b2c3", ""},
+        {"bbs/blt/.Klinkum.html.a1b2c3", "<p"}, {"bbs/blt/.header.html.a1b2c3", ""}},
        "bbs/blt/Klinkum.BLT", {"Klinkum.BLT", "KlinkumG.BLT"}},
       {"look-alikes of other files stay", small,
        {{".Klinkum.BUL.bak", "x"}, {".Klinkum.BLTX.abcdef", "x"}, {".DOOR.SYS.abcdef", "x"},
@@ -334,7 +336,13 @@ TEST_F(InterruptedUpdateTest, TheNextUpdateRemovesTemporariesAndMatchesTheBullet
     std::string bulletinDir = row.plainPath.substr(0, row.plainPath.rfind('/') + 1);
     std::vector<std::string> after = Entries(bulletinDir.empty() ? "." : bulletinDir);
     after.erase(std::remove(after.begin(), after.end(), "bbs"), after.end());
-    EXPECT_EQ(after, row.after);
+    // The web files and the sysop's templates go with the bulletins.
+    std::vector<std::string> expected = row.after;
+    for (const char* name : {"Klinkum.html", "Klinkum.inc.html", "Klinkum.json", "footer.html",
+                             "header.html", "klinkum.css"})
+      expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
     if (!bulletinDir.empty()) {
       std::vector<std::string> here = Entries(".");
       EXPECT_EQ(here, (std::vector<std::string>{"Klinkum.BUL", "Klinkum.LCK", "bbs"}));

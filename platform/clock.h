@@ -21,6 +21,9 @@ void WaitSeconds(int16_t n);
 /// A short pause of about `milliseconds` (animation frames).
 void PauseMilliseconds(int milliseconds);
 
+/// Milliseconds on a clock that only moves forward, for short limits.
+int64_t MonotonicMilliseconds();
+
 /// Waits until a byte is waiting on the line or at the local keyboard, a
 /// signal arrives, or the next whole second of the clock begins, whichever
 /// comes first. The input loop calls it on a pass that found no input.

@@ -73,6 +73,7 @@ void SleepUntil(const timespec& deadline) {
     if (poll(watched, count, static_cast<int>(millis)) <= 0) continue;
     // A hang-up of either kind shows at the top of the next round.
     for (nfds_t i = 0; i < count; ++i) {
+      if (watched[i].fd == LineFd()) NoteLineLook(watched[i].revents, false);
       EmptyWakeFd(watched[i]);
       if (watched[i].fd == LocalResizeFd() && (watched[i].revents & POLLIN) != 0) DrawLocalTerminal();
     }
@@ -106,6 +107,11 @@ void PauseMilliseconds(int milliseconds) {
   SleepUntil(Plus(Now(CLOCK_MONOTONIC), milliseconds * 1000000LL));
 }
 
+int64_t MonotonicMilliseconds() {
+  const timespec now = Now(CLOCK_MONOTONIC);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
 void WaitForInputOrNextSecond() {
   // A hang-up signal that comes after this look still ends the poll at
   // once: it makes the wake descriptor readable.
@@ -113,12 +119,19 @@ void WaitForInputOrNextSecond() {
     DrawLocalTerminal();
     pollfd watched[4];
     nfds_t count = 0;
-    for (int fd : {HangupWakeFd(), LineFd(), LocalKeyboardFd(), LocalResizeFd()})
-      if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+    const int line = LineFd(), keyboard = LocalKeyboardFd();
+    for (int fd : {HangupWakeFd(), line, keyboard, LocalResizeFd()})
+      if (fd >= 0) watched[count++] = {fd, static_cast<short>(fd == line ? POLLIN | POLLRDHUP : POLLIN), 0};
     timespec wall = Now(CLOCK_REALTIME);
     timespec timeout = {0, static_cast<long>(kNanosPerSecond - wall.tv_nsec)};
     if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
-    if (ppoll(watched, count, &timeout, nullptr) > 0) EmptyWakeFd(watched[0]);
+    const int ready = ppoll(watched, count, &timeout, nullptr);
+    // What the wait saw is the next pass's look at the line and the keyboard.
+    for (nfds_t i = 0; ready >= 0 && i < count; ++i) {
+      if (watched[i].fd == HangupWakeFd()) EmptyWakeFd(watched[i]);
+      if (watched[i].fd == line) NoteLineLook(watched[i].revents, true);
+      if (watched[i].fd == keyboard) NoteLocalKeyboardLook(watched[i].revents);
+    }
   }
   // Without a line nobody else will act on the signal.
   if (HangupSignalled() && !CarrierLost()) EndProgram();
@@ -128,9 +141,11 @@ void WaitForLineInput(int milliseconds) {
   if (milliseconds <= 0 || LineFd() < 0 || HangupSignalled() || LineInputWaiting()) return;
   pollfd watched[2];
   nfds_t count = 0;
-  for (int fd : {HangupWakeFd(), LineFd()})
-    if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+  const int line = LineFd();
+  for (int fd : {HangupWakeFd(), line})
+    if (fd >= 0) watched[count++] = {fd, static_cast<short>(fd == line ? POLLIN | POLLRDHUP : POLLIN), 0};
   const timespec timeout = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   // The wake descriptor stays readable: the input loop's own wait sees it next.
-  ppoll(watched, count, &timeout, nullptr);
+  if (ppoll(watched, count, &timeout, nullptr) < 0) return;
+  NoteLineLook(watched[count - 1].revents, true);
 }

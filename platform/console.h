@@ -7,7 +7,8 @@
 // byte stream the door sends: ESC[r;cf / ESC[r;cH, ESC[...m (0, 1, 5,
 // 30-37, 40-47), ESC[2J, ESC[0K / ESC[K, CR, LF, BS, BEL, FF. When the door
 // has a local terminal the screen is drawn there (only what changed, CP437
-// shown as UTF-8); otherwise it is kept and drawn nowhere.
+// shown as UTF-8, or in the set a local game's sysop chose); otherwise it is
+// kept and drawn nowhere.
 //
 // Rows and columns count from 1.
 #pragma once
@@ -15,11 +16,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/charset.h"
+
 /// Chooses the sysop's terminal: with true, the program's own terminal when
 /// standard input and output are one; with false (the caller is on standard
-/// input and output) none. Without a terminal the screen is kept, drawn
-/// nowhere, and no local key ever comes.
+/// input and output) none, and a terminal chosen before is given back as
+/// found without drawing more. Without a terminal the screen is kept, drawn
+/// nowhere, and no local key ever comes. The first drawing comes at the
+/// door's first wait.
 void AttachLocalTerminal(bool useProgramTerminal);
+
+/// The set the local terminal is drawn in from now on (UTF-8 until set): a
+/// local game's sysop is its caller. Cells of the control range, which
+/// only UTF-8 can show, are drawn as "?" in the others.
+void SetLocalCharacterSet(CharacterSet set);
 
 /// Teletype output with ANSI interpretation at the cursor, in the window.
 void ConsoleWrite(const std::string& bytes);

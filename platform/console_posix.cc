@@ -46,6 +46,8 @@ constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Leaving: colours, cursor and wrapping as a shell expects, cursor below
 // the door's screen.
 constexpr char kLeaveSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[25;1H\r\n";
+// Whatever the terminal showed beside the 80 x 25 goes too.
+constexpr char kFirstDrawing[] = "\x1B[0m\x1B[?7l\x1B[2J";
 constexpr char kSuspendSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[H\x1B[2J";
 
 // The terminal's cells that show the virtual screen: the top-left corner,
@@ -64,6 +66,7 @@ struct TerminalState {
   termios Saved = {};
   bool Raw = false;
   bool Suspended = false;
+  bool Started = false;     // drawn on at all: the first drawing clears it
   bool AtExitSet = false;
   // What the terminal shows now.
   bool DrawnValid = false;
@@ -76,6 +79,10 @@ struct TerminalState {
   // Keys.
   std::string KeyPending;
   std::deque<std::string> Keys;
+  // What the input wait's poll found on the keyboard; nothing holds until
+  // the loop waits again, so a pass of the loop asks it nothing.
+  enum class Look { kUnknown, kReadable, kNothing } Looked = Look::kUnknown;
+  CharacterSet Set = CharacterSet::kUtf8;  // what the terminal is drawn in
 };
 
 TerminalState Terminal;
@@ -248,6 +255,23 @@ void AddUtf8(DrawBuffer& out, uint8_t character) {
   out.Add(bytes, size);
 }
 
+// In a set of single bytes a control byte would act instead of showing.
+void AddCell(DrawBuffer& out, uint8_t character) {
+  if (Terminal.Set == CharacterSet::kUtf8) {
+    AddUtf8(out, character);
+    return;
+  }
+  char shown = static_cast<char>(character);
+  if (character == 0) {
+    shown = ' ';
+  } else if (character < 32 || character == 127) {
+    shown = '?';
+  } else if (Terminal.Set == CharacterSet::kAscii) {
+    shown = AsciiLookAlike(character);
+  }
+  out.Add(&shown, 1);
+}
+
 void AddColour(DrawBuffer& out, uint8_t attribute) {
   out.Add((attribute & 0x80) ? "\x1B[0;5;" : "\x1B[0;");
   out.AddNumber(kPcToAnsi[attribute & 7] + ((attribute & 8) ? 90 : 30));
@@ -278,7 +302,7 @@ void AddChanges(DrawBuffer& out) {
       if (t.DrawnRow != row || t.DrawnCol != col) AddMove(out, row, col);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
       if (t.DrawnAttribute != attribute) AddColour(out, attribute);
-      AddUtf8(out, static_cast<uint8_t>(cell & 0xFF));
+      AddCell(out, static_cast<uint8_t>(cell & 0xFF));
       t.Drawn[row - 1][col - 1] = cell;
       t.DrawnAttribute = attribute;
       t.DrawnRow = row;
@@ -327,11 +351,11 @@ void TakeResizes() {
 }
 
 void StartDrawing() {
+  Terminal.Started = true;
   TakeResizes();
   ForgetDrawing();
   Terminal.Shown = CurrentView(Terminal.Out);
-  // Whatever the terminal showed beside the 80 x 25 goes too.
-  DrawChanges("\x1B[0m\x1B[?7l\x1B[2J");
+  DrawChanges(kFirstDrawing);
 }
 
 // Nothing read: a terminal that hung up reads as nothing too, and would
@@ -366,14 +390,34 @@ void AttachLocalTerminalFds(int in, int out) {
     Terminal.AtExitSet = true;
     std::atexit(RestoreAtExit);
   }
-  StartDrawing();
+  // The first drawing waits for the first wait: a start that ends before
+  // it leaves the terminal as it was.
+  Terminal.Started = false;
 }
 
 void AttachLocalTerminal(bool useProgramTerminal) {
-  if (useProgramTerminal && isatty(0) && isatty(1)) AttachLocalTerminalFds(0, 1);
+  if (!useProgramTerminal) {
+    ReleaseLocalTerminal();
+  } else if (isatty(0) && isatty(1)) {
+    AttachLocalTerminalFds(0, 1);
+  }
 }
 
 int LocalKeyboardFd() { return Terminal.In; }
+
+void SetLocalCharacterSet(CharacterSet set) {
+  if (Terminal.Set == set) return;
+  Terminal.Set = set;
+  // Everything drawn so far is in the other set.
+  Terminal.DrawnValid = false;
+  Terminal.Changed = true;
+}
+
+void NoteLocalKeyboardLook(short revents) {
+  Terminal.Looked = (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0
+                        ? TerminalState::Look::kReadable
+                        : TerminalState::Look::kNothing;
+}
 
 bool LocalKeyWaiting() { return !Terminal.Keys.empty(); }
 
@@ -383,7 +427,7 @@ int LocalResizeFd() { return Terminal.In < 0 ? -1 : ResizePipe[0]; }
 
 void DrawLocalTerminal() {
   if (Terminal.Out < 0 || Terminal.Suspended) return;
-  if (Resized) {
+  if (Resized || !Terminal.Started) {
     StartDrawing();
   } else if (Terminal.Changed) {
     DrawChanges();
@@ -393,14 +437,18 @@ void DrawLocalTerminal() {
 std::string ReadLocalKey() {
   auto& t = Terminal;
   if (t.In < 0 || t.Suspended) return "";
-  // Asked on every pass of the input loop: one look when nothing is typed.
+  // Asked on every pass of the input loop: the input wait has looked
+  // already, else one look when nothing is typed.
   if (t.Keys.empty() && t.KeyPending.empty()) {
-    pollfd p = {t.In, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return "";
-    if ((p.revents & POLLIN) == 0) {
-      if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
-      return "";
+    if (t.Looked == TerminalState::Look::kNothing) return "";
+    if (t.Looked == TerminalState::Look::kUnknown) {
+      pollfd p = {t.In, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) {
+        if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) DropTerminal();
+        return "";
+      }
     }
+    t.Looked = TerminalState::Look::kUnknown;
   }
   bool waited = false;
   while (t.Keys.empty()) {
@@ -455,7 +503,17 @@ void ResumeLocalTerminal() {
   SetRaw();
   t.KeyPending.clear();
   t.Keys.clear();
+  t.Looked = TerminalState::Look::kUnknown;
   StartDrawing();
+}
+
+void ReleaseLocalTerminal() {
+  auto& t = Terminal;
+  if (t.In < 0) return;
+  if (t.Started && !t.Suspended) Send(kLeaveSequence);
+  if (t.Raw) tcsetattr(t.In, TCSADRAIN, &t.Saved);
+  DropTerminal();
+  t.Suspended = false;
 }
 
 void RestoreLocalTerminal() {
@@ -465,8 +523,14 @@ void RestoreLocalTerminal() {
   bool raw = t.Raw;
   bool suspended = t.Suspended;
   // The last state stays on the terminal, above the shell's prompt.
-  if (!suspended && !DrawChanges("", kLeaveSequence))
-    WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
+  if (!suspended) {
+    if (!t.Started) {
+      ForgetDrawing();
+      t.Shown = CurrentView(out);
+    }
+    if (!DrawChanges(t.Started ? "" : kFirstDrawing, kLeaveSequence))
+      WriteAll(out, kLeaveSequence, sizeof kLeaveSequence - 1);
+  }
   t.In = t.Out = -1;
   if (raw) tcsetattr(in, TCSADRAIN, &t.Saved);
   t.Raw = false;

@@ -6,6 +6,10 @@
 /// The local keyboard's descriptor, -1 when there is no local terminal.
 int LocalKeyboardFd();
 
+/// What the input wait's poll found on the keyboard: until the next wait,
+/// ReadLocalKey looks no more when it found nothing.
+void NoteLocalKeyboardLook(short revents);
+
 /// Readable after the terminal's window changed size (SIGWINCH); the next
 /// DrawLocalTerminal empties it and draws the screen afresh. -1 when there
 /// is no local terminal.
@@ -24,6 +28,11 @@ void ResumeLocalTerminal();
 /// Gives the terminal back as found (settings, cursor, colours) and draws no
 /// more. Idempotent; uses only async-signal-safe calls.
 void RestoreLocalTerminal();
+
+/// Gives the terminal back as found without drawing on it any more: it
+/// turned out to be the caller's line. Nothing has been drawn on it before
+/// the door's first wait.
+void ReleaseLocalTerminal();
 
 /// Uses the given descriptors as the local terminal (tests attach a
 /// pseudo-terminal). Does nothing unless `in` is a terminal.

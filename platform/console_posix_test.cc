@@ -117,6 +117,31 @@ TEST_F(AttachLocalTerminalTest, RawWhileAttachedRestoredAtEnd) {
   EXPECT_EQ(Drain(), "");
 }
 
+TEST_F(AttachLocalTerminalTest, ReleasedBeforeTheFirstWaitNothingIsDrawn) {
+  const termios found = Settings();
+  AttachLocalTerminalFds(Slave, Slave);
+  ConsoleWrite("the sysop's screen");
+  ReleaseLocalTerminal();
+  EXPECT_EQ(LocalKeyboardFd(), -1);
+  EXPECT_EQ(Drain(), "");
+  const termios back = Settings();
+  EXPECT_EQ(back.c_lflag, found.c_lflag);
+  EXPECT_EQ(back.c_iflag, found.c_iflag);
+  RestoreLocalTerminal();
+  DrawLocalTerminal();
+  EXPECT_EQ(Drain(), "");
+}
+
+// A start that fails before the first wait still shows why.
+TEST_F(AttachLocalTerminalTest, RestoredBeforeTheFirstWaitShowsTheScreen) {
+  AttachLocalTerminalFds(Slave, Slave);
+  ConsoleWrite("Configuration error!");
+  RestoreLocalTerminal();
+  const std::string drawn = Drain();
+  EXPECT_NE(drawn.find("\x1B[2J"), std::string::npos);
+  EXPECT_NE(drawn.find("Configuration error!"), std::string::npos);
+}
+
 TEST_F(AttachLocalTerminalTest, NoTerminalKeepsTheScreenOnly) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
@@ -135,9 +160,13 @@ TEST_F(AttachLocalTerminalTest, NoTerminalKeepsTheScreenOnly) {
 
 using RenderLocalScreenTest = ConsolePosixTest;
 
-TEST_F(RenderLocalScreenTest, AttachDrawsTheWholeScreen) {
+// Nothing before the first wait: a start that ends before it leaves the
+// terminal as it was found.
+TEST_F(RenderLocalScreenTest, TheFirstWaitDrawsTheWholeScreen) {
   ConsoleWrite("\x1B[1;37;44mBefore\x1B[25;1Hbottom");
   AttachLocalTerminalFds(Slave, Slave);
+  EXPECT_EQ(Drain(), "");
+  DrawLocalTerminal();
   std::string drawn = ReadUntil("bottom");
   EXPECT_NE(drawn.find("\x1B[2J"), std::string::npos);
   EXPECT_NE(drawn.find("\x1B[0;97;44mBefore"), std::string::npos);
@@ -146,6 +175,7 @@ TEST_F(RenderLocalScreenTest, AttachDrawsTheWholeScreen) {
 
 TEST_F(RenderLocalScreenTest, SendsOnlyChangedCellsInUtf8AndPcColours) {
   AttachLocalTerminalFds(Slave, Slave);
+  DrawLocalTerminal();
   Drain();
   struct Row {
     const char* name;
@@ -226,6 +256,7 @@ TEST_F(RenderLocalScreenTest, ARedrawReachesTheTerminalAtTheNextWaitAsOneWrite) 
   };
   redraw("30");
   AttachLocalTerminalFds(Slave, out[1]);
+  DrawLocalTerminal();
   writes();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -42,3 +42,22 @@ uint8_t Cp437FromUnicode(char32_t code) {
     if (Cp437Unicode[i] == code) return static_cast<uint8_t>(i);
   return 0;
 }
+
+std::string Utf8FromCp437(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char byte : text) {
+    char32_t code = Cp437Unicode[byte] == 0 ? U' ' : Cp437Unicode[byte];
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}

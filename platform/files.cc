@@ -28,6 +28,7 @@ namespace {
 
 struct {
   uint16_t FoundDate = 0;  // DOS date word of the last file found
+  uint16_t FoundTime = 0;  // DOS time word of the same
 } Files;
 
 constexpr size_t kDosNameLimit = 79;
@@ -170,6 +171,12 @@ uint16_t DosDateOf(time_t when) {
   return static_cast<uint16_t>((year - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
 }
 
+uint16_t DosTimeOf(time_t when) {
+  struct tm local;
+  if (localtime_r(&when, &local) == nullptr) return 0;
+  return static_cast<uint16_t>(local.tm_hour * 2048 + local.tm_min * 32 + local.tm_sec / 2);
+}
+
 // DOS status codes for a failed delete (write-protect is a critical error).
 int16_t DosStatusForErrno(int err, const std::string& path) {
   switch (err) {
@@ -179,6 +186,27 @@ int16_t DosStatusForErrno(int err, const std::string& path) {
     case EIO: return 31;
     default: return 5;
   }
+}
+
+bool IsLink(const std::string& path, struct stat& info) {
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Open flags for `path` under the rule; a link the rule forbids is refused
+// here, before anything is opened.
+int LinkFlags(const std::string& path, const FileOptions& options) {
+  if (options.links == LinkRule::kRefuse) return O_NOFOLLOW;
+  struct stat info;
+  if (options.links == LinkRule::kOwnOnly && IsLink(path, info) && info.st_uid != geteuid())
+    RaiseFailure(Error::kPathFileAccess);
+  return 0;
+}
+
+std::string ReadWholeFileAt(const std::string& path, const FileOptions& options) {
+  int fd = OpenOrRaise(path, O_RDONLY | LinkFlags(path, options));
+  std::string bytes = ReadAllOrRaise(path, fd, -1, -1);
+  close(fd);
+  return bytes;
 }
 
 }  // namespace
@@ -270,6 +298,7 @@ void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& statu
     bool wantedKind = S_ISREG(info.st_mode) || (S_ISDIR(info.st_mode) && (attribute & 16) != 0);
     if (!wantedKind) continue;
     Files.FoundDate = DosDateOf(info.st_mtime);
+    Files.FoundTime = DosTimeOf(info.st_mtime);
     status = 0;
     return;
   }
@@ -282,16 +311,27 @@ void FoundFileDate(int16_t& month, int16_t& day, int16_t& year) {
   year = static_cast<int16_t>(1980 + (Files.FoundDate >> 9));
 }
 
-void ResetFoundFileRecord() { Files.FoundDate = 0; }
+void FoundFileTime(int16_t& hour, int16_t& minute, int16_t& second) {
+  hour = Files.FoundTime >> 11;
+  minute = (Files.FoundTime >> 5) & 63;
+  second = static_cast<int16_t>((Files.FoundTime & 31) * 2);
+}
 
-std::vector<std::string> ReadTextLines(const std::string& name) {
-  std::string bytes = ReadWholeFile(name);
+void ResetFoundFileRecord() {
+  Files.FoundDate = 0;
+  Files.FoundTime = 0;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& name, const FileOptions& options) {
+  std::string bytes = ReadWholeFileAt(ResolvePath(name), options);
   // A DOS end-of-file mark closes the text.
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
   std::vector<std::string> lines;
+  const char lineEnd =
+      options.crOnlyText && bytes.find('\n') == std::string::npos ? '\r' : '\n';
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
+    size_t end = bytes.find(lineEnd, start);
     if (end == std::string::npos) end = bytes.size();
     std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -305,11 +345,15 @@ namespace {
 
 constexpr char kTemporarySuffix[] = ".XXXXXX";
 
-// The file a replacement writes: through a link the file it names, not the link.
-std::string ReplacedPath(const std::string& name) {
+// The file a replacement writes: through a link the file it names, not the
+// link, where the rule lets it.
+std::string ReplacedPath(const std::string& name, const FileOptions& options = {}) {
   std::string path = ResolvePath(name);
   struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  if (IsLink(path, info)) {
+    if (options.links == LinkRule::kRefuse ||
+        (options.links == LinkRule::kOwnOnly && info.st_uid != geteuid()))
+      RaiseFailure(Error::kPathFileAccess);
     if (char* real = realpath(path.c_str(), nullptr)) {
       path = real;
       std::free(real);
@@ -329,15 +373,49 @@ bool IsTemporaryCopyOf(const std::string& entry, const std::string& file) {
   return true;
 }
 
+// A temporary file whose writer is gone: its lock is free. Taken only while
+// the name still is the file locked.
+bool RemoveIfAbandoned(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat open = {}, named = {};
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &open) == 0 &&
+      lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+      open.st_ino == named.st_ino)
+    removed = unlink(path.c_str()) == 0;
+  close(fd);
+  return removed;
+}
+
+int RemoveAbandonedCopies(const std::string& dir, const std::string& file) {
+  int removed = 0;
+  for (const std::string& entry : DirectoryEntries(dir)) {
+    if (IsTemporaryCopyOf(entry, file) && RemoveIfAbandoned(JoinPath(dir, entry))) removed++;
+  }
+  return removed;
+}
+
+// A new temporary file beside `path`, locked for as long as it is open:
+// the lock tells others its writer is alive.
+int CreateLockedTemporary(const std::string& path, std::string& temp) {
+  for (;;) {
+    temp = JoinPath(DirectoryOf(path), "." + LastComponent(path) + kTemporarySuffix);
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) RaiseFileFailure(path, errno);
+    struct stat open = {}, named = {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &open) == 0 &&
+        lstat(temp.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+        open.st_dev == named.st_dev)
+      return fd;
+    // Another call took it for abandoned in the instant before the lock.
+    close(fd);
+  }
+}
+
 }  // namespace
 
-std::string ReadWholeFile(const std::string& name) {
-  std::string path = ResolvePath(name);
-  int fd = OpenOrRaise(path, O_RDONLY);
-  std::string bytes = ReadAllOrRaise(path, fd, -1, -1);
-  close(fd);
-  return bytes;
-}
+std::string ReadWholeFile(const std::string& name) { return ReadWholeFileAt(ResolvePath(name), {}); }
 
 int64_t FileLength(const std::string& name) {
   std::string path = ResolvePath(name);
@@ -346,15 +424,17 @@ int64_t FileLength(const std::string& name) {
   return info.st_size;
 }
 
-void ReplaceFile(const std::string& name, const std::string& contents) {
-  std::string path = ReplacedPath(name);
+void ReplaceFile(const std::string& name, const std::string& contents,
+                 const FileOptions& options) {
+  std::string path = ReplacedPath(name, options);
   struct stat info;
   bool existed = stat(path.c_str(), &info) == 0;
 
   std::string dir = DirectoryOf(path);
-  std::string temp = JoinPath(dir, "." + LastComponent(path) + kTemporarySuffix);
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) RaiseFileFailure(path, errno);
+  RemoveAbandonedCopies(dir, LastComponent(path));
+  std::string temp;
+  // Owner-only until it is whole: a drop file's copy holds the password.
+  int fd = CreateLockedTemporary(path, temp);
   mode_t mode;
   if (existed) {
     mode = info.st_mode & 07777;
@@ -368,12 +448,6 @@ void ReplaceFile(const std::string& name, const std::string& contents) {
     unlink(temp.c_str());
     RaiseFileFailure(path, err);
   };
-  if (fchmod(fd, mode) != 0) fail(errno);
-  if (existed) {
-    // Keeps the owner where we may (a door run as root for a BBS user).
-    int ignored = fchown(fd, info.st_uid, info.st_gid);
-    (void)ignored;
-  }
   size_t done = 0;
   while (done < contents.size()) {
     ssize_t n = write(fd, contents.data() + done, contents.size() - done);
@@ -382,16 +456,15 @@ void ReplaceFile(const std::string& name, const std::string& contents) {
     done += static_cast<size_t>(n);
   }
   if (fsync(fd) != 0) fail(errno);
-  if (close(fd) != 0) {
-    int err = errno;
-    unlink(temp.c_str());
-    RaiseFileFailure(path, err);
+  if (existed) {
+    // Keeps the owner where we may (a door run as root for a BBS user).
+    int ignored = fchown(fd, info.st_uid, info.st_gid);
+    (void)ignored;
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    unlink(temp.c_str());
-    RaiseFileFailure(path, err);
-  }
+  if (fchmod(fd, mode) != 0) fail(errno);
+  // Renamed while still locked: until then it is a writer's, not a leftover.
+  if (rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+  if (close(fd) != 0 && errno != EINTR) RaiseFileFailure(path, errno);
   // The new name must survive a crash as well as the contents.
   int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -402,19 +475,48 @@ void ReplaceFile(const std::string& name, const std::string& contents) {
 
 int RemoveTemporaryCopies(const std::string& name) {
   std::string path = ReplacedPath(name);
-  std::string dir = DirectoryOf(path);
-  std::string file = LastComponent(path);
-  int removed = 0;
-  for (const std::string& entry : DirectoryEntries(dir)) {
-    if (IsTemporaryCopyOf(entry, file) && unlink(JoinPath(dir, entry).c_str()) == 0) removed++;
+  return RemoveAbandonedCopies(DirectoryOf(path), LastComponent(path));
+}
+
+int OpenForAppend(const std::string& path, bool& created) {
+  created = false;
+  for (;;) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || (errno != ENOENT && errno != EINTR)) return fd;
+    if (errno == EINTR) continue;
+    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    // Another node created it meanwhile: open that one.
+    if (errno != EEXIST && errno != EINTR) return fd;
   }
-  return removed;
+}
+
+void RemoveIfStillEmpty(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+    unlink(path.c_str());
+}
+
+void MakeDirectory(const std::string& name) {
+  std::string path = ResolvePath(name);
+  if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(path)))
+    RaiseFileFailure(path, errno);
 }
 
 void AppendToFile(const std::string& name, const std::string& contents) {
   std::string path = ResolvePath(name);
-  int fd = OpenOrRaise(path, O_WRONLY | O_APPEND | O_CREAT);
-  WriteAllOrRaise(path, fd, contents, -1);
+  bool created = false;
+  int fd = OpenForAppend(path, created);
+  if (fd < 0) RaiseFileFailure(path, errno);
+  try {
+    WriteAllOrRaise(path, fd, contents, -1);
+  } catch (const RunTimeFailure&) {
+    if (created) RemoveIfStillEmpty(path);
+    throw;
+  }
   CloseOrRaise(path, fd);
 }
 
@@ -437,7 +539,7 @@ void WriteFileBytes(const std::string& name, int64_t offset, const std::string& 
 
 int LockFile(const std::string& name) {
   std::string path = ResolvePath(name);
-  int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
+  int fd = OpenOrRaise(path, O_RDWR | O_CREAT | O_NOFOLLOW);
   // Another node may hold it for a while, and the work under it takes
   // time: the sysop sees the screen that asks him to stand by.
   DrawLocalTerminal();
@@ -452,7 +554,7 @@ int LockFile(const std::string& name) {
 
 int TryLockFile(const std::string& name) {
   std::string path = ResolvePath(name);
-  int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
+  int fd = OpenOrRaise(path, O_RDWR | O_CREAT | O_NOFOLLOW);
   // The work under the lock takes time: the sysop sees the stand-by screen.
   DrawLocalTerminal();
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {

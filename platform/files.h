@@ -12,6 +12,18 @@
 #include <string>
 #include <vector>
 
+/// Whether a file may be reached through a symbolic link in its own name.
+enum class LinkRule {
+  kFollow,   // as any program would
+  kRefuse,   // never: a link is Path/File Access Error (75)
+  kOwnOnly,  // only a link that belongs to the user the door runs as
+};
+
+struct FileOptions {
+  LinkRule links = LinkRule::kFollow;
+  bool crOnlyText = false;  // ReadTextLines: a text without LF ends its lines with CR
+};
+
 /// The POSIX path for a DOS path, each existing component matched ignoring case.
 std::string ResolvePath(const std::string& dosPath);
 
@@ -30,12 +42,17 @@ void FindFirstFile(const std::string& pattern, int16_t attribute, int16_t& statu
 /// 1980 before any successful search).
 void FoundFileDate(int16_t& month, int16_t& day, int16_t& year);
 
+/// The found file's modification time of day in local time (0:00:00 before
+/// any successful search; seconds to the even second, as DOS keeps them).
+void FoundFileTime(int16_t& hour, int16_t& minute, int16_t& second);
+
 /// Forgets the found-file record (tests).
 void ResetFoundFileRecord();
 
 /// The text lines of a file; CR LF and bare LF line ends alike, a trailing
-/// CR is not part of a line. A final line without an end counts.
-std::vector<std::string> ReadTextLines(const std::string& name);
+/// CR is not part of a line (with `crOnlyText`, CR alone ends the lines of
+/// a file that has no LF). A final line without an end counts.
+std::vector<std::string> ReadTextLines(const std::string& name, const FileOptions& options = {});
 
 /// The whole file as bytes.
 std::string ReadWholeFile(const std::string& name);
@@ -46,15 +63,34 @@ int64_t FileLength(const std::string& name);
 /// Replaces the file in one step: the contents go to a temporary file in the
 /// same directory, which is then renamed over the old one. A reader sees the
 /// old file or the new one, never a part; a failure leaves the old file.
-void ReplaceFile(const std::string& name, const std::string& contents);
+/// The temporary file is readable by its owner only until it takes the
+/// name; a new file gets 0666 less the umask, an existing one keeps its mode.
+/// Copies that a writer which is gone left of the file are removed first.
+void ReplaceFile(const std::string& name, const std::string& contents,
+                 const FileOptions& options = {});
 
-/// Removes what replacements of the file cut short by a crash left in its
-/// directory (the temporary files ReplaceFile names after it); the count.
-/// Only while no other replacement of the file can be under way.
+/// Removes what replacements of the file cut short by a crash or a kill
+/// left in its directory (the temporary files ReplaceFile names after it);
+/// the count. A replacement under way holds a lock on its temporary file
+/// and keeps it.
 int RemoveTemporaryCopies(const std::string& name);
 
-/// Appends to the file, creating it when missing.
+/// Creates the directory when it is missing.
+void MakeDirectory(const std::string& name);
+
+/// Appends to the file, creating it (0666 less the umask) when missing;
+/// never through a symbolic link. A file this call created is removed again
+/// when the write fails: a full disk leaves no empty file.
 void AppendToFile(const std::string& name, const std::string& contents);
+
+/// Opens the POSIX path `path` for appending, never through a symbolic
+/// link, creating it (0666 less the umask) when missing; `created` tells
+/// whether this call made it. -1 with errno set on failure.
+int OpenForAppend(const std::string& path, bool& created);
+
+/// Removes `path` when it is an empty file: what a created file's failed
+/// first write leaves.
+void RemoveIfStillEmpty(const std::string& path);
 
 /// Up to `count` bytes from `offset`; fewer at the end of the file.
 std::string ReadFileBytes(const std::string& name, int64_t offset, int64_t count);
@@ -63,8 +99,9 @@ std::string ReadFileBytes(const std::string& name, int64_t offset, int64_t count
 /// the BBS's files that other programs hold open).
 void WriteFileBytes(const std::string& name, int64_t offset, const std::string& bytes);
 
-/// Takes an exclusive advisory lock on `name` (created when missing) and
-/// returns a handle for UnlockFile. Waits while another process holds it.
+/// Takes an exclusive advisory lock on `name` (created when missing, never
+/// opened through a symbolic link) and returns a handle for UnlockFile.
+/// Waits while another process holds it.
 int LockFile(const std::string& name);
 
 /// One try at the same lock: the handle, or -1 while another process holds

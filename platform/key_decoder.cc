@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -89,13 +90,6 @@ std::string CsiKey(const std::string& params, char final) {
 }
 
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
 
 // A byte with the high bit that is not (the start of) a UTF-8 character:
 // Alt by the meta bit.

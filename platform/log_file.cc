@@ -41,10 +41,8 @@ void RotateIfPast(int fd, const std::string& path, int64_t keepBytes) {
   if (fstat(fd, &now) == 0 && now.st_size > keepBytes) rename(path.c_str(), (path + ".1").c_str());
 }
 
-}  // namespace
-
-bool AppendLogLine(const std::string& name, const std::string& line,
-                   const LogAppendOptions& options) {
+bool AppendOnce(const std::string& name, const std::string& line,
+                const LogAppendOptions& options) {
   std::string path;
   try {
     path = ResolvePath(name);
@@ -53,10 +51,8 @@ bool AppendLogLine(const std::string& name, const std::string& line,
   }
   // A rotation may move the name on between open and lock: a few tries.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd;
-    do {
-      fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    bool created = false;
+    const int fd = OpenForAppend(path, created);
     if (fd < 0) return false;
     if (!Lock(fd, LOCK_SH)) {
       close(fd);
@@ -68,8 +64,19 @@ bool AppendLogLine(const std::string& name, const std::string& line,
     }
     const bool written = WriteOnce(fd, line);
     if (written) RotateIfPast(fd, path, options.keepBytes);
+    if (!written && created) RemoveIfStillEmpty(path);
     close(fd);  // releases the lock
     return written;
   }
+  return false;
+}
+
+}  // namespace
+
+bool AppendLogLine(const std::string& name, const std::string& line,
+                   const LogAppendOptions& options) {
+  if (AppendOnce(name, line, options)) return true;
+  const std::string told = name + " not writable: " + line;
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, told.data(), told.size());
   return false;
 }

@@ -17,8 +17,10 @@ struct LogAppendOptions {
   int64_t keepBytes = 256 * 1024;  // past this the file becomes NAME.1
 };
 
-/// Appends `line` (ended by the caller) to the log `name`. Never raises: a
-/// log that cannot be written must not end a call. False when it was not
-/// written.
+/// Appends `line` (ended by the caller) to the log `name`, never through a
+/// symbolic link, creating it (0666 less the umask) when missing. Never
+/// raises: a log that cannot be written must not end a call. False when it
+/// was not written; the line then goes to standard error (BBS software
+/// keeps a door's standard error in its own log).
 bool AppendLogLine(const std::string& name, const std::string& line,
                    const LogAppendOptions& options = {});

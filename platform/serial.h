@@ -5,11 +5,15 @@
 // input and output. Carrier is the modem's DCD where the device reports it,
 // else the line is there until the other side hangs up; SIGHUP and SIGTERM
 // count as lost carrier too. The no-carrier event is raised once per loss,
-// from SendString, synchronously, to the registered handler.
+// from SendString, synchronously, to the registered handler. The line
+// alone speaks the caller's character set (charset.h): what the door sends
+// and reads stays code page 437.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/charset.h"
 
 /// How the line is opened. Zero data bits, parity and speed keep the line's
 /// settings.
@@ -32,7 +36,8 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings = {});
 void ClosePort();
 
 /// Sends every byte in order, waiting for the line to take it. Nothing when
-/// no port is open. On lost carrier it stops and raises the no-carrier event.
+/// no port is open. On lost carrier it stops and raises the no-carrier event;
+/// a line that takes no byte for 60 seconds is lost carrier too.
 void SendString(const std::string& bytes);
 
 /// Next received byte 1..255, or 0 when none is waiting. Never waits.
@@ -40,6 +45,27 @@ int16_t ReadChar();
 
 /// True when a port is open and carrier is gone.
 bool CarrierLost();
+
+/// True when the open port is a device whose modem lines can be read, so
+/// that its carrier tells whether a caller is there (a pty, a socket and
+/// standard input and output have none).
+bool PortHasModemLines();
+
+/// The device the open port drives, as the log names it ("/dev/ttyS0").
+std::string PortDeviceName();
+
+/// True when the loss was a line that took no output for a minute (a
+/// caller who stopped reading); false for a hang-up.
+bool LineStalled();
+
+/// The caller's character set from now on; code page 437, the door's own,
+/// until set. It lasts across a re-open of the port.
+void SetLineCharacterSet(CharacterSet set);
+CharacterSet LineCharacterSet();
+
+/// Puts bytes taken from the line back in front of the ones ReadChar hands
+/// out next, decoded for the line's set as if they had just arrived.
+void KeepReceived(const std::string& bytes);
 
 /// Registers the handler of the no-carrier event (nullptr: none).
 void SetNoCarrierHandler(void (*handler)());

@@ -4,9 +4,16 @@
 // and drives it raw, non-blocking, with the settings and modem lines kept
 // to be put back at ClosePort. FOSSIL mode uses the line the BBS connected
 // to our standard input and output; those descriptors are shared with the
-// BBS, so they stay blocking and every read or write is preceded by poll().
-// Direct mode's own descriptor is non-blocking: it reads and writes at once
-// and polls only when the line would block.
+// BBS, so they stay blocking. A terminal among them is opened once more for
+// a non-blocking description of our own, a socket is read and written call
+// by call without waiting, and anything else is polled before each read or
+// write. Direct mode's own descriptor is non-blocking: it reads and writes
+// at once and polls only when the line would block.
+//
+// A key costs one wait, one read and one write: the input wait's poll
+// tells ReadChar whether bytes came and whether the line hung up, and a
+// look that found nothing holds until the next wait. DCD is asked at most
+// every few milliseconds.
 //
 // Carrier is DCD where the device reports it. A pty or socket has no DCD:
 // its line is there until the other side hangs up, which shows as end of
@@ -14,8 +21,8 @@
 // mean the same. Once seen, a loss stays until the port is opened again.
 //
 // Direct mode may also drive a line the BBS handed over (handed_line.h): an
-// inherited descriptor is shared with the BBS like FOSSIL mode's, so it too
-// stays blocking behind poll() and is left open at ClosePort; the door's
+// inherited descriptor is shared with the BBS like FOSSIL mode's, so it is
+// driven the same way and left open at ClosePort; the door's
 // own TCP connection is driven like its own device.
 #include "platform/serial_posix.h"
 
@@ -26,14 +33,19 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
+#include "platform/clock.h"
 #include "platform/console_posix.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
@@ -51,6 +63,11 @@ struct SavedTerminal {
 
 enum class Source { kDevice, kInherited, kTcp };
 
+// What the last look at the line's input found. A wait's "nothing" holds
+// until the next wait; a read that took all there was makes the next
+// ReadChar answer "none" without a look, so that the input loop waits.
+enum class Look { kUnknown, kReadable, kNothing, kTaken };
+
 struct {
   bool Open = false;
   bool Fossil = false;
@@ -59,25 +76,39 @@ struct {
   bool Telnet = false;             // the handed socket carries telnet
   TelnetInput TelnetState;
   bool SharedFds = false;          // the BBS's descriptors: blocking, polled first
+  bool Socket = false;             // a socket both ways: each call is non-blocking
+  int OwnFd = -1;                  // the BBS's terminal opened once more, ours to close
   int InFd = -1;
   int OutFd = -1;
   int FossilIn = 0;
   int FossilOut = 1;
+  std::string DeviceName;          // what the log calls the open line
   SavedTerminal Terminal;          // what ClosePort puts back
   SavedTerminal Applied;           // what the open set, for a re-open in place
   bool ModemSaved = false;
   int ModemLines = 0;              // DTR and RTS as found
   bool NoModemLines = false;       // pty or socket: no DCD to ask for
   bool Gone = false;               // the other side hung up
+  bool Stalled = false;            // ... or took no output for kStallSeconds
   void (*Handler)() = nullptr;
   bool EventEnabled = false;
   bool RaisedForThisLoss = false;
-  unsigned char Buffer[256];
+  unsigned char Buffer[257];        // a read, and room for a telnet IAC left over
   size_t Next = 0;
   size_t End = 0;
+  Look Looked = Look::kUnknown;    // what the last look at the line found
+  bool DcdKnown = false;           // Dcd holds what was asked at DcdAskedAt
+  int Dcd = -1;
+  int64_t DcdAskedAt = 0;
+  CharacterSet Set = CharacterSet::kCp437;  // the caller's
+  Utf8Input Decoder;
   bool GuardsInstalled = false;
   std::terminate_handler PreviousTerminate = nullptr;
 } Port;
+
+// A caller who stops reading must not hold the node: a line that takes no
+// byte for this long counts as gone.
+constexpr int64_t kStallSeconds = 60;
 
 volatile sig_atomic_t HangupSeen = 0;
 int WakePipe[2] = {-1, -1};
@@ -162,12 +193,20 @@ bool LacksModemLines(int fd) {
   return ioctl(fd, TIOCMGET, &lines) != 0 && (errno == ENOTTY || errno == EINVAL);
 }
 
+// A drop of DCD is seen within this time; every pass of the input loop
+// and every write asking the modem would cost a system call each.
+constexpr int64_t kDcdAskMs = 20;
+
 // DCD where the device has modem lines; -1 where it has none (pty, socket).
 int DcdState(int fd) {
   if (Port.NoModemLines) return -1;
+  const int64_t now = MonotonicMilliseconds();
+  if (Port.DcdKnown && now - Port.DcdAskedAt < kDcdAskMs) return Port.Dcd;
   int lines = 0;
-  if (ioctl(fd, TIOCMGET, &lines) != 0) return -1;
-  return (lines & TIOCM_CAR) != 0 ? 1 : 0;
+  Port.Dcd = ioctl(fd, TIOCMGET, &lines) != 0 ? -1 : (lines & TIOCM_CAR) != 0 ? 1 : 0;
+  Port.DcdKnown = true;
+  Port.DcdAskedAt = now;
+  return Port.Dcd;
 }
 
 // A loss already known, or shown by DCD; without asking the descriptor.
@@ -176,14 +215,19 @@ bool LineKnownLost() {
   return HangupSeen || Port.Gone || DcdState(Port.InFd) == 0;
 }
 
+// A hang-up that no read, write or signal has shown yet shows in a poll
+// (POLLHUP, or POLLRDHUP for a TCP peer that closed): the input loop's
+// wait has made one just before, NoteLineLook marks what it saw; else
+// the line is asked here.
 bool LineLost() {
   if (!Port.Open) return false;
   if (LineKnownLost()) return true;
-  // A TCP peer that closed shows only as POLLRDHUP until we write to it.
+  if (Port.Looked != Look::kUnknown) return false;
   pollfd probe = {Port.InFd, POLLIN | POLLRDHUP, 0};
-  if (poll(&probe, 1, 0) == 1 &&
-      (probe.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0)
-    Port.Gone = true;
+  if (poll(&probe, 1, 0) == 1) {
+    if ((probe.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0) Port.Gone = true;
+    if ((probe.revents & POLLIN) != 0) Port.Looked = Look::kReadable;
+  }
   return Port.Gone;
 }
 
@@ -226,6 +270,47 @@ void GiveBackAndEnd(int sig, siginfo_t* info, void*) {
   RaiseFailure(err == EACCES || err == EPERM ? ErrorNumberForErrno(err) : Error::kDeviceUnavailable);
 }
 
+bool IsSocket(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// The BBS's terminal `in` (and `out`, the same device) opened once more:
+// a description of our own may be non-blocking without the BBS's turning
+// so. -1 when it is no terminal or cannot be opened again.
+int OwnDescriptionOf(int in, int out) {
+  struct stat a, b;
+  if (!isatty(in) || fstat(in, &a) != 0 || fstat(out, &b) != 0 || a.st_rdev != b.st_rdev ||
+      !S_ISCHR(b.st_mode))
+    return -1;
+  const std::string path = "/proc/self/fd/" + std::to_string(in);
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Shared descriptors of a terminal or socket need no poll before each call.
+void DriveSharedWithoutPolls() {
+  Port.OwnFd = OwnDescriptionOf(Port.InFd, Port.OutFd);
+  if (Port.OwnFd >= 0) {
+    Port.InFd = Port.OutFd = Port.OwnFd;
+    Port.SharedFds = false;
+  } else if (IsSocket(Port.InFd) && IsSocket(Port.OutFd)) {
+    Port.Socket = true;
+    Port.SharedFds = false;
+  }
+}
+
+// The terminal behind `fd`: /dev/tty opened by name is the program's own.
+bool SameTerminal(int fd, int other) {
+  if (fd < 0 || other < 0) return false;
+  unsigned int a = 0, b = 0;
+  if (ioctl(fd, TIOCGDEV, &a) != 0 || ioctl(other, TIOCGDEV, &b) != 0) return false;
+  return a == b;
+}
+
 int OpenDevice(int16_t port) {
   std::string device;
   std::string variable = "COM" + std::to_string(port);
@@ -239,6 +324,7 @@ int OpenDevice(int16_t port) {
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseOpenFailure(errno);
+  Port.DeviceName = device;
   return fd;
 }
 
@@ -248,6 +334,10 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
                 int16_t flowControl) {
   if (Port.From != Source::kDevice && Port.HandedFd < 0) RaiseFailure(68);
   const int fd = Port.From == Source::kDevice ? OpenDevice(port) : Port.HandedFd;
+  if (Port.From == Source::kInherited) Port.DeviceName = "descriptor " + std::to_string(fd);
+  // The program's own terminal as the line is the caller's: it cannot be
+  // the sysop's screen and keyboard too.
+  if (SameTerminal(fd, LocalKeyboardFd())) ReleaseLocalTerminal();
   Port.SharedFds = Port.From == Source::kInherited;
   Port.TelnetState = {};
   ApplyRaw(fd, dataBits, parity, speed, flowControl);
@@ -255,6 +345,7 @@ void OpenDirect(int16_t port, int16_t dataBits, int16_t parity, int32_t speed,
   int raise = TIOCM_DTR | TIOCM_RTS;
   ioctl(fd, TIOCMBIS, &raise);
   Port.InFd = Port.OutFd = fd;
+  if (Port.SharedFds) DriveSharedWithoutPolls();
 }
 
 void OpenFossil(int16_t& status) {
@@ -263,8 +354,10 @@ void OpenFossil(int16_t& status) {
   if (!bothOpen) return;
   Port.InFd = Port.FossilIn;
   Port.OutFd = Port.FossilOut;
+  Port.DeviceName = "standard input and output";
   // A pty the BBS hands over starts cooked and echoing.
   if (isatty(Port.InFd)) ApplyRaw(Port.InFd, 0, 0, 0, 0);
+  DriveSharedWithoutPolls();
 }
 
 // Waits until `fd` takes output; false when the line went or a second
@@ -301,6 +394,12 @@ int LineFd() {
 
 bool LineInputWaiting() { return Port.Open && Port.Next < Port.End; }
 
+void NoteLineLook(short revents, bool lookedForInput) {
+  if (!Port.Open) return;
+  if ((revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0) Port.Gone = true;
+  if (lookedForInput) Port.Looked = (revents & POLLIN) != 0 ? Look::kReadable : Look::kNothing;
+}
+
 bool HangupSignalled() { return HangupSeen != 0; }
 
 void InstallLineGuards() {
@@ -331,12 +430,21 @@ void SendToUnopenedFossilLine(const std::string& bytes) {
   if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
   const char* next = bytes.data();
   size_t left = bytes.size();
+  int64_t lastTaken = MonotonicMilliseconds();
   while (left > 0) {
+    // A caller who stopped reading must not keep a door that cannot start.
+    if (HangupSeen || MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) return;
+    pollfd wait = {Port.FossilOut, POLLOUT, 0};
+    const int ready = poll(&wait, 1, 1000);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    if ((wait.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
     ssize_t n = write(Port.FossilOut, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     next += n;
     left -= static_cast<size_t>(n);
+    lastTaken = MonotonicMilliseconds();
   }
 }
 
@@ -351,8 +459,14 @@ void OpenPort(int16_t port, int16_t& status, const PortSettings& settings) {
   if (Port.Open) ClosePort();
   Port.Fossil = settings.fossil;
   Port.Gone = false;
+  Port.Stalled = false;
   Port.RaisedForThisLoss = false;
   Port.Next = Port.End = 0;
+  Port.Decoder = {};
+  Port.Socket = false;
+  Port.OwnFd = -1;
+  Port.Looked = Look::kUnknown;
+  Port.DcdKnown = false;
   Port.ModemSaved = false;
   Port.Applied.Saved = false;
   Port.SharedFds = Port.Fossil;
@@ -371,6 +485,8 @@ void ClosePort() {
   Port.Open = false;
   RestoreTerminal(Port.InFd);
   if (Port.Fossil) {
+    if (Port.OwnFd >= 0) close(Port.OwnFd);
+    Port.OwnFd = -1;
     Port.InFd = Port.OutFd = -1;
     return;
   }
@@ -384,7 +500,8 @@ void ClosePort() {
     if (down != 0) ioctl(Port.InFd, TIOCMBIC, &down);
   }
   // The inherited descriptor is the BBS's; only our own connection is closed.
-  if (Port.From != Source::kInherited) close(Port.InFd);
+  if (Port.From != Source::kInherited || Port.OwnFd >= 0) close(Port.InFd);
+  Port.OwnFd = -1;
   Port.InFd = Port.OutFd = -1;
   Port.From = Source::kDevice;
   Port.HandedFd = -1;
@@ -392,12 +509,22 @@ void ClosePort() {
 
 void SendString(const std::string& text) {
   if (!Port.Open) return;
-  const std::string wire = TelnetLine() ? TelnetOutput(text) : std::string();
-  const std::string& bytes = wire.empty() ? text : wire;
+  // Text without a byte from 128 up is the same in every set.
+  const bool own = Port.Set == CharacterSet::kCp437 ||
+                   std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  const std::string translated = own ? std::string() : EncodeForCaller(text, Port.Set);
+  const std::string& shown = own ? text : translated;
+  const std::string wire = TelnetLine() ? TelnetOutput(shown) : std::string();
+  const std::string& bytes = wire.empty() ? shown : wire;
   size_t done = 0;
+  int64_t lastTaken = MonotonicMilliseconds();
   // A line that hung up fails the write (EIO, EPIPE) or shows it in the
   // wait for room; DCD and the signals are looked at before each write.
   while (done < bytes.size()) {
+    if (!Port.Gone && MonotonicMilliseconds() - lastTaken >= kStallSeconds * 1000) {
+      Port.Gone = true;
+      Port.Stalled = true;
+    }
     if (LineKnownLost()) {
       RaiseNoCarrier();
       return;
@@ -405,11 +532,12 @@ void SendString(const std::string& text) {
     // The BBS's descriptors block: a write must not wait on a stalled line.
     if (Port.SharedFds && !WaitForRoom(Port.OutFd)) continue;
     // The BBS's socket is not ours to make non-blocking; each send is.
-    ssize_t n = TelnetLine() ? send(Port.OutFd, bytes.data() + done, bytes.size() - done,
-                                    MSG_DONTWAIT | MSG_NOSIGNAL)
-                             : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = Port.Socket ? send(Port.OutFd, bytes.data() + done, bytes.size() - done,
+                                   MSG_DONTWAIT | MSG_NOSIGNAL)
+                            : write(Port.OutFd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      lastTaken = MonotonicMilliseconds();
     } else if (n < 0 && errno == EAGAIN) {
       WaitForRoom(Port.OutFd);
     } else if (n < 0 && errno != EINTR) {
@@ -422,15 +550,27 @@ void SendString(const std::string& text) {
 
 int16_t ReadChar() {
   if (!Port.Open) return 0;
-  if (Port.Next == Port.End && !Port.Gone) {
+  if (Port.Next == Port.End && Port.Looked == Look::kTaken) {
+    Port.Looked = Look::kUnknown;
+  } else if (Port.Next == Port.End && !Port.Gone && Port.Looked != Look::kNothing) {
     pollfd probe = {Port.InFd, POLLIN, 0};
-    if (!Port.SharedFds || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
-      ssize_t n = read(Port.InFd, Port.Buffer, sizeof Port.Buffer);
+    const bool look = Port.SharedFds && Port.Looked == Look::kUnknown;
+    if (!look || (poll(&probe, 1, 0) == 1 && probe.revents != 0)) {
+      unsigned char bytes[sizeof Port.Buffer - 1];
+      ssize_t n = Port.Socket ? recv(Port.InFd, bytes, sizeof bytes, MSG_DONTWAIT)
+                              : read(Port.InFd, bytes, sizeof bytes);
+      // Less than a read takes was all there was.
+      Port.Looked = n > 0 && static_cast<size_t>(n) < sizeof bytes ? Look::kTaken : Look::kUnknown;
       if (n > 0) {
         Port.Next = 0;
         Port.End = static_cast<size_t>(n);
-        if (TelnetLine())
-          Port.End = FilterTelnetInput(Port.TelnetState, Port.Buffer, Port.End);
+        if (TelnetLine()) {
+          Port.End = FilterTelnetInput(Port.TelnetState, bytes, Port.End, Port.Buffer);
+        } else {
+          std::copy(bytes, bytes + n, Port.Buffer);
+        }
+        if (Port.Set == CharacterSet::kUtf8)
+          Port.End = DecodeCallerInput(Port.Decoder, Port.Buffer, Port.End);
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         Port.Gone = true;  // end of file is the other side gone, never "no key"
       }
@@ -440,12 +580,37 @@ int16_t ReadChar() {
   return Port.Buffer[Port.Next++];
 }
 
+bool LineStalled() { return Port.Stalled; }
+
 bool CarrierLost() {
   if (!Port.Open) return false;
   if (LineLost()) return true;
   Port.RaisedForThisLoss = false;
   return false;
 }
+
+void SetLineCharacterSet(CharacterSet set) { Port.Set = set; }
+
+CharacterSet LineCharacterSet() { return Port.Set; }
+
+void KeepReceived(const std::string& bytes) {
+  std::string kept = bytes;
+  if (Port.Set == CharacterSet::kUtf8) {
+    auto* data = reinterpret_cast<unsigned char*>(kept.data());
+    kept.resize(DecodeCallerInput(Port.Decoder, data, kept.size()));
+  }
+  kept.append(Port.Buffer + Port.Next, Port.Buffer + Port.End);
+  // The buffer holds what one read takes; more than that was never typed
+  // in the moment a caller's terminal is asked something.
+  kept.resize(std::min(kept.size(), sizeof Port.Buffer));
+  std::copy(kept.begin(), kept.end(), Port.Buffer);
+  Port.Next = 0;
+  Port.End = kept.size();
+}
+
+bool PortHasModemLines() { return Port.Open && !Port.NoModemLines; }
+
+std::string PortDeviceName() { return Port.Open ? Port.DeviceName : std::string(); }
 
 void SetNoCarrierHandler(void (*handler)()) { Port.Handler = handler; }
 

@@ -1,5 +1,6 @@
 // What the clock's input wait and the program end need from the line:
-// the descriptor to poll, whether bytes already wait in the line's buffer,
+// the descriptor to poll and what a poll of it found, whether bytes
+// already wait in the line's buffer,
 // and whether SIGHUP or SIGTERM arrived (both mean the caller is gone) with
 // a descriptor that shows it to a poll.
 #pragma once
@@ -7,6 +8,12 @@
 /// The descriptor the caller's bytes arrive on; -1 when no port is open or
 /// the line is known to be gone.
 int LineFd();
+
+/// What a wait's poll of LineFd() found: a hang-up ends the line, and with
+/// `lookedForInput` (it asked for POLLIN) ReadChar takes the answer as its
+/// own look, reading at once when bytes came and looking no more until the
+/// next wait when none did.
+void NoteLineLook(short revents, bool lookedForInput);
 
 /// True when ReadChar has buffered bytes to hand out without reading.
 bool LineInputWaiting();

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <linux/kcmp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -250,6 +251,8 @@ TEST_F(SerialPosixTest, FossilModeUsesTheGivenLineAndRestoresIt) {
   EXPECT_EQ(ReadMaster(6), "fossil");
   ASSERT_EQ(write(Master, "z", 1), 1);
   EXPECT_EQ(NextByte(), 'z');
+  // The door reads and writes without waiting, the BBS's descriptor blocks.
+  EXPECT_EQ(fcntl(Slave, F_GETFL) & O_NONBLOCK, 0);
   ClosePort();
   ExpectAsBefore(Now());
   // Our descriptors belong to the BBS: still open after the close.
@@ -384,12 +387,29 @@ TEST_F(SerialPosixTest, IdleReopenOnAPtyKeepsTheDescriptorOpen) {
 }
 
 // DOOR32.SYS comm type 1: the BBS's own open device, not a name.
+// A pty has no DCD: the door cannot tell from it whether a caller is there.
+TEST_F(SerialPosixTest, APtyHasNoModemLinesAndIsNamedForTheLog) {
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  EXPECT_FALSE(PortHasModemLines());
+  EXPECT_EQ(PortDeviceName(), SlaveName);
+  ClosePort();
+  EXPECT_FALSE(PortHasModemLines());
+  EXPECT_EQ(PortDeviceName(), "");
+}
+
 TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
   unsetenv("COM1");  // nothing to open by name
   UseInheritedLine(Slave, false);
   int16_t irq = 0;
   OpenPort(1, irq);
-  EXPECT_EQ(LineFd(), Slave);
+  // The very device, through a description of the door's own: the BBS's
+  // stays blocking.
+  struct stat line, inherited;
+  ASSERT_EQ(fstat(LineFd(), &line), 0);
+  ASSERT_EQ(fstat(Slave, &inherited), 0);
+  EXPECT_EQ(line.st_rdev, inherited.st_rdev);
+  EXPECT_EQ(fcntl(Slave, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(Now().c_lflag & (ICANON | ECHO | ISIG), 0u);
   SendString("A\xFF");
   EXPECT_EQ(ReadMaster(2), "A\xFF");  // no telnet on a serial line
@@ -397,9 +417,11 @@ TEST_F(SerialPosixTest, InheritedSerialDeviceIsDrivenRawAndLeftOpen) {
   EXPECT_EQ(NextByte(), 0xFF);
   EXPECT_EQ(NextByte(), 0xFB);
   EXPECT_TRUE(ReopenLineInPlace());
+  const int own = LineFd();
   ClosePort();
   ExpectAsBefore(Now());
   EXPECT_TRUE(IsOpenDescriptor(Slave));
+  EXPECT_FALSE(own != Slave && IsOpenDescriptor(own));
 }
 
 TEST_F(SerialPosixTest, IdleReopenOfAFossilLineIsTheUsualOne) {
@@ -440,6 +462,18 @@ class HandedLineTest : public ::testing::Test {
   }
   int Ends[2] = {-1, -1};  // the caller's end, the end the door inherits
 };
+
+// A BBS that took the telnet layer off: bytes pass as they are.
+TEST_F(HandedLineTest, RawSocketCarries255AsOneByteBothWays) {
+  UseInheritedLine(Ends[1], false);
+  int16_t irq = 0;
+  OpenPort(1, irq);
+  SendString("A\xFF" "B");
+  EXPECT_EQ(Peer(3), "A\xFF" "B");
+  ASSERT_EQ(write(Ends[0], "4\xFF\xFB" "3\r\n", 6), 6);
+  EXPECT_EQ(Keys(), "4\xFF\xFB" "3\r\n");
+  EXPECT_EQ(PortDeviceName(), "descriptor " + std::to_string(Ends[1]));
+}
 
 TEST_F(HandedLineTest, InheritedSocketSpeaksTelnetAndStaysTheBbss) {
   EXPECT_TRUE(IsConnectedSocket(Ends[1]));

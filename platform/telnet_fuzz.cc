@@ -8,13 +8,13 @@
 
 namespace {
 
-std::string Keys(std::string stream, size_t cut) {
+std::string Keys(const std::string& stream, size_t cut) {
   TelnetInput state;
-  auto* bytes = reinterpret_cast<uint8_t*>(stream.data());
-  size_t kept = FilterTelnetInput(state, bytes, cut);
-  std::string keys(stream.data(), kept);
-  const size_t rest = FilterTelnetInput(state, bytes + cut, stream.size() - cut);
-  keys.append(stream.data() + cut, rest);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+  std::string out(stream.size() + 1, '\0');
+  auto* room = reinterpret_cast<uint8_t*>(out.data());
+  std::string keys(out.data(), FilterTelnetInput(state, bytes, cut, room));
+  keys.append(out.data(), FilterTelnetInput(state, bytes + cut, stream.size() - cut, room));
   return keys;
 }
 

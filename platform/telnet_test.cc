@@ -13,9 +13,11 @@ using namespace std::string_literals;
 std::string Filtered(const std::vector<std::string>& chunks) {
   TelnetInput state;
   std::string out;
-  for (std::string chunk : chunks) {
-    auto* bytes = reinterpret_cast<uint8_t*>(chunk.data());
-    out.append(chunk.data(), FilterTelnetInput(state, bytes, chunk.size()));
+  for (const std::string& chunk : chunks) {
+    std::string room(chunk.size() + 1, '\0');
+    const size_t kept = FilterTelnetInput(state, reinterpret_cast<const uint8_t*>(chunk.data()),
+                                          chunk.size(), reinterpret_cast<uint8_t*>(room.data()));
+    out.append(room.data(), kept);
   }
   return out;
 }
@@ -47,6 +49,13 @@ TEST(TelnetInput, CommandsAndSubnegotiationsNeverBecomeKeys) {
       {"CR CR LF", {"\r\r\n"}, "\r\r"},
       {"a lone LF stays", {"a\nb"}, "a\nb"},
       {"LF after CR and a command", {"\r" + iac + "\xF1\n"}, "\r"},
+      // A peer that sends 255 undoubled: what follows is no command.
+      {"IAC then a digit", {"2" + iac + "35"}, "2\xFF" "35"},
+      {"IAC at the end of a read, then a digit", {"2" + iac, "35"}, "2\xFF" "35"},
+      {"IAC then a letter", {iac + "a"}, "\xFF" "a"},
+      {"IAC then CR NUL", {iac + "\r\0x"s}, "\xFF\rx"},
+      {"IAC before the lowest command byte", {iac + "\xEB" "1"}, "\xFF\xEB" "1"},
+      {"line-mode EOF is a command", {iac + "\xEC" "1"}, "1"},
   };
   for (const InputCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "screen/error_trap.h"
+#include "screen/name_case.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ void Write(const std::string& what) {
   std::string line = DateText() + " " + TimeText();
   const int node = Log.Node > 0 ? Log.Node : Caller.NodeNumber;
   if (node > 0) line += " Node " + std::to_string(node);
-  const std::string name = WithoutControlBytes(Caller.UserName);
+  // The game recases the name during the call; every line shows the form
+  // the top ten shows.
+  const std::string name = WithoutControlBytes(NameCaseCopy(Caller.UserName));
   if (!name.empty()) line += " " + name;
   AppendLogLine(Log.Name, line + ": " + WithoutControlBytes(what) + "\r\n");
 }
@@ -86,6 +89,8 @@ void LogCallStart() {
   Write("call starts");
 }
 
+void LogCallNote(const std::string& what) { Write(what); }
+
 void NoteCallOutcome(const std::string& how) { Log.Outcome = how; }
 
 void LogCallEnd() { WriteEnd(Outcome()); }
@@ -96,5 +101,9 @@ void LogCallError(int16_t error, int16_t location) {
 }
 
 void LogStartFailure(const std::string& what) { WriteStartFailure(what); }
+
+void LogFileFailure(const std::string& file, int16_t error) {
+  Write(file + " not written: error " + std::to_string(error) + " (" + ErrorText(error) + ")");
+}
 
 void ResetDoorLog() { Log = {}; }

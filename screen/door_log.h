@@ -28,6 +28,9 @@ void NoteStartDetail(const std::string& detail);
 /// "call starts": the caller is known and the line is open.
 void LogCallStart();
 
+/// A line about the call under way (after "call starts").
+void LogCallNote(const std::string& what);
+
 /// How the call is ending, for the line EndCall writes ("game over, score
 /// 57", "quit", "carrier lost", ...). The last note counts.
 void NoteCallOutcome(const std::string& how);
@@ -38,6 +41,10 @@ void LogCallEnd();
 
 /// The error trap's line: the error's number, text and location.
 void LogCallError(int16_t error, int16_t location);
+
+/// A file of the door that could not be written (PHAND.ERR through a link,
+/// a full disk): its name and the error. Also after the end line.
+void LogFileFailure(const std::string& file, int16_t error);
 
 /// A start-up failure the local screen alone would show.
 void LogStartFailure(const std::string& what);

@@ -56,7 +56,8 @@ void ReportError(int16_t error, int16_t location) {
     AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(error) + " in Line" +
                                   NumberField(location) + " ON " + date + " AT " + time +
                                   "\r\n");
-  } catch (const RunTimeFailure&) {
+  } catch (const RunTimeFailure& failure) {
+    LogFileFailure("PHAND.ERR", failure.error);
   } catch (const std::exception&) {
   }
   try {

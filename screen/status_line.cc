@@ -15,6 +15,7 @@ int16_t NowMinute = 0;       // minute of the day, +1440 past midnight since doo
 int16_t DoorMinutes = 0;     // minutes spent in the door
 bool HelpBarUp = false;      // the help bar is shown in place of the status line
 bool StatusLineOff = false;  // neither status line nor help bar is drawn
+bool ShellOffered = true;    // F5 opens a shell
 
 // Rows 24 and 25 are drawn cell by cell: the help bar's arrow glyphs
 // include character 27, which teletype output would take for an escape.
@@ -147,6 +148,8 @@ void DrawHelpBar() {
             bar);
   }
   PutText(25, 1, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat", bar);
+  // The blank before F7 has room for the option's longer name.
+  if (!ShellOffered) PutText(25, 28, "F5=/SHELL", bar);
   PutText(25, 12, Caller.PrinterOn ? "Y" : "N", bar);
   PutText(25, 24, Caller.PageBell ? "Y" : "N", bar);
   PutText(25, 47, Caller.CallerAlarm ? "Y" : "N", bar);
@@ -177,6 +180,8 @@ bool HelpBarShown() { return HelpBarUp; }
 
 void ForgetHelpBar() { HelpBarUp = false; }
 
+void OfferShellKey(bool offered) { ShellOffered = offered; }
+
 void SetStatusLineOff(bool off) { StatusLineOff = off; }
 
 int16_t StatusNowMinute() { return NowMinute; }
@@ -187,4 +192,5 @@ void ResetStatusLine() {
   DoorMinutes = 0;
   HelpBarUp = false;
   StatusLineOff = false;
+  ShellOffered = true;
 }

@@ -21,6 +21,10 @@ bool HelpBarShown();
 /// Forgets the help bar: the next ToggleHelpBar shows it.
 void ForgetHelpBar();
 
+/// Whether the help bar offers F5's shell; without it the bar names the
+/// option that opens it (/SHELL).
+void OfferShellKey(bool offered);
+
 /// Off, neither status line nor help bar is drawn (the counters still run).
 void SetStatusLineOff(bool off);
 

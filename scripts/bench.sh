@@ -5,7 +5,7 @@
 # Extra arguments go to door_bench (e.g. --wait 20 --keys 200).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh build test bench
 # -O2 as Debian builds its packages (GCC 12 at -O3 warns falsely in <string>).
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null

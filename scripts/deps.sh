@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|cross|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|cross|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
-test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime)
+# chromium renders the web page of the top ten, zlib reads its screenshot.
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g-dev)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
 fuzz=(clang libclang-rt-dev)
 # The install check renders the manual page and builds the Debian package.
 install=(man-db dpkg-dev)
+# The benchmark counts the door's system calls per key.
+bench=(strace)
 # The ARM builds: the cross compilers, the user-mode emulator that runs
 # their programs, and the target's own runtime libraries as multiarch
 # packages (the emulator's dynamic loader and dpkg-shlibdeps read them),
@@ -25,8 +28,9 @@ for want in "$@"; do
     test) packages+=("${build[@]}" "${test[@]}") ;;
     fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
     install) packages+=("${build[@]}" "${install[@]}") ;;
+    bench) packages+=("${build[@]}" "${bench[@]}") ;;
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${cross[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done

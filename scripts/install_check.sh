@@ -57,7 +57,7 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/nu
 check "no roff warnings: $warnings" test -z "$warnings"
 check "whatis finds the page's NAME line" bash -c "lexgrog '$manpage' | grep -q 'klinkum - '"
 page=$(rendered)
-for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port --help --version Klinkum.LOG; do
+for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port /SHELL /RAW /CHARSET:set --help --version Klinkum.LOG; do
   check "manual page names $option" grep -qF -- "$option" <<<"$page"
 done
 

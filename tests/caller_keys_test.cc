@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -95,6 +96,53 @@ TEST(CallerKeys, KeyboardTimeOutHandsBackTheMinutesUsed) {
   const int left = std::atoi(dropFile[18].c_str());
   EXPECT_GE(left, 53);
   EXPECT_LE(left, 55);
+}
+
+// Until the door has sent nothing for a moment (at most a few seconds).
+void WaitUntilQuiet(DoorProcess& door) {
+  for (int i = 0; i < 50; ++i) {
+    const size_t sent = door.Received().size();
+    door.WaitForText("\x01", milliseconds(100));
+    if (door.Received().size() == sent) return;
+  }
+}
+
+// Erasing a long answer at the force prompt: each Backspace takes back
+// exactly what the echo showed, and the prompt's row and the play box come
+// back as they were before the first key; the answer is as typed.
+TEST(CallerKeys, ErasingALongForceAnswerLeavesThePromptAndTheBox) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  struct Row {
+    const char* name;
+    std::string typed;
+  } rows[] = {
+      {"200 characters without a blank", std::string(200, '7')},
+      {"words that wrap", [] {
+         std::string words;
+         while (words.size() < 200) words += "wind ";
+         return words;
+       }()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    StartCall(door, FastClock(10));
+    ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
+    const std::string before = door.Screen();
+    const auto cursor = door.Cursor();
+    door.Type(row.typed);
+    WaitUntilQuiet(door);
+    EXPECT_NE(door.Screen(), before);
+    std::string erase;
+    for (size_t i = 0; i < row.typed.size(); ++i) erase += (i % 2 == 0 ? "\x7F" : "\b");
+    door.Type(erase);
+    WaitUntilQuiet(door);
+    EXPECT_EQ(door.Screen(), before);
+    EXPECT_EQ(door.Cursor(), cursor);
+    ExpectForceTaken(door);
+    door.HangUp();
+    EXPECT_EQ(door.WaitForExit(), 0);
+  }
 }
 
 }  // namespace

@@ -59,13 +59,55 @@ TEST(DoorLog, HangUpAndKeyboardTimeOutEachLeaveTheirLines) {
     DoorProcess door;
     StartProbe(door, row.arguments, row.line, row.clock);
     ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
-    EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 JOHN DOE: call starts"});
+    EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 John Doe: call starts"});
     if (row.hangUp) door.HangUp();
     ASSERT_EQ(door.WaitForExit(15s), 0) << door.Screen() << door.ErrorOutput();
     EXPECT_EQ(LogLines(door, "Probe.LOG"),
-              (std::vector<std::string>{" Node 1 JOHN DOE: call starts",
-                                        std::string(" Node 1 JOHN DOE: call ends: ") + row.how}));
+              (std::vector<std::string>{" Node 1 John Doe: call starts",
+                                        std::string(" Node 1 John Doe: call ends: ") + row.how}));
     EXPECT_FALSE(door.FileExists("PHAND.ERR"));
+  }
+}
+
+// A DOOR.SYS that cannot describe a caller stops the door with the cause in
+// the log and the file left as the BBS wrote it; one with CR line ends is
+// read as its CR LF twin.
+TEST(DoorLog, BrokenDropFilesAreLoggedAndLeftAsTheyWere) {
+  std::string crOnly;
+  for (const std::string& line : DoorSysLines()) crOnly += line + "\r";
+  std::string fiveLines;
+  for (size_t i = 0; i < 5; ++i) fiveLines += DoorSysLines()[i] + "\r\n";
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* logged;  // nullptr: the call starts
+  } rows[] = {
+      {"empty", "", "start-up failed: error 62 (Input Past End) in line 30; DOOR.SYS has 0 lines; "
+                    "a caller's name and time need 19"},
+      {"five lines", fiveLines, "start-up failed: error 62 (Input Past End) in line 30; DOOR.SYS has 5 "
+                                "lines; a caller's name and time need 19"},
+      {"CR line ends", crOnly, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+    door.WriteFile("DOOR.SYS", row.bytes);
+    door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"}});
+    if (row.logged == nullptr) {
+      ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+      EXPECT_EQ(LogLines(door, "Probe.LOG"), std::vector<std::string>{" Node 1 John Doe: call starts"});
+      door.HangUp();
+      ASSERT_EQ(door.WaitForExit(), 0);
+      EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysLines());  // back with CR LF
+      continue;
+    }
+    ASSERT_EQ(door.WaitForExit(10s), 0) << door.ErrorOutput();
+    const std::vector<std::string> log = LogLines(door, "Probe.LOG");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], std::string(": ") + row.logged);
+    EXPECT_EQ(door.ReadFile("DOOR.SYS"), row.bytes);
+    EXPECT_EQ(door.ReadFile("PHAND.ERR").rfind("Porthand: ERROR #  62  in Line 30  ON ", 0), 0u);
   }
 }
 
@@ -76,11 +118,11 @@ TEST(DoorLog, SignalThatEndsALocalGameIsLogged) {
   door.Start({.program = KlinkumBinary(), .arguments = {"LOCAL"}});
   for (int i = 0; i < 100 && door.ReadFile("Klinkum.LOG").empty(); ++i)
     std::this_thread::sleep_for(20ms);
-  ASSERT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{" Node 1 SysOp: call starts"});
+  ASSERT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{" Node 1 Sysop: call starts"});
   ASSERT_EQ(kill(door.Pid(), SIGTERM), 0);
   ASSERT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
   EXPECT_EQ(LogLines(door, "Klinkum.LOG"),
-            (std::vector<std::string>{" Node 1 SysOp: call starts", " Node 1 SysOp: call ends: ended"}));
+            (std::vector<std::string>{" Node 1 Sysop: call starts", " Node 1 Sysop: call ends: ended"}));
 }
 
 // Under /FD nobody sees the local screen: the log has the reason, PHAND.ERR
@@ -140,21 +182,23 @@ TEST(DoorLog, HelpAndVersionPrintAndEnd) {
     if (std::string(row.option) == "--help") {
       EXPECT_EQ(door.Row(2),
                 "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n] [/TCP:host:port]");
-      for (const char* option :
-           {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  /TCP:host:port ", "  --help "})
+      // The usage goes on under its first option rather than past column 80.
+      EXPECT_EQ(door.Row(3), "               [/SHELL] [/RAW] [/CHARSET:set]");
+      for (const char* option : {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  /TCP:host:port ",
+                                 "  /SHELL ", "  /RAW ", "  /CHARSET:set ", "  --help "})
         EXPECT_NE(door.Screen().find(option), std::string::npos) << option << door.Screen();
       // Each option on a row of its own within 80 columns, the descriptions in
       // one column, also after the longest option.
-      const size_t column = door.Row(3).find("the door's configuration file");
-      ASSERT_NE(column, std::string::npos) << door.Row(3);
-      for (int row = 3; row <= 10; row++) {
+      const size_t column = door.Row(4).find("the door's configuration file");
+      ASSERT_NE(column, std::string::npos) << door.Row(4);
+      for (int row = 4; row <= 14; row++) {
         const std::string text = door.Row(row);
         SCOPED_TRACE(text);
         ASSERT_GT(text.size(), column);
         EXPECT_EQ(text.substr(column - 2, 2), "  ");
         EXPECT_NE(text[column], ' ');
       }
-      EXPECT_EQ(door.Row(10).substr(0, 11), "  --version");
+      EXPECT_EQ(door.Row(14).substr(0, 11), "  --version");
     }
     EXPECT_FALSE(door.FileExists("Klinkum.LOG"));
   }

@@ -88,8 +88,8 @@ TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   // The door's log: when the call started and how it ended.
   std::vector<std::string> logged = SplitLines(door.ReadFile("Klinkum.LOG"));
   ASSERT_EQ(logged.size(), 2u) << door.ReadFile("Klinkum.LOG");
-  EXPECT_EQ(logged[0].substr(19), " Node 1 JOHN DOE: call starts");
-  EXPECT_EQ(logged[1].substr(19), " Node 1 JOHN DOE: call ends: game over, score " +
+  EXPECT_EQ(logged[0].substr(19), " Node 1 John Doe: call starts");
+  EXPECT_EQ(logged[1].substr(19), " Node 1 John Doe: call ends: game over, score " +
                                       std::to_string(score) + ", month " + std::to_string(score));
 }
 

@@ -41,10 +41,11 @@ void TypeNoisyForce(DoorProcess& door, int left) {
   }
 }
 
-void StartSocketCall(DoorProcess& door, const std::string& program, int speed) {
+void StartSocketCall(DoorProcess& door, const std::string& program, int speed,
+                     const std::vector<std::string>& arguments = {"DOOR.CFG"}) {
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR32.SYS"))));
   door.WriteFile("DOOR32.SYS", CrLfText(Door32SysLines()));
-  DoorLaunch launch{.program = program, .arguments = {"DOOR.CFG"}, .line = LineKind::kInheritedSocket};
+  DoorLaunch launch{.program = program, .arguments = arguments, .line = LineKind::kInheritedSocket};
   if (speed > 1) launch.environment = FastClock(speed);
   door.Start(launch);
 }
@@ -145,6 +146,62 @@ TEST(InheritedSocket, KeysAmongTelnetCommandsSplitAcrossReads) {
   EXPECT_TRUE(door.HandedSocketStillWorks());
 }
 
+// A BBS that takes the telnet layer off before the door: 255 is one byte
+// both ways, and what follows it is a key. Without /RAW, a 255 the peer did
+// not double still leaves the next key alone when no telnet command
+// follows it.
+TEST(InheritedSocket, RawOptionAndLoneIacs) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string welcome;  // the handle's 255 on the wire
+    std::string force;    // typed at the force prompt: 35 either way
+  } rows[] = {
+      {"/RAW", {"DOOR.CFG", "/RAW"}, "Jo\xFFn, Welcome", "\xFF\xFB" "35\r"},
+      {"telnet, IAC before a digit", {"DOOR.CFG"}, "Jo\xFF\xFFn, Welcome", "\xFF" "35\r"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DoorProcess door;
+    StartSocketCall(door, KlinkumBinary(), 1, row.arguments);
+    // The caller's side reads telnet: the name on its screen tells nothing.
+    ASSERT_TRUE(WaitForBytes(door, row.welcome, 0)) << door.Screen();
+    ASSERT_TRUE(door.WaitForText("ENTER"));
+    door.Type("\r");
+    ASSERT_TRUE(door.WaitForText("Quick Instructions For Klinkum?")) << door.Screen();
+    door.Type("N");
+    if (row.arguments.size() > 1) {
+      EXPECT_EQ(door.Received().find("\xFF\xFF"), std::string::npos);
+    }
+    ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
+    door.Type(row.force);
+    EXPECT_TRUE(door.WaitForText(" Throwing ")) << door.Screen();
+    EXPECT_EQ(door.Received().find("Invalid Input!"), std::string::npos) << door.Screen();
+    door.HangUp();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  }
+}
+
+// DOOR32.SYS as a BBS writes it for a door on standard I/O (comm type 0,
+// handle -1), with /FD: the game is the caller's, on standard I/O.
+TEST(StandardIo, LocalCallOfDoor32SysIsPlayedThere) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess door;
+  const std::vector<std::string> lines = StandardIoDoor32SysLines();
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR32.SYS"))));
+  door.WriteFile("DOOR32.SYS", CrLfText(lines));
+  door.Start({.program = KlinkumBinary(),
+              .arguments = {"DOOR.CFG", "/FD"},
+              .line = LineKind::kStandardIo,
+              .environment = FastClock(10)});
+  int score = 0;
+  PlayWholeGame(door, "Jo\xFFn", score);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(SplitLines(door.ReadFile("Klinkum.BUL")).at(1), score > 0 ? Signed(score) + " ,Jo\xFFN" : " 0 ,NO NAME");
+  EXPECT_EQ(door.ReadFile("DOOR32.SYS"), CrLfText(lines));
+  EXPECT_EQ(door.CurrentLineSettings(), door.LineSettingsAtStart());
+}
+
 TEST(InheritedSocket, PeerClosingMidGameEndsTheCallAtOnce) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   DoorProcess door;
@@ -156,6 +213,50 @@ TEST(InheritedSocket, PeerClosingMidGameEndsTheCallAtOnce) {
   EXPECT_GE(millis, 0);
   EXPECT_LT(millis, 1000);
   EXPECT_EQ(door.ReadFile("DOOR32.SYS"), CrLfText(Door32SysLines()));
+}
+
+// A caller's program that stays connected but takes no more bytes: after a
+// minute without progress the line counts as lost, the drop file goes back
+// and the log says why. On a clock ten times as fast: about 6 s.
+TEST(StalledCaller, LineThatTakesNothingForAMinuteIsLostCarrier) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  for (LineKind kind : {LineKind::kInheritedSocket, LineKind::kComPort}) {
+    const bool socket = kind == LineKind::kInheritedSocket;
+    SCOPED_TRACE(socket ? "inherited socket" : "pty as COM1");
+    DoorProcess door;
+    if (socket) {
+      StartSocketCall(door, KlinkumBinary(), 10);
+    } else {
+      door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+      door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+      door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = FastClock(10)});
+      ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen();
+      door.Type("y");
+    }
+    ASSERT_NO_FATAL_FAILURE(SkipToTheGame(door, socket ? "Jo\xFFn" : "JOHN"));
+    ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
+    door.StopReading();
+    const auto at = Clock::now();
+    // Each key is echoed: far more than the line holds.
+    door.Type(std::string(99000, '4'));
+    const std::optional<int> code = door.WaitForExit(20s);
+    const long seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - at).count();
+    std::cout << "[ figure ] caller who stopped reading (" << (socket ? "socket" : "pty")
+              << ", clock x10): exit after " << seconds << " s\n";
+    ASSERT_EQ(code, 0) << door.ErrorOutput();
+    EXPECT_GE(seconds, 5);
+    const std::vector<std::string> log = SplitLines(door.ReadFile("Klinkum.LOG"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find(": call ends: carrier lost: the line took no output for 60 seconds"),
+              std::string::npos)
+        << log[1];
+    EXPECT_EQ(door.ReadFile("PHAND.ERR"), "");
+    if (socket) {
+      EXPECT_EQ(door.ReadFile("DOOR32.SYS"), CrLfText(Door32SysLines()));
+    } else {
+      EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")).size(), 52u);
+    }
+  }
 }
 
 TEST(InheritedSocket, HandleThatIsNoSocketIsADropFileError) {

@@ -26,12 +26,13 @@ const std::string kF10 = "\x1b[21~";
 // Starts `program` for a remote caller on COM1 with the sysop at the
 // local terminal.
 void StartWithSysop(DoorProcess& door, const std::string& program,
-                    std::vector<std::pair<std::string, std::string>> environment = {}) {
+                    std::vector<std::pair<std::string, std::string>> environment = {},
+                    const std::vector<std::string>& arguments = {"DOOR.CFG"}) {
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
   for (auto& setting : FakeTimeEnvironment("@2026-12-22 10:00:02")) environment.push_back(setting);
   door.Start({.program = program,
-              .arguments = {"DOOR.CFG"},
+              .arguments = arguments,
               .localTerminal = true,
               .environment = environment});
 }
@@ -42,8 +43,9 @@ const char kForcePrompt[] = "To Determine The Force Of This Throw: ";
 // The game for a caller who turns colour on (so that the repaint can put
 // every row back), stopped at its first question with the title shown.
 void StartGameWithSysop(DoorProcess& door,
-                        std::vector<std::pair<std::string, std::string>> environment = {}) {
-  StartWithSysop(door, KlinkumBinary(), std::move(environment));
+                        std::vector<std::pair<std::string, std::string>> environment = {},
+                        const std::vector<std::string>& arguments = {"DOOR.CFG"}) {
+  StartWithSysop(door, KlinkumBinary(), std::move(environment), arguments);
   ASSERT_TRUE(door.WaitForText("Turn Color On < Y/n >? ")) << door.Screen() << door.ErrorOutput();
   door.Type("y");
   ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
@@ -144,7 +146,8 @@ TEST(SysopTerminal, ShellGetsTheTerminalInItsNormalModeAndGivesItBack) {
                  "read line\n"
                  "echo \"$line\" > shell_line.txt\n");
   chmod(door.Path("shell.sh").c_str(), 0755);
-  ASSERT_NO_FATAL_FAILURE(StartGameWithSysop(door, {{"SHELL", door.Path("shell.sh")}}));
+  ASSERT_NO_FATAL_FAILURE(
+      StartGameWithSysop(door, {{"SHELL", door.Path("shell.sh")}}, {"DOOR.CFG", "/SHELL"}));
   const std::vector<std::string> callerBefore = CallRows(door, false);
   const std::vector<std::string> localBefore = CallRows(door, true);
 

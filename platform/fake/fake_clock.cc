@@ -77,6 +77,8 @@ void PauseMilliseconds(int milliseconds) {
   WaitFor(milliseconds);
 }
 
+int64_t MonotonicMilliseconds() { return Clock.WaitedMillis; }
+
 void WaitForInputOrNextSecond() {
   if (!Line.Incoming.empty() || !Keyboard.Keys.empty()) return;
   WaitFor(1000 - Clock.Millis % 1000);

@@ -8,6 +8,8 @@ void ResetFakeKeyboard() { Keyboard = FakeKeyboard{}; }
 
 void AttachLocalTerminal(bool) {}
 
+void SetLocalCharacterSet(CharacterSet set) { Keyboard.DrawnIn = set; }
+
 std::string ReadLocalKey() {
   if (Keyboard.Keys.empty()) return "";
   std::string key = Keyboard.Keys.front();

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/charset.h"
+
 struct FakeLine {
   bool Open = false;
   int16_t Port = 0;
@@ -17,6 +19,8 @@ struct FakeLine {
   int Opens = 0;
   int Closes = 0;
   bool Carrier = true;            // false: carrier lost
+  bool ModemLines = false;        // the device's modem lines can be read
+  bool Stalled = false;           // with Carrier false: the caller stopped reading
   int16_t FossilAnswer = 0x1954;  // what OpenPort reports in FOSSIL mode
   std::deque<uint8_t> Incoming;   // bytes the caller "types"
   std::string Sent;               // bytes the door sent
@@ -33,6 +37,8 @@ struct FakeLine {
   bool TcpRefused = false;          // ConnectTcpLine fails
   bool ReopensInPlace = false;      // what ReopenLineInPlace answers
   int InPlaceReopens = 0;
+  CharacterSet Set = CharacterSet::kCp437;  // the caller's set: Sent is in it
+  Utf8Input Decoder;
 };
 extern FakeLine Line;
 
@@ -55,6 +61,7 @@ void AdvanceFakeClock(int64_t milliseconds);
 struct FakeKeyboard {
   std::deque<std::string> Keys;   // each a ReadLocalKey result
   int Beeps = 0;
+  CharacterSet DrawnIn = CharacterSet::kUtf8;  // what SetLocalCharacterSet chose
 };
 extern FakeKeyboard Keyboard;
 

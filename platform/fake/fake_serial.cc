@@ -2,6 +2,8 @@
 // the door sends collect in Line.Sent while carrier is up. With carrier
 // down nothing goes out and the no-carrier event fires once per loss, the
 // way the real line reports a hang-up found while sending.
+#include <string>
+
 #include "platform/fake/fake_platform.h"
 #include "platform/serial.h"
 
@@ -28,7 +30,7 @@ void SendString(const std::string& bytes) {
   if (!Line.Open) return;
   if (Line.Carrier) {
     Line.RaisedForThisLoss = false;
-    Line.Sent += bytes;
+    Line.Sent += EncodeForCaller(bytes, Line.Set);
     return;
   }
   if (!Line.EventEnabled || Line.Handler == nullptr || Line.RaisedForThisLoss) return;
@@ -39,11 +41,25 @@ void SendString(const std::string& bytes) {
 }
 
 int16_t ReadChar() {
-  if (!Line.Open || Line.Incoming.empty()) return 0;
-  uint8_t byte = Line.Incoming.front();
-  Line.Incoming.pop_front();
-  return byte;
+  while (Line.Open && !Line.Incoming.empty()) {
+    uint8_t byte = Line.Incoming.front();
+    Line.Incoming.pop_front();
+    if (Line.Set != CharacterSet::kUtf8 || DecodeCallerInput(Line.Decoder, &byte, 1) == 1)
+      return byte;
+  }
+  return 0;
 }
+
+void SetLineCharacterSet(CharacterSet set) { Line.Set = set; }
+
+CharacterSet LineCharacterSet() { return Line.Set; }
+
+// ReadChar decodes them as it hands them out.
+void KeepReceived(const std::string& bytes) {
+  Line.Incoming.insert(Line.Incoming.begin(), bytes.begin(), bytes.end());
+}
+
+bool LineStalled() { return Line.Stalled; }
 
 bool CarrierLost() {
   if (!Line.Open) return false;
@@ -52,6 +68,13 @@ bool CarrierLost() {
     return false;
   }
   return true;
+}
+
+bool PortHasModemLines() { return Line.Open && Line.ModemLines && Line.Fossil == 0; }
+
+std::string PortDeviceName() {
+  if (!Line.Open) return "";
+  return Line.Fossil != 0 ? "standard input and output" : "/dev/ttyS" + std::to_string(Line.Port - 1);
 }
 
 void SetNoCarrierHandler(void (*handler)()) { Line.Handler = handler; }

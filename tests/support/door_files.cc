@@ -16,6 +16,13 @@ std::vector<std::string> Door32SysLines() {
   return {"2", std::to_string(kHandedLineFd), "38400", "Test BBS 1.0", "7", "John Doe", "Jo\xFFn", "100", "60", "1", "1"};
 }
 
+std::vector<std::string> StandardIoDoor32SysLines() {
+  std::vector<std::string> lines = Door32SysLines();
+  lines[0] = "0";
+  lines[1] = "-1";
+  return lines;
+}
+
 std::vector<std::string> ConfigLines(const std::string& dropFilePath) {
   return {dropFilePath, "Test Board", "Sam", "Sysop"};
 }

@@ -15,6 +15,10 @@ std::vector<std::string> DoorSysLines();
 /// real name "John Doe", 60 minutes left, ANSI, node 1.
 std::vector<std::string> Door32SysLines();
 
+/// DOOR32.SYS as BBS software writes it for a door on standard input and
+/// output: Door32SysLines() with comm type 0 (a local call) and handle -1.
+std::vector<std::string> StandardIoDoor32SysLines();
+
 /// The door's configuration file: drop-file path, BBS name, sysop's first
 /// and last name.
 std::vector<std::string> ConfigLines(const std::string& dropFilePath);

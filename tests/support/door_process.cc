@@ -1,6 +1,7 @@
 #include "tests/support/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -51,6 +52,8 @@ struct Terminal {
   bool cp437 = false;  // the caller's side: every byte is a CP437 glyph
   int rows = kRows;
   int cols = kCols;
+  bool caller = false;   // the caller's side, in any set
+  bool answers = true;   // replies of the emulator go back on the line
   bool telnet = false;   // IAC IAC shows as one 255
   bool iacPending = false;
   VTerm* vt = nullptr;
@@ -68,7 +71,7 @@ struct Terminal {
 // Answers the emulator gives (cursor reports and the like) go back on the line.
 void SendReply(const char* bytes, size_t len, void* user) {
   auto* term = static_cast<Terminal*>(user);
-  if (term->master < 0) return;
+  if (term->master < 0 || !term->answers) return;
   while (len > 0) {
     ssize_t n = write(term->master, bytes, len);
     if (n <= 0) return;
@@ -103,9 +106,10 @@ void OpenTerminal(Terminal& term, bool cp437, int rows = kRows, int cols = kCols
 // A BBS terminal shows every byte from 128 up as its CP437 glyph (no C1
 // controls), takes form feed as "clear the screen" and homes the cursor
 // on ESC [2J, as ANSI.SYS does.
+// A caller's terminal in another set keeps the BBS terminal's form feed.
 void Feed(Terminal& term, const char* bytes, size_t len) {
   term.received.append(bytes, len);
-  if (!term.cp437) {
+  if (!term.cp437 && !term.caller) {
     vterm_input_write(term.vt, bytes, len);
     return;
   }
@@ -116,7 +120,9 @@ void Feed(Terminal& term, const char* bytes, size_t len) {
       term.iacPending = !term.iacPending;
       if (term.iacPending) continue;
     }
-    if (b >= 0x80) {
+    if (b >= 0x80 && !term.cp437) {
+      out += static_cast<char>(b);
+    } else if (b >= 0x80) {
       out += Utf8Of(Cp437Glyph(b));
     } else if (b == '\f') {
       out += "\x1b[2J\x1b[H";
@@ -233,6 +239,7 @@ struct DoorProcess::State {
   int pidFd = -1;  // readable when the child has ended
   int listener = -1;  // kTcpListener until the child connects
   std::string lineName;  // the pty slave's path (kComPort)
+  bool lineFrozen = false;  // StopReading: the caller takes nothing more
 
   void Accept() {
     if (listener < 0) return;
@@ -258,7 +265,7 @@ struct DoorProcess::State {
     Terminal* terms[4] = {};
     int n = 0;
     for (Terminal* term : {&line, &local}) {
-      if (term->master < 0) continue;
+      if (term->master < 0 || (term == &line && lineFrozen)) continue;
       fds[n] = {term->master, POLLIN, 0};
       terms[n++] = term;
     }
@@ -438,7 +445,13 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   } else {
     OpenTerminal(s.line, true);
   }
-  if (launch.localTerminal) OpenTerminal(s.local, false, launch.localRows, launch.localCols);
+  if (launch.caller != CallerTerminal::kCp437) {
+    s.line.cp437 = false;
+    vterm_set_utf8(s.line.vt, launch.caller == CallerTerminal::kUtf8 ? 1 : 0);
+  }
+  s.line.caller = true;
+  s.line.answers = launch.callerAnswers;
+  if (launch.localTerminal) OpenTerminal(s.local, launch.localCp437, launch.localRows, launch.localCols);
   s.lineAtStart = SettingsNow(s.line);
   if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
 
@@ -449,6 +462,12 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   if (launch.localTerminal) env["TERM"] = "xterm-256color";
+  // The sysop's locale names the local terminal's set, UTF-8 unless a test says otherwise.
+  if (launch.localTerminal) {
+    env.erase("LC_ALL");
+    env.erase("LC_CTYPE");
+    env["LANG"] = launch.localCp437 ? "C" : "C.UTF-8";
+  }
   if (launch.line == LineKind::kComPort) env["COM1"] = s.lineName = ttyname(s.line.slave);
   for (const auto& [name, value] : launch.environment) env[name] = value;
   if (env.count("LD_PRELOAD")) {
@@ -497,6 +516,10 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (launch.user != 0) {
+      const gid_t group = launch.group;
+      if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(launch.user) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -542,6 +565,19 @@ void DoorProcess::HangUp() {
   if (line.master >= 0) close(line.master);
   if (line.slave >= 0) close(line.slave);
   line.master = line.slave = -1;
+}
+
+void DoorProcess::StopReading() {
+  Terminal& line = state_->line;
+  state_->Drain();
+  state_->lineFrozen = true;
+  // The system's minimum; a socket that is no socket (a pty) keeps its own.
+  int smallest = 1;
+  for (int fd : {line.master, line.slave}) {
+    if (fd < 0) continue;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  }
 }
 
 void DoorProcess::TypeLocal(const std::string& bytes) { state_->Send(state_->local, bytes); }
@@ -626,6 +662,8 @@ std::string KlinkumBinary() { return FromEnvironment("KLINKUM_BINARY", KLINKUM_B
 std::string DoorProbeBinary() { return FromEnvironment("DOOR_PROBE_BINARY", DOOR_PROBE_BINARY); }
 
 std::string CrashAfterShim() { return FromEnvironment("CRASH_AFTER_SHIM", CRASH_AFTER_SHIM); }
+
+std::string FullDiskShim() { return FromEnvironment("FULL_DISK_SHIM", FULL_DISK_SHIM); }
 
 std::string FakeTimeLibrary() {
   // The programs of another architecture preload that architecture's

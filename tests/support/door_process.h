@@ -12,7 +12,8 @@
 // is fed into an 80 x 25 terminal emulator per side; both screens are read
 // back as code-page-437 bytes, so tests compare with the door's own texts
 // ("\xDB", not UTF-8). The caller's terminal is a BBS terminal: CP437
-// glyphs for every byte from 128 up, form feed clears the screen.
+// glyphs for every byte from 128 up, form feed clears the screen; or, when
+// the launch says so, one that decodes UTF-8 or a 7-bit one.
 //
 // Output is taken from the ptys only inside the calls below (every wait
 // pumps both sides), so a test that stops calling for a while merely makes
@@ -46,6 +47,13 @@ enum class LineKind {
   kTcpListener,      // "{port}" in the arguments: a loopback port the child connects to
 };
 
+/// What the caller's terminal speaks.
+enum class CallerTerminal {
+  kCp437,  // a BBS terminal: every byte from 128 up is a CP437 glyph
+  kUtf8,   // an xterm-like terminal that decodes UTF-8
+  kAscii,  // 7-bit: libvterm with UTF-8 off
+};
+
 /// The child's descriptor of an inherited socket (DOOR32.SYS line 2).
 constexpr int kHandedLineFd = 5;
 
@@ -55,9 +63,14 @@ struct DoorLaunch {
   LineKind line = LineKind::kComPort;
   bool localTerminal = false;          // a second pty as the child's own terminal
                                        // (only with kComPort; /FD has none)
+  bool localCp437 = false;             // the local terminal shows bytes as CP437, not UTF-8
   int localRows = 25;                  // the local terminal's window size
   int localCols = 80;
   std::vector<std::pair<std::string, std::string>> environment = {};  // added or replaced
+  unsigned user = 0;   // another user to run as (the harness must be root); 0: the harness's
+  unsigned group = 0;  // that user's one group
+  CallerTerminal caller = CallerTerminal::kCp437;
+  bool callerAnswers = true;  // the caller's terminal answers cursor reports
 };
 
 /// Terminal settings of the caller's line as seen from the child's end.
@@ -102,6 +115,10 @@ class DoorProcess {
   const std::string& Received();        // every byte the child sent so far
   /// The caller drops: the line's master side is closed.
   void HangUp();
+  /// The caller's program stops taking bytes but stays connected: nothing
+  /// is read from the line any more, and a socket line is left with as
+  /// small buffers as the system allows, so that the child soon waits.
+  void StopReading();
   /// Inherited socket: the BBS's own copy of the child's end still carries
   /// bytes both ways with the caller's side (the child shut nothing down).
   bool HandedSocketStillWorks();
@@ -149,8 +166,10 @@ int FreeLoopbackPort();
 /// The programs under test and the clock library.
 std::string KlinkumBinary();
 std::string DoorProbeBinary();
-/// Preloaded by the crash tests (tests/crash_after_shim.cc).
+/// Preloaded by the crash tests (tests/crash_after_shim.cc) and the
+/// full-disk tests (tests/full_disk_shim.cc).
 std::string CrashAfterShim();
+std::string FullDiskShim();
 /// Path of libfaketime, empty when it is not installed.
 std::string FakeTimeLibrary();
 /// Environment that runs the child on a faked clock, e.g.

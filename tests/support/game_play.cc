@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 using std::chrono::milliseconds;
 
@@ -40,6 +41,30 @@ void GoToForcePrompt(DoorProcess& door) {
   ASSERT_TRUE(door.WaitForText(kForcePrompt)) << door.Screen();
 }
 
+bool AnswerColourPrompt(DoorProcess& door) {
+  if (!door.WaitForText("Turn Color On < Y/n >? ")) return false;
+  door.Type("y");
+  return true;
+}
+
+bool QuitAtTheFirstThrow(DoorProcess& door) {
+  if (!door.WaitForText("Welcome To The Game Of Klinkum!") || !door.WaitForText("ENTER"))
+    return false;
+  door.Type("\r");
+  if (!door.WaitForText("Quick Instructions For Klinkum?")) return false;
+  door.Type("N");
+  if (!door.WaitForText(kForcePrompt)) return false;
+  door.Type("Q\r");
+  return true;
+}
+
+bool PlayShortGame(DoorProcess& door) {
+  if (!AnswerColourPrompt(door) || !QuitAtTheFirstThrow(door)) return false;
+  if (!door.WaitForText("Klinkum Top Ten Scores") || !door.WaitForText("ENTER")) return false;
+  door.Type("\r");
+  return door.WaitForExit(milliseconds(10000)) == 0;
+}
+
 int PlayTwentyFiveThrows(DoorProcess& door, bool local, const std::function<void(int left)>& answer) {
   const std::string prompt = "To Determine The Force Of This Throw: ";
   for (int left = 25; left >= 1; left--) {
@@ -58,4 +83,19 @@ int PlayTwentyFiveThrows(DoorProcess& door, bool local, const std::function<void
       << (local ? door.LocalScreen() : door.Screen());
   std::string scoreShown = (local ? door.LocalRow(9) : door.Row(9)).substr(59, 5);
   return std::atoi(scoreShown.c_str());
+}
+
+void CarryOver(const DoorProcess& from, const DoorProcess& to) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(from.WorkDir())) {
+    fs::path relative = fs::relative(entry.path(), from.WorkDir());
+    if (relative == "DOOR.SYS" || relative == "DOOR.CFG") continue;
+    fs::path copy = to.Path(relative.string());
+    if (entry.is_directory()) {
+      fs::create_directories(copy);
+    } else {
+      fs::copy_file(entry.path(), copy);
+    }
+    fs::last_write_time(copy, fs::last_write_time(entry.path()));
+  }
 }

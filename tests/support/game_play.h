@@ -30,6 +30,23 @@ inline const std::string kForcePrompt = "To Determine The Force Of This Throw: "
 /// on, past the title, no instructions.
 void GoToForcePrompt(DoorProcess& door);
 
+/// From the start to the colour prompt answered: the door is then at the
+/// monthly check.
+bool AnswerColourPrompt(DoorProcess& door);
+
+/// From the title to the first force prompt answered with Q: the door is
+/// then at the top-ten update.
+bool QuitAtTheFirstThrow(DoorProcess& door);
+
+/// The whole short game: colour, title, instructions, Q, the top ten, and
+/// the door's exit with code 0.
+bool PlayShortGame(DoorProcess& door);
+
+/// Copies the files one game left (all but DOOR.SYS and DOOR.CFG, the
+/// directories too) into the next game's directory (one harness, one
+/// start), each with the time of its last write.
+void CarryOver(const DoorProcess& from, const DoorProcess& to);
+
 /// Answers 25 force prompts (43 and Enter, or what `answer` types for the
 /// throw with `left` throws left) and waits for the last pass, which shows
 /// the scores with "Left:" at 0 and asks nothing. Returns the game's score.

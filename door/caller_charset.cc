@@ -1,0 +1,152 @@
+#include "door/caller_charset.h"
+
+#include <vector>
+
+#include "dropfiles/caller_record.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "screen/door_log.h"
+
+namespace {
+
+// U+2588, the full block: one column where the terminal speaks UTF-8, and
+// three glyphs where every byte is a character of its own.
+const std::string kTestCharacter = "\xE2\x96\x88";
+constexpr int kTestBytes = 3;
+const std::string kCursorQuestion = "\x1B[6n";
+
+struct Position {
+  int Row = 0;
+  int Col = 0;
+};
+
+struct Answers {
+  std::vector<Position> Reports;
+  std::string Keys;  // what the caller typed meanwhile, in order
+};
+
+// ESC [ row ; col R, `text` being all of it but the R.
+bool ReadReport(const std::string& text, Position& at) {
+  if (text.size() < 5 || text.compare(0, 2, "\x1B[") != 0) return false;
+  const size_t semicolon = text.find(';', 2);
+  if (semicolon == std::string::npos || semicolon == 2 || semicolon + 1 == text.size()) return false;
+  at = {std::stoi(text.substr(2, semicolon - 2)), std::stoi(text.substr(semicolon + 1))};
+  return true;
+}
+
+// Whether `text` may still grow into a report.
+bool MayBeReport(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 0 ? c != '\x1B' : i == 1 ? c != '[' : !((c >= '0' && c <= '9') || c == ';'))
+      return false;
+  }
+  return text.size() < 16;
+}
+
+Answers CollectAnswers(size_t wanted) {
+  Answers got;
+  std::string pending;  // the start of what may be a report
+  const int64_t deadline = MonotonicMilliseconds() + kCharsetAnswerMs;
+  while (got.Reports.size() < wanted && !CarrierLost()) {
+    const int16_t byte = ReadChar();
+    if (byte == 0) {
+      const int64_t left = deadline - MonotonicMilliseconds();
+      if (left <= 0) break;
+      WaitForLineInput(static_cast<int>(left));
+      continue;
+    }
+    const char c = static_cast<char>(byte);
+    Position at;
+    if (c == 'R' && ReadReport(pending, at)) {
+      got.Reports.push_back(at);
+      pending.clear();
+      continue;
+    }
+    if (c == '\x1B') {
+      got.Keys += pending;
+      pending = c;
+      continue;
+    }
+    pending += c;
+    if (!MayBeReport(pending)) {
+      got.Keys += pending;
+      pending.clear();
+    }
+  }
+  got.Keys += pending;
+  // Keys that came with the last answer, or after it in the same moment.
+  for (int16_t byte = ReadChar(); byte != 0; byte = ReadChar()) got.Keys += static_cast<char>(byte);
+  return got;
+}
+
+std::string Columns(int n) { return std::to_string(n) + (n == 1 ? " column" : " columns"); }
+
+struct Choice {
+  CharacterSet Set;
+  std::string How;
+};
+
+Choice AskTerminal(CharacterSet fallback) {
+  SendString(kCursorQuestion + kTestCharacter + kCursorQuestion);
+  const Answers answers = CollectAnswers(2);
+  Choice choice{fallback, ""};
+  if (answers.Reports.size() == 2 && answers.Reports[0].Row == answers.Reports[1].Row) {
+    const Position& before = answers.Reports[0];
+    const int moved = answers.Reports[1].Col - before.Col;
+    const std::string back =
+        "\x1B[" + std::to_string(before.Row) + ";" + std::to_string(before.Col) + "H";
+    SendString(back + std::string(moved > 0 ? moved : 0, ' ') + back);
+    const std::string what = "detected: a " + std::to_string(kTestBytes) +
+                             "-byte character moved the cursor " + Columns(moved);
+    if (moved == 1) {
+      choice = {CharacterSet::kUtf8, what};
+    } else if (moved > 1) {
+      choice = {CharacterSet::kCp437, what};
+    } else {
+      choice.How = "the default: a " + std::to_string(kTestBytes) +
+                   "-byte character moved the cursor " + Columns(moved);
+    }
+  } else {
+    // A terminal that keeps quiet shows the character as the default set would.
+    const int shown = fallback == CharacterSet::kUtf8 ? 1 : kTestBytes;
+    std::string erase;
+    for (int i = 0; i < shown; ++i) erase += "\b \b";
+    SendString(erase);
+    choice.How = "the default: the terminal did not report its cursor within " +
+                 std::to_string(kCharsetAnswerMs) + " ms";
+  }
+  SetLineCharacterSet(choice.Set);
+  KeepReceived(answers.Keys);
+  return choice;
+}
+
+CharacterSet DefaultCharset() {
+  if (!Caller.LocalMode) return CharacterSet::kCp437;
+  return LocaleCharacterSet(GetEnv("LC_ALL"), GetEnv("LC_CTYPE"), GetEnv("LANG"));
+}
+
+}  // namespace
+
+void ChooseCallerCharset(const std::string& given) {
+  const CharacterSet fallback = DefaultCharset();
+  Choice choice{fallback, ""};
+  if (given.empty()) {
+  } else if (const auto named = CharacterSetNamed(given)) {
+    choice = {*named, "from /CHARSET:" + given};
+  } else if (UpperAscii(given) != "AUTO") {
+    choice.How = "the default: /CHARSET:" + given + " names none of CP437, UTF8, ASCII, AUTO";
+  } else if (Caller.LocalMode) {
+    choice.How = "the default of a local game: the sysop's locale";
+  } else {
+    choice = AskTerminal(fallback);
+  }
+  SetLineCharacterSet(choice.Set);
+  // A local game's caller is the sysop at the local terminal.
+  if (Caller.LocalMode) SetLocalCharacterSet(choice.Set);
+  if (!given.empty())
+    LogCallNote(std::string("character set ") + CharacterSetName(choice.Set) + ", " + choice.How);
+}
