@@ -313,7 +313,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfAMonthChangeIsMendedByTheNextGame) {
     DoorProcess door;
     SeedLastMonth(door, written);
     StartCall(door, "JOHN DOE",
-              {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
+              {{"LD_PRELOAD", CrashAfterShim()}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
     bool played = PlayShortGame(door);
     std::optional<int> code = door.WaitForExit(milliseconds(5000));
     if (played && code == 0) break;
@@ -535,7 +535,7 @@ TEST(SharedDirectory, CopyOfAKilledWriteBackIsRemovedByTheNextCall) {
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
   // The steps: the copy created, synced, renamed; killed after the sync.
   door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"},
-              .environment = {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", "2"}}});
+              .environment = {{"LD_PRELOAD", CrashAfterShim()}, {"CRASH_AFTER_CALLS", "2"}}});
   ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
   door.Type("Ann\r");
   ASSERT_TRUE(door.WaitForText("to Continue")) << door.Screen();
