@@ -665,6 +665,12 @@ std::string CrashAfterShim() { return FromEnvironment("CRASH_AFTER_SHIM", CRASH_
 
 std::string FullDiskShim() { return FromEnvironment("FULL_DISK_SHIM", FULL_DISK_SHIM); }
 
+std::string EmulatorLacksTerminalDevice() {
+  const char* emulator = std::getenv("KLINKUM_EMULATOR");
+  if (!emulator || !*emulator) return {};
+  return std::string(emulator) + " has no TIOCGDEV: the program cannot tell /dev/tty's device";
+}
+
 std::string FakeTimeLibrary() {
   // The programs of another architecture preload that architecture's
   // library; empty when it has none.
