@@ -39,7 +39,19 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library dependencies are read off the binary (dpkg-shlibdeps).
+# A cross build packages for its target: Debian's name of the
+# architecture the compiler's triplet builds for.
+if(CMAKE_CROSSCOMPILING)
+  find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture REQUIRED)
+  execute_process(
+    COMMAND ${DPKG_ARCHITECTURE_PROGRAM} -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
+# Library dependencies are read off the binary (dpkg-shlibdeps); for
+# another architecture that needs its libraries installed as Debian's
+# multiarch packages (scripts/deps.sh cross), whose symbol files say which
+# versions the binary needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -125,7 +125,7 @@ void WaitForInputOrNextSecond() {
     for (int fd : {HangupWakeFd(), line, keyboard, LocalResizeFd()})
       if (fd >= 0) watched[count++] = {fd, static_cast<short>(fd == line ? POLLIN | POLLRDHUP : POLLIN), 0};
     timespec wall = Now(CLOCK_REALTIME);
-    timespec timeout = {0, kNanosPerSecond - wall.tv_nsec};
+    timespec timeout = {0, static_cast<long>(kNanosPerSecond - wall.tv_nsec)};
     if (timeout.tv_nsec >= kNanosPerSecond) timeout = {1, 0};
     const int ready = ppoll(watched, count, &timeout, nullptr);
     // What the wait saw is the next pass's look at the line and the keyboard.

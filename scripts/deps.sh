@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|bench|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|cross|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 # chromium renders the web page of the top ten, zlib reads its screenshot.
@@ -12,6 +12,14 @@ fuzz=(clang libclang-rt-dev)
 install=(man-db dpkg-dev)
 # The benchmark counts the door's system calls per key.
 bench=(strace)
+# The ARM builds: the cross compilers, the user-mode emulator that runs
+# their programs, and the target's own runtime libraries as multiarch
+# packages (the emulator's dynamic loader and dpkg-shlibdeps read them),
+# with the clock library the real-program tests preload.
+cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static dpkg-dev)
+for arch in arm64 armhf; do
+  cross+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch" "libfaketime:$arch")
+done
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -21,7 +29,8 @@ for want in "$@"; do
     fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
     install) packages+=("${build[@]}" "${install[@]}") ;;
     bench) packages+=("${build[@]}" "${bench[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}") ;;
+    cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done
@@ -35,10 +44,16 @@ mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # A package of another architecture (name:arch) needs dpkg to know it.
+  for p in "${missing[@]}"; do
+    [[ $p == *:* ]] || continue
+    dpkg --print-foreign-architectures | grep -qx "${p#*:}" || dpkg --add-architecture "${p#*:}"
+  done
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  echo "(after sudo dpkg --add-architecture ARCH for each name:ARCH among them)" >&2
   exit 1
 fi

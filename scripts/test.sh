@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds the door and runs every test: the suite in a normal build, the suite
 # again with AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing
-# runs of the drop-file readers, and the install check.
-#   test.sh [unit] [sanitizers] [fuzz] [install]   (default: all four)
+# runs of the drop-file readers, the install check, and the suite for 64-bit
+# and 32-bit ARM in the emulator (cross builds; the real-program tests drive
+# the ARM programs from this machine's harness) with each one's package.
+#   test.sh [unit] [sanitizers] [fuzz] [install] [arm64] [armhf]   (default: all)
 # FUZZ_SECONDS (default 10) is each fuzz target's run; 0 skips fuzzing.
+# EMULATED_PROGRAM_TESTS=short runs only the whole games among the emulated
+# real-program tests.
 # Every stage runs even when an earlier one failed; the last line is the tally.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(unit sanitizers fuzz install)
+[ ${#stages[@]} -eq 0 ] && stages=(unit sanitizers fuzz install arm64 armhf)
 for stage in "${stages[@]}"; do
   case "$stage" in
-    unit|sanitizers|fuzz|install) ;;
-    *) echo "usage: $0 [unit] [sanitizers] [fuzz] [install]" >&2; exit 2 ;;
+    unit|sanitizers|fuzz|install|arm64|armhf) ;;
+    *) echo "usage: $0 [unit] [sanitizers] [fuzz] [install] [arm64] [armhf]" >&2; exit 2 ;;
   esac
 done
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
@@ -20,6 +24,7 @@ wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 needs=()
 { wants unit || wants sanitizers || wants install; } && needs+=(test)
 wants install && needs+=(install)
+{ wants arm64 || wants armhf; } && needs+=(test cross)
 wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)
 [ ${#needs[@]} -gt 0 ] && { bash scripts/deps.sh "${needs[@]}" || exit 1; }
 
@@ -28,18 +33,26 @@ passed=0
 failed=0
 count() { passed=$((passed + $1)); failed=$((failed + $2)); }
 
-run_suite() {  # build-dir, extra cmake args...
+build_tree() {  # build-dir, extra cmake args...: false (and counted) when it fails
   local dir=$1; shift
-  local log
-  log=$(mktemp)
   if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON "$@" >/dev/null ||
      ! cmake --build "$dir" -j "$jobs"; then
     echo "$dir: the build failed"
     count 0 1
-    rm -f "$log"
-    return
+    return 1
   fi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$log"
+}
+
+run_suite() {  # build-dir, extra cmake args...
+  local dir=$1; shift
+  build_tree "$dir" "$@" && run_ctest "$dir"
+}
+
+run_ctest() {  # build-dir, extra ctest args...
+  local dir=$1; shift
+  local log
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@") 2>&1 | tee "$log"
   local tally
   tally=$(sed -n 's/.*tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -n 1)
   if [ -n "$tally" ]; then
@@ -104,6 +117,55 @@ if wants install && [ -f scripts/install_check.sh ]; then
   fi
   rm -f "$log"
 fi
+
+run_harness() {  # environment-file, ctest args...: this build's harness, with
+  # the programs the file names (NAME=value lines) in place of its own
+  local name value
+  while IFS='=' read -r name value; do
+    [ -n "$name" ] && local -x "$name=$value"
+  done <"$1"
+  shift
+  run_ctest build "$@"
+}
+
+# A cross build's unit tests run in the emulator (its toolchain names it);
+# the real-program tests are this machine's, driving the target's programs
+# as a BBS on a board would; then the target's package.
+run_emulated() {  # stage toolchain debian-architecture
+  local stage=$1 dir=build-$1 arch=$3
+  echo "== tests on $stage, emulated"
+  local started=$SECONDS
+  build_tree "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$2.cmake" || return
+  run_ctest "$dir"
+  if [ ! -f build/CMakeCache.txt ] && ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON >/dev/null ||
+     ! cmake --build build -j "$jobs" --target process_tests >/dev/null; then
+    echo "build: the harness's build failed"
+    count 0 1
+  else
+    local only=()
+    [ "${EMULATED_PROGRAM_TESTS:-all}" = short ] &&
+      only=(-R 'WholeGame') && echo "$stage: only the whole games among the real-program tests"
+    run_harness "$dir/programs_under_test.env" -L process "${only[@]}"
+  fi
+  local package emulator
+  package=$(mktemp -d)
+  emulator=$(sed -n 's/^KLINKUM_EMULATOR=//p' "$dir/programs_under_test.env")
+  if (cd "$dir" && cpack -G DEB -B "$package" >/dev/null) &&
+     [ "$(dpkg-deb --field "$package"/klinkum_*_"$arch".deb Architecture)" = "$arch" ] &&
+     dpkg-deb -x "$package"/klinkum_*_"$arch".deb "$package/root" &&
+     "$emulator" "$package/root/usr/bin/klinkum" --version | grep -q '^Klinkum V '; then
+    echo "$stage: klinkum_*_$arch.deb built, its program runs"
+    count 1 0
+  else
+    echo "$stage: no working package for $arch"
+    count 0 1
+  fi
+  rm -rf "$package"
+  echo "$stage: $((SECONDS - started)) s"
+}
+
+wants arm64 && run_emulated arm64 aarch64-linux-gnu arm64
+wants armhf && run_emulated armhf arm-linux-gnueabihf armhf
 
 echo "all suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

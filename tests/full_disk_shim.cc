@@ -42,8 +42,8 @@ ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
   return Refused(fd, count) ? -1 : real(fd, bytes, count, offset);
 }
 
-ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
-  static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
   return Refused(fd, count) ? -1 : real(fd, bytes, count, offset);
 }
 

@@ -230,7 +230,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfTheUpdateIsMendedByTheNextGame) {
     DoorProcess door;
     door.WriteFile("Klinkum.BUL", SeedScoreFile());
     StartCall(door, "JOHN DOE",
-              {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
+              {{"LD_PRELOAD", CrashAfterShim()}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
     bool played = PlayShortGame(door);
     std::optional<int> code = door.WaitForExit(milliseconds(5000));
     if (played && code == 0) break;  // past the last step: the game ran through
@@ -313,7 +313,7 @@ TEST(ScoreFilesCrash, AKillAtEveryStepOfAMonthChangeIsMendedByTheNextGame) {
     DoorProcess door;
     SeedLastMonth(door, written);
     StartCall(door, "JOHN DOE",
-              {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
+              {{"LD_PRELOAD", CrashAfterShim()}, {"CRASH_AFTER_CALLS", std::to_string(step)}});
     bool played = PlayShortGame(door);
     std::optional<int> code = door.WaitForExit(milliseconds(5000));
     if (played && code == 0) break;
@@ -535,7 +535,7 @@ TEST(SharedDirectory, CopyOfAKilledWriteBackIsRemovedByTheNextCall) {
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
   // The steps: the copy created, synced, renamed; killed after the sync.
   door.Start({.program = DoorProbeBinary(), .arguments = {"DOOR.CFG"},
-              .environment = {{"LD_PRELOAD", CRASH_AFTER_SHIM}, {"CRASH_AFTER_CALLS", "2"}}});
+              .environment = {{"LD_PRELOAD", CrashAfterShim()}, {"CRASH_AFTER_CALLS", "2"}}});
   ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
   door.Type("Ann\r");
   ASSERT_TRUE(door.WaitForText("to Continue")) << door.Screen();
@@ -564,7 +564,7 @@ TEST(SharedDirectory, CopyOfAKilledWriteBackIsRemovedByTheNextCall) {
 // log's lines go to standard error.
 TEST(SharedDirectory, FullDiskLeavesNoEmptyFile) {
   DoorProcess door;
-  StartFailingCall(door, {{"LD_PRELOAD", FULL_DISK_SHIM}});
+  StartFailingCall(door, {{"LD_PRELOAD", FullDiskShim()}});
   ASSERT_EQ(door.WaitForExit(milliseconds(10000)), 0) << door.ErrorOutput();
   EXPECT_FALSE(door.FileExists("PHAND.ERR"));
   EXPECT_FALSE(door.FileExists("Klinkum.LOG"));

@@ -86,6 +86,7 @@ TEST(SysopPowers, LocalCallOfDoor32SysOnTheCallersTerminal) {
 // no sysop's terminal.
 TEST(SysopPowers, SerialLineThatIsTheDoorsOwnTerminal) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (std::string lack = EmulatorLacksTerminalDevice(); !lack.empty()) GTEST_SKIP() << lack;
   DoorProcess door;
   door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));

@@ -115,6 +115,7 @@ TEST(SysopTerminal, ChatWithTheCallerThenBothScreensComeBack) {
       << door.Screen();
   door.TypeLocal("Hi caller\r");
   ASSERT_TRUE(door.WaitForText("Hi caller")) << door.Screen();
+  ASSERT_TRUE(door.WaitForLocalText("Hi caller")) << door.LocalScreen();
   EXPECT_EQ(door.Row(3), "Hello sysop");
   EXPECT_EQ(door.Row(4), "Hi caller");
   EXPECT_EQ(door.LocalRow(3), "Hello sysop");

@@ -481,6 +481,11 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   for (std::string& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> argText = {launch.program};
+  // Programs built for another architecture run in its emulator, as the
+  // kernel would run them with binfmt_misc set up.
+  const char* emulator = std::getenv("KLINKUM_EMULATOR");
+  if (emulator && *emulator && (launch.program == KlinkumBinary() || launch.program == DoorProbeBinary()))
+    argText.insert(argText.begin(), emulator);
   argText.insert(argText.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argText) argv.push_back(a.data());
@@ -642,11 +647,36 @@ int FreeLoopbackPort() {
   return port;
 }
 
-std::string KlinkumBinary() { return KLINKUM_BINARY; }
+namespace {
 
-std::string DoorProbeBinary() { return DOOR_PROBE_BINARY; }
+// A cross build's programs replace this build's own (see tests/CMakeLists.txt).
+std::string FromEnvironment(const char* name, const char* builtIn) {
+  const char* value = std::getenv(name);
+  return value ? value : builtIn;
+}
+
+}  // namespace
+
+std::string KlinkumBinary() { return FromEnvironment("KLINKUM_BINARY", KLINKUM_BINARY); }
+
+std::string DoorProbeBinary() { return FromEnvironment("DOOR_PROBE_BINARY", DOOR_PROBE_BINARY); }
+
+std::string CrashAfterShim() { return FromEnvironment("CRASH_AFTER_SHIM", CRASH_AFTER_SHIM); }
+
+std::string FullDiskShim() { return FromEnvironment("FULL_DISK_SHIM", FULL_DISK_SHIM); }
+
+std::string EmulatorLacksTerminalDevice() {
+  const char* emulator = std::getenv("KLINKUM_EMULATOR");
+  if (!emulator || !*emulator) return {};
+  return std::string(emulator) + " has no TIOCGDEV: the program cannot tell /dev/tty's device";
+}
 
 std::string FakeTimeLibrary() {
+  // The programs of another architecture preload that architecture's
+  // library; empty when it has none.
+  if (const char* target = std::getenv("FAKETIME_LIBRARY")) {
+    return *target && access(target, R_OK) == 0 ? target : "";
+  }
   for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                            "/usr/lib/faketime/libfaketime.so.1"}) {
     if (access(path, R_OK) == 0) return path;
@@ -661,5 +691,8 @@ std::vector<std::pair<std::string, std::string>> FakeTimeEnvironment(const std::
   return {{"LD_PRELOAD", FakeTimeLibrary()},
           {"FAKETIME", setting},
           {"FAKETIME_NO_CACHE", "1"},
+          // Some architectures' builds leave the monotonic clock, which
+          // times every pause, alone unless told.
+          {"FAKETIME_DONT_FAKE_MONOTONIC", "0"},
           {"ASAN_OPTIONS", asanOptions + "verify_asan_link_order=0"}};
 }

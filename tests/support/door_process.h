@@ -166,6 +166,15 @@ int FreeLoopbackPort();
 /// The programs under test and the clock library.
 std::string KlinkumBinary();
 std::string DoorProbeBinary();
+/// Preloaded by the crash tests (tests/crash_after_shim.cc) and the
+/// full-disk tests (tests/full_disk_shim.cc).
+std::string CrashAfterShim();
+std::string FullDiskShim();
+/// Why the programs under test cannot show a behaviour in the emulator
+/// they run in (another architecture's build), or empty when they can.
+/// The emulator lacks TIOCGDEV, by which a program tells the terminal
+/// behind /dev/tty.
+std::string EmulatorLacksTerminalDevice();
 /// Path of libfaketime, empty when it is not installed.
 std::string FakeTimeLibrary();
 /// Environment that runs the child on a faked clock, e.g.
