@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|bench|cross|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|cross|windows|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 # chromium renders the web page of the top ten, zlib reads its screenshot.
@@ -20,6 +20,9 @@ cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static dpkg-dev)
 for arch in arm64 armhf; do
   cross+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch" "libfaketime:$arch")
 done
+# The Windows build: the cross compiler with the POSIX thread model (for
+# std::thread and std::mutex), and the 64-bit loader its programs run in.
+windows=(g++-mingw-w64-x86-64-posix wine64)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -30,6 +33,7 @@ for want in "$@"; do
     install) packages+=("${build[@]}" "${install[@]}") ;;
     bench) packages+=("${build[@]}" "${bench[@]}") ;;
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
+    windows) packages+=("${build[@]}" "${windows[@]}") ;;
     all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
     *) packages+=("$want") ;;
   esac
