@@ -7,12 +7,6 @@
 // temporary file and a rename, so another node never reads half a file.
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -22,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/failure.h"
+#include "platform/file_calls.h"
 #include "platform/local_screen.h"
 
 namespace klinkum {
