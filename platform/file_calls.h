@@ -35,7 +35,6 @@ int mkdir(const char* path, int mode);
 int rename(const char* from, const char* to);
 int flock(int fd, int operation);
 int fsync(int fd);
-int lstat(const char* path, struct stat* info);
 int fchmod(int fd, int mode);
 int fchown(int fd, int owner, int group);
 int geteuid();
@@ -46,6 +45,19 @@ char* realpath(const char* path, char* resolved);
 int mkostemp(char* pattern, int flags);
 
 }  // namespace klinkum
+
+// The file's status with the volume's serial number as st_dev and the
+// file's index as st_ino (folded to the 16 bits the field holds), so that
+// two names are seen to be one file as on POSIX. By macro, as the C library
+// names its own: `struct stat` and `stat()` are one name.
+struct KlinkumStat : _stat64 {};
+int KlinkumStat(const char* path, struct KlinkumStat* info);
+int KlinkumFstat(int fd, struct KlinkumStat* info);
+#undef stat
+#undef fstat
+#define stat KlinkumStat
+#define fstat KlinkumFstat
+#define lstat KlinkumStat
 #else
 #include <sys/file.h>
 #endif

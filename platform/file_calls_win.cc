@@ -48,7 +48,8 @@ int open(const char* path, int flags, int mode) {
   // Shared for delete too: a file may be replaced while another node reads it.
   DWORD access = (flags & (_O_WRONLY | _O_RDWR)) == 0 ? GENERIC_READ
                  : (flags & _O_WRONLY) ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
-  if (flags & _O_APPEND) access = FILE_APPEND_DATA | (access & GENERIC_READ);
+  // A lock needs read or write access; appending alone has neither.
+  if (flags & _O_APPEND) access = FILE_APPEND_DATA | GENERIC_READ;
   DWORD disposition = (flags & _O_CREAT) ? ((flags & _O_EXCL) ? CREATE_NEW
                                             : (flags & _O_TRUNC) ? CREATE_ALWAYS : OPEN_ALWAYS)
                                          : ((flags & _O_TRUNC) ? TRUNCATE_EXISTING : OPEN_EXISTING);
@@ -93,7 +94,7 @@ int fsync(int fd) {
   return Failed();
 }
 
-int lstat(const char* path, struct stat* info) { return ::stat(path, info); }
+
 
 // Windows keeps neither owners nor POSIX modes on its files.
 int fchmod(int, int) { return 0; }
@@ -141,3 +142,32 @@ int mkostemp(char* pattern, int) {
 }
 
 }  // namespace klinkum
+
+namespace {
+
+void AddIdentity(HANDLE h, struct _stat64* info) {
+  BY_HANDLE_FILE_INFORMATION known;
+  if (!GetFileInformationByHandle(h, &known)) return;
+  info->st_dev = known.dwVolumeSerialNumber;
+  const uint64_t index = (static_cast<uint64_t>(known.nFileIndexHigh) << 32) | known.nFileIndexLow;
+  info->st_ino = static_cast<decltype(info->st_ino)>(index ^ (index >> 16) ^ (index >> 32) ^ (index >> 48));
+}
+
+}  // namespace
+
+int KlinkumStat(const char* path, struct KlinkumStat* info) {
+  if (::_stat64(path, static_cast<struct _stat64*>(info)) != 0) return -1;
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    AddIdentity(h, info);
+    CloseHandle(h);
+  }
+  return 0;
+}
+
+int KlinkumFstat(int fd, struct KlinkumStat* info) {
+  if (::_fstat64(fd, static_cast<struct _stat64*>(info)) != 0) return -1;
+  AddIdentity(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), info);
+  return 0;
+}
