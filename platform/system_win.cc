@@ -8,6 +8,7 @@
 #include "platform/console_win.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
+#include "platform/program_end.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 
@@ -43,17 +44,8 @@ void RunShell() {
   if (!started) RaiseFailure(Error::kFileNotFound);
 }
 
-namespace {
-void (*EndHook)() = nullptr;
-}  // namespace
-
-void SetProgramEndHook(void (*hook)()) { EndHook = hook; }
-
 void EndProgram() {
-  if (void (*hook)() = EndHook) {
-    EndHook = nullptr;
-    hook();
-  }
+  RunProgramEndHook();
   ClosePort();
   RestoreLocalTerminal();
   std::fflush(nullptr);
