@@ -30,6 +30,9 @@ inline constexpr int LOCK_UN = 8;
 
 inline bool S_ISLNK(int) { return false; }
 
+// A DOS path's drive letter names a drive here.
+inline constexpr bool kPathsKeepTheDrive = true;
+
 int open(const char* path, int flags, int mode = 0);
 int mkdir(const char* path, int mode);
 int rename(const char* from, const char* to);
@@ -60,4 +63,11 @@ int KlinkumFstat(int fd, struct KlinkumStat* info);
 #define lstat KlinkumStat
 #else
 #include <sys/file.h>
+
+namespace klinkum {
+
+// One tree: a DOS path's drive letter is dropped.
+inline constexpr bool kPathsKeepTheDrive = false;
+
+}  // namespace klinkum
 #endif
