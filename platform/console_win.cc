@@ -114,10 +114,27 @@ void SetRaw() {
                             DISABLE_NEWLINE_AUTO_RETURN);
 }
 
-// The scan codes the door knows as extended keys: F1..F10, the arrows, Home.
-bool ExtendedScan(WORD scan) {
-  return (scan >= 0x3B && scan <= 0x44) || scan == 0x47 || scan == 0x48 || scan == 0x4B ||
-         scan == 0x4D || scan == 0x50;
+// The PC scan code of an extended key the door knows (F1..F10, the arrows,
+// Home), by its virtual key: a console fed from a terminal may leave the
+// scan code out. 0 for any other key.
+uint8_t ExtendedScan(WORD virtualKey) {
+  if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return static_cast<uint8_t>(0x3B + virtualKey - VK_F1);
+  switch (virtualKey) {
+    case VK_HOME: return 0x47;
+    case VK_UP: return 0x48;
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_DOWN: return 0x50;
+    default: return 0;
+  }
+}
+
+// Alt-X and Alt-N, by virtual key or by the letter typed with Alt.
+uint8_t AltScan(const KEY_EVENT_RECORD& key) {
+  const wchar_t ch = key.uChar.UnicodeChar;
+  if (key.wVirtualKeyCode == 'X' || ch == L'x' || ch == L'X') return 0x2D;
+  if (key.wVirtualKeyCode == 'N' || ch == L'n' || ch == L'N') return 0x31;
+  return 0;
 }
 
 void TakeInputRecords() {
@@ -130,16 +147,14 @@ void TakeInputRecords() {
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) c.DrawnValid = false;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    const WORD scan = key.wVirtualScanCode;
     const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    const uint8_t extended = alt ? AltScan(key) : ExtendedScan(key.wVirtualKeyCode);
     for (WORD i = 0; i < (key.wRepeatCount ? key.wRepeatCount : 1); ++i) {
-      if (alt && (scan == 0x2D || scan == 0x31)) {
-        c.Keys.push_back(std::string(1, '\0') + static_cast<char>(scan));
+      if (extended != 0) {
+        c.Keys.push_back(std::string(1, '\0') + static_cast<char>(extended));
       } else if (key.uChar.UnicodeChar != 0) {
         const char16_t ch = key.uChar.UnicodeChar;
         c.Keys.push_back(std::string(1, static_cast<char>(ch < 128 ? ch : Cp437FromUnicode(ch))));
-      } else if (ExtendedScan(scan)) {
-        c.Keys.push_back(std::string(1, '\0') + static_cast<char>(scan));
       }
     }
   }
