@@ -224,7 +224,6 @@ void SetUpLocalCall() {
   c.TimesOn = 1;
   c.BbsName = "Local";
   c.ComPort = 1;
-  c.LocalMode = true;
   c.NodeNumber = 1;
   c.DisplayOn = true;
   c.LogonTime = TimeText().substr(0, 5);
@@ -372,10 +371,9 @@ void FinishStart() {
     const size_t blank = Caller.UserName.find(' ');
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
   }
-  Caller.LocalMode = Caller.BaudRate == "LOCAL";
   // /FD: the caller is on standard input and output, also when the drop file
   // says the call is local (some BBS software says so of every such call).
-  if (Door.FossilMode && !Door.LocalGame) Caller.LocalMode = false;
+  Caller.LocalMode = RateSaysLocal(Caller) && !(Door.FossilMode && !Door.LocalGame);
   // A local call the drop file describes has the caller at the keyboard.
   Door.CallerAtKeyboard = Caller.LocalMode && !Door.LocalGame;
   OfferShellKey(SysopMayShell());
@@ -403,6 +401,8 @@ void OpenCallerPort() {
     OpenPort(Caller.ComPort, {.irq = Door.IrqNumber});
   }
 }
+
+void PutCallOnTheLine() { Caller.LocalMode = false; }
 
 void StartDoor() {
   RunUnderDoorHandler([] {

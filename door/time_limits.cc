@@ -60,7 +60,7 @@ void ReopenPort() {
   if (CarrierLost()) HandleCarrierLoss();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
-  Caller.LocalMode = false;
+  PutCallOnTheLine();
 }
 
 }  // namespace
