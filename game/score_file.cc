@@ -60,7 +60,7 @@ int LockScoreFiles() {
     if (handle >= 0) return handle;
     if (waited >= kLockLimitSeconds * 1000) EndForStuckLock(lockFile);
     // A wait like any other: the caller may hang up or run out of time.
-    PauseInCall(kLockStepMilliseconds, idleStart);
+    idleStart = PauseInCall(kLockStepMilliseconds, idleStart).idleStart;
   }
 }
 
