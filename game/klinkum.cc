@@ -155,16 +155,17 @@ void OfferInstructions() {
 }
 
 void EndOfGame() {
+  GameState& game = CurrentGame();
   ClearScreen();
-  Centred(CurrentCall().Record().FirstName + (Game.AllThrowsUsed
-                                  ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
-                                  : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
+  Centred(CurrentCall().Record().FirstName + (game.AllThrowsUsed
+                                                  ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
+                                                  : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
           kLightGreen, 12);
   Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
-  UpdateTopTen(Game.MonthScore);
+  UpdateTopTen(game.MonthScore);
   ShowTopTen("N");
-  NoteCallOutcome(std::string(Game.AllThrowsUsed ? "game over" : "quit") + ", score " +
-                  std::to_string(Game.GameScore) + ", month " + std::to_string(Game.MonthScore));
+  NoteCallOutcome(std::string(game.AllThrowsUsed ? "game over" : "quit") + ", score " +
+                  std::to_string(game.GameScore) + ", month " + std::to_string(game.MonthScore));
   ClearScreen();
   Centred("Thank You For Playing Klinkum!", kYellow, 12);
   Centred("Loading " + CurrentCall().Record().BbsName + ", Please Stand By!", kLightMagenta, 13);
@@ -180,7 +181,7 @@ void PlayGame() {
       MonthlyCheck();
       TitleScreen();
       OfferInstructions();
-      Game.MonthScore = LookUpMonthScore();
+      CurrentGame().MonthScore = LookUpMonthScore();
       DrawPlayScreen();
       PlayThrows();
     }
