@@ -217,23 +217,7 @@ void StopForOldDos() {
 
 void SetUpLocalCall() {
   Door.LocalGame = true;
-  CallerRecord& c = Caller;
-  c.UserName = "SysOp";
-  c.FirstName = "SysOp";
-  c.MinutesLeft = 999;
-  c.TimesOn = 1;
-  c.BbsName = "Local";
-  c.ComPort = 1;
-  c.NodeNumber = 1;
-  c.DisplayOn = true;
-  c.LogonTime = TimeText().substr(0, 5);
-  c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
-  const std::string date = DateText();  // MM-DD-YYYY
-  c.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
-  c.BaudRate = "LOCAL";
-  c.PortSpeed = "LOCAL";
-  c.AnsiOn = true;
-  c.ColorOn = true;
+  FillLocalCall(Caller);
 }
 
 // Every occurrence of `token` becomes `value` (a path may need the node
