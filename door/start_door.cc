@@ -218,6 +218,7 @@ void StopForOldDos() {
 void SetUpLocalCall() {
   Door.LocalGame = true;
   FillLocalCall(Caller);
+  Caller.BbsName = "Local";
 }
 
 // Every occurrence of `token` becomes `value` (a path may need the node

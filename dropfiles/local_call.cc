@@ -10,7 +10,6 @@ void FillLocalCall(CallerRecord& c) {
   c.FirstName = "SysOp";
   c.MinutesLeft = 999;
   c.TimesOn = 1;
-  c.BbsName = "Local";
   c.ComPort = 1;
   c.NodeNumber = 1;
   c.DisplayOn = true;
