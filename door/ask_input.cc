@@ -282,7 +282,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
   answer.EntryColumn = CursorCol();
 
   for (;;) {
-    CheckTimeLimits(Door.LastKeyTime);
+    Door.LastKeyTime = CheckTimeLimits(Door.LastKeyTime).idleStart;
     const int32_t now = SecondsSinceMidnight();
     RefreshStatusWhenDue(now);
 

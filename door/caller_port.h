@@ -9,4 +9,8 @@ namespace klinkum {
 /// Arms nothing: the caller registers and enables the no-carrier event.
 void OpenCallerPort();
 
+/// The call is on the line from now on (an idle re-open). Start-up owns the
+/// mode: it decides it once, and only this changes it afterwards.
+void PutCallOnTheLine();
+
 }  // namespace klinkum

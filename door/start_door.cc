@@ -217,24 +217,8 @@ void StopForOldDos() {
 
 void SetUpLocalCall() {
   Door.LocalGame = true;
-  CallerRecord& c = Caller;
-  c.UserName = "SysOp";
-  c.FirstName = "SysOp";
-  c.MinutesLeft = 999;
-  c.TimesOn = 1;
-  c.BbsName = "Local";
-  c.ComPort = 1;
-  c.LocalMode = true;
-  c.NodeNumber = 1;
-  c.DisplayOn = true;
-  c.LogonTime = TimeText().substr(0, 5);
-  c.LogonMinute = FieldMinuteOfDay(c.LogonTime);
-  const std::string date = DateText();  // MM-DD-YYYY
-  c.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
-  c.BaudRate = "LOCAL";
-  c.PortSpeed = "LOCAL";
-  c.AnsiOn = true;
-  c.ColorOn = true;
+  FillLocalCall(Caller);
+  Caller.BbsName = "Local";
 }
 
 // Every occurrence of `token` becomes `value` (a path may need the node
@@ -372,10 +356,9 @@ void FinishStart() {
     const size_t blank = Caller.UserName.find(' ');
     if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
   }
-  Caller.LocalMode = Caller.BaudRate == "LOCAL";
   // /FD: the caller is on standard input and output, also when the drop file
   // says the call is local (some BBS software says so of every such call).
-  if (Door.FossilMode && !Door.LocalGame) Caller.LocalMode = false;
+  Caller.LocalMode = RateSaysLocal(Caller) && !(Door.FossilMode && !Door.LocalGame);
   // A local call the drop file describes has the caller at the keyboard.
   Door.CallerAtKeyboard = Caller.LocalMode && !Door.LocalGame;
   OfferShellKey(SysopMayShell());
@@ -403,6 +386,8 @@ void OpenCallerPort() {
     OpenPort(Caller.ComPort, {.irq = Door.IrqNumber});
   }
 }
+
+void PutCallOnTheLine() { Caller.LocalMode = false; }
 
 void StartDoor() {
   RunUnderDoorHandler([] {

@@ -60,12 +60,12 @@ void ReopenPort() {
   if (CarrierLost()) HandleCarrierLoss();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
-  Caller.LocalMode = false;
+  PutCallOnTheLine();
 }
 
 }  // namespace
 
-void CheckTimeLimits(int32_t& idleStart) {
+TimeCheck CheckTimeLimits(int32_t idleStart) {
   RunUnderDoorHandler([&] {
     AtLocation(Location::kTimeLimits, [&] {
       if (idleStart < 1) idleStart = SecondsSinceMidnight();
@@ -80,12 +80,14 @@ void CheckTimeLimits(int32_t& idleStart) {
       }
     });
   });
+  return {.idleStart = idleStart};
 }
 
-void PauseInCall(int32_t milliseconds, int32_t& idleStart) {
+TimeCheck PauseInCall(int32_t milliseconds, int32_t idleStart) {
   if (CarrierLost()) HandleCarrierLoss();
-  CheckTimeLimits(idleStart);
+  const TimeCheck check = CheckTimeLimits(idleStart);
   PauseMilliseconds(milliseconds);
+  return check;
 }
 
 void HandleCarrierLoss() {

@@ -7,14 +7,20 @@
 
 namespace klinkum {
 
+/// What a look at the limits leaves for the next one.
+struct TimeCheck {
+  int32_t idleStart = 0;  // seconds since midnight the idle time counts from
+};
+
 /// Keyboard time-out, time expired, periodic port re-open; ends the call
-/// (no return) when the caller is idle too long, out of time or gone.
-void CheckTimeLimits(int32_t& idleStart);
+/// (no return) when the caller is idle too long, out of time or gone. Idle
+/// time counts from `idleStart`, from now when it is below 1.
+TimeCheck CheckTimeLimits(int32_t idleStart);
 
 /// A short pause like any other wait of the call: a lost carrier, an idle
 /// caller or the time running out ends the call first. `idleStart` as for
-/// CheckTimeLimits, kept across the pauses of one wait.
-void PauseInCall(int32_t milliseconds, int32_t& idleStart);
+/// CheckTimeLimits; the result goes to the next pause of the same wait.
+TimeCheck PauseInCall(int32_t milliseconds, int32_t idleStart);
 
 /// Local notice and EndCall "N". Never returns.
 [[noreturn]] void HandleCarrierLoss();

@@ -80,9 +80,7 @@ TEST_F(TimeLimitsTest, TimeExpiredBelowTwoMinutes) {
 
 TEST_F(TimeLimitsTest, IdleStartBelowOneStartsNow) {
   StartRemoteCall();
-  int32_t idleStart = 0;
-  CheckTimeLimits(idleStart);
-  EXPECT_EQ(idleStart, SecondsSinceMidnight());
+  EXPECT_EQ(CheckTimeLimits(0).idleStart, SecondsSinceMidnight());
 }
 
 // Seconds of idle time at which a re-open of the port began (its wait runs

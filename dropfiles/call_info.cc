@@ -22,7 +22,6 @@ constexpr RateCode kRateCodes[] = {
 
 void MakeLocal(C& c) {
   c.BaudRate = "LOCAL";
-  c.LocalMode = true;
 }
 
 void ReadRateCode(C& c, Slot field, const std::string& line) {

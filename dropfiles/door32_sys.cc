@@ -62,7 +62,6 @@ void After(C& c) {
   c.BaudRate = local ? "LOCAL" : c.PortSpeed;
   c.ComPort = local ? 0 : 1;
   c.ComPortName = local ? "COM0:" : "COM1:";
-  c.LocalMode = local;
   c.FirstName = c.UserName.substr(0, c.UserName.find(' '));
   c.DisplayOn = true;
   c.TimesOn = 0;

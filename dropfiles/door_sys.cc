@@ -104,7 +104,6 @@ void After(C& c) {
   // Without a port the call is local whatever rate line 2 gives.
   if (c.ComPort == 0) {
     c.BaudRate = "LOCAL";
-    c.LocalMode = true;
   }
   if (c.LogonTime.empty()) SetLogonTimeToNow(c);
 }

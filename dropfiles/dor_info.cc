@@ -65,7 +65,6 @@ void After(C& c) {
   // Without a port the call is local whatever rate line 5 gives.
   if (c.ComPort == 0) {
     c.BaudRate = "LOCAL";
-    c.LocalMode = true;
   }
   // An empty line 8 is a caller known by one name, not a name with a blank.
   c.UserName = c.LastName.empty() ? c.FirstName : c.FirstName + " " + c.LastName;

@@ -14,6 +14,8 @@ DropFileRead FindDropFile(const std::string& path, int16_t location) {
   return {};
 }
 
+bool RateSaysLocal(const CallerRecord& record) { return record.BaudRate == "LOCAL"; }
+
 void RaiseUnlessRead(const DropFileRead& read) {
   switch (read.outcome) {
     case DropFileRead::Outcome::kRead:

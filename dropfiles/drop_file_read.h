@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dropfiles/caller_record.h"
 #include "dropfiles/text_fields.h"  // DropFileProblem
 #include "platform/failure.h"
 
@@ -24,9 +25,15 @@ struct DropFileRead {
   int16_t error = 0;
   int16_t location = kNoLocation;
   std::string cause = {};  // what the file lacks, for the log; may be empty
+  bool local = false;      // the file describes a call at the keyboard
+
 
   bool Read() const { return outcome == Outcome::kRead; }
 };
+
+/// Every reader gives a local call the rate "LOCAL", whatever its file
+/// calls it.
+bool RateSaysLocal(const CallerRecord& record);
 
 /// Runs `step` under `location`: a failure it raises becomes the outcome
 /// (with DropFileProblem as its cause), else kRead.

@@ -87,17 +87,27 @@ bool WriteDropFile() {
   return true;
 }
 
+namespace {
+
+// As start-up takes a read: the mode is the one the reader reported.
+void TakeRead(const DropFileRead& read) {
+  RaiseUnlessRead(read);
+  Caller.LocalMode = read.local;
+}
+
+}  // namespace
+
 // The throwing forms.
 void ReadPcboardSys() { RaiseUnlessRead(ReadPcboardSysFiles()); }
 void ReadUsersSys() { RaiseUnlessRead(ReadUsersSysFiles()); }
-void ReadDoorSys() { RaiseUnlessRead(ReadLineFormat(kDoorSysFormat)); }
-void ReadCallInfo() { RaiseUnlessRead(ReadLineFormat(kCallInfoFormat)); }
-void ReadDorInfo() { RaiseUnlessRead(ReadLineFormat(kDorInfoFormat)); }
-void ReadSfDoors() { RaiseUnlessRead(ReadLineFormat(kSfDoorsFormat)); }
-void ReadUserInfo() { RaiseUnlessRead(ReadLineFormat(kUserInfoFormat)); }
-void ReadGtUser() { RaiseUnlessRead(ReadGtUserLine()); }
-void ReadTriBbs() { RaiseUnlessRead(ReadLineFormat(kTriBbsFormat)); }
-void ReadDoor32Sys() { RaiseUnlessRead(ReadLineFormat(kDoor32SysFormat)); }
+void ReadDoorSys() { TakeRead(ReadLineFormat(kDoorSysFormat)); }
+void ReadCallInfo() { TakeRead(ReadLineFormat(kCallInfoFormat)); }
+void ReadDorInfo() { TakeRead(ReadLineFormat(kDorInfoFormat)); }
+void ReadSfDoors() { TakeRead(ReadLineFormat(kSfDoorsFormat)); }
+void ReadUserInfo() { TakeRead(ReadLineFormat(kUserInfoFormat)); }
+void ReadGtUser() { TakeRead(ReadGtUserLine()); }
+void ReadTriBbs() { TakeRead(ReadLineFormat(kTriBbsFormat)); }
+void ReadDoor32Sys() { TakeRead(ReadLineFormat(kDoor32SysFormat)); }
 
 void WriteDoorSys() { WriteLineFormat(kDoorSysFormat); }
 void WriteCallInfo() { WriteLineFormat(kCallInfoFormat); }

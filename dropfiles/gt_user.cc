@@ -41,7 +41,6 @@ void ReadRates(C& c, Slot field, const std::string& text) {
   }
   if (text.find("LOCAL") != std::string::npos) {
     c.*field.text = "LOCAL";
-    c.LocalMode = true;
   }
 }
 
@@ -138,7 +137,10 @@ DropFileRead ReadGtUserLine() {
   Caller.DropFileType = DropFileKind::kGtUser;
   DropFileRead found = FindDropFile(Caller.DropFilePath, Location::kReadGtUser);
   if (!found.Read()) return found;
-  return ReadStep(Location::kReadGtUser, [] { DecodeGtUser(ReadFormatLines(1, true)[0], Caller); });
+  DropFileRead read =
+      ReadStep(Location::kReadGtUser, [] { DecodeGtUser(ReadFormatLines(1, true)[0], Caller); });
+  read.local = read.Read() && RateSaysLocal(Caller);
+  return read;
 }
 
 }  // namespace klinkum

@@ -138,11 +138,13 @@ DropFileRead ReadLineFormat(const LineFormat& format) {
   Caller.DropFileType = format.type;
   DropFileRead found = FindDropFile(Caller.DropFilePath, format.readLocation);
   if (!found.Read()) return found;
-  return ReadStep(format.readLocation, [&] {
+  DropFileRead read = ReadStep(format.readLocation, [&] {
     std::vector<std::string> lines = ReadFormatLines(format.count, format.trim);
     RequireCallerLines(format.fewest, format.name);
     DecodeLines(format, lines, Caller);
   });
+  read.local = read.Read() && RateSaysLocal(Caller);
+  return read;
 }
 
 void WriteLineFormat(const LineFormat& format) {

@@ -26,6 +26,11 @@ DropFileRead ReadUserInfoFiles();
 DropFileRead ReadGtUserFile(const std::vector<std::string>& config);
 DropFileRead ReadGtUserLine();  // port and node left as they are
 
+/// A call with no drop file, the sysop at the keyboard: the record a BBS
+/// would have written for it, logged on now with 999 minutes. The board's
+/// name is start-up's, as the configuration gives it for any other call.
+void FillLocalCall(CallerRecord& record);
+
 /// Raises error 53 under `location` unless the file exists.
 void CheckDropFile(const std::string& path, int16_t location);
 

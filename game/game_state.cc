@@ -2,8 +2,14 @@
 
 namespace klinkum::game {
 
-GameState Game;
+namespace {
 
-void ResetGameState() { Game = GameState{}; }
+GameState State;
+
+}  // namespace
+
+GameState& CurrentGame() { return State; }
+
+void ResetGameState() { State = GameState{}; }
 
 }  // namespace klinkum::game

@@ -1,8 +1,8 @@
 // The game's own state: the throw of the moment, the scores and the
 // month's top ten in memory.
 //
-// One program-wide object, like the caller record: the throw loop, the play
-// screen and the top-ten routines read and write its fields directly.
+// The game module keeps the one state of a run; the throw loop, the play
+// screen and the top-ten routines reach it through CurrentGame().
 // Everything starts at 0 / empty; ResetGameState gives a test a clean start.
 #pragma once
 
@@ -32,7 +32,8 @@ struct GameState {
   std::string BulletinPath;   // the plain bulletin: line 1 of the score file
 };
 
-extern GameState Game;
+/// The state of this run's game.
+GameState& CurrentGame();
 
 // Back to the values at program start.
 void ResetGameState();

@@ -91,9 +91,9 @@ namespace {
   EndCall("");
 }
 
-bool AskForColour() {
+bool AskForColour(const Call& call) {
   while (true) {
-    PrintText(CurrentCall().Record().FirstName + ", You Need Color On To Operate This Door!",
+    PrintText(call.Record().FirstName + ", You Need Color On To Operate This Door!",
               {.fg = kLightRed, .row = 11, .column = 2, .newLine = true});
     const std::string answer =
         UpperAscii(AskInput("Turn Color On < Y/n >? ", {.maxLength = 1, .timeout = 180,
@@ -106,23 +106,23 @@ bool AskForColour() {
     }
     if (answer == "N") return false;
     if (answer == "-1") EndForNoAnswer();
-    Centred(CurrentCall().Record().FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
+    Centred(call.Record().FirstName + ", That Is An Invalid Input!", kLightRed, 11, true);
     PressEnter();
     ClearScreen();
   }
 }
 
-void TitleScreen() {
+void TitleScreen(const Call& call) {
   ClearScreen();
   NewLines(2);
   Centred(WasherMark(), kLightGreen);
   NewLines(1);
   for (const char* line : kLogo) Centred(line, kLightRed);
   NewLines(2);
-  Centred(CurrentCall().Record().BbsName + " Presents The Klinkum Game", kLightBlue);
-  Centred("Your Sysop Is " + CurrentCall().Record().SysopName, kLightBlue);
+  Centred(call.Record().BbsName + " Presents The Klinkum Game", kLightBlue);
+  Centred("Your Sysop Is " + call.Record().SysopName, kLightBlue);
   NewLines(1);
-  Centred(CurrentCall().Record().FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
+  Centred(call.Record().FirstName + ", Welcome To The Game Of Klinkum!", kLightRed);
   NewLines(1);
   Centred(kCredit, kBrightWhite);
   NewLines(1);
@@ -154,37 +154,39 @@ void OfferInstructions() {
   }
 }
 
-void EndOfGame() {
+void EndOfGame(const Call& call) {
+  GameState& game = CurrentGame();
   ClearScreen();
-  Centred(CurrentCall().Record().FirstName + (Game.AllThrowsUsed
-                                  ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
-                                  : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
+  Centred(call.Record().FirstName + (game.AllThrowsUsed
+                                     ? ", The Klinkum Game Is Over.  We Hope You Enjoyed It!"
+                                     : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
           kLightGreen, 12);
   Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
-  UpdateTopTen(Game.MonthScore);
+  UpdateTopTen(game.MonthScore);
   ShowTopTen("N");
-  NoteCallOutcome(std::string(Game.AllThrowsUsed ? "game over" : "quit") + ", score " +
-                  std::to_string(Game.GameScore) + ", month " + std::to_string(Game.MonthScore));
+  NoteCallOutcome(std::string(game.AllThrowsUsed ? "game over" : "quit") + ", score " +
+                  std::to_string(game.GameScore) + ", month " + std::to_string(game.MonthScore));
   ClearScreen();
   Centred("Thank You For Playing Klinkum!", kYellow, 12);
-  Centred("Loading " + CurrentCall().Record().BbsName + ", Please Stand By!", kLightMagenta, 13);
+  Centred("Loading " + call.Record().BbsName + ", Please Stand By!", kLightMagenta, 13);
   EndCall("N");
 }
 
 }  // namespace
 
 void PlayGame() {
+  const Call& call = CurrentCall();
   try {
     ClearScreen();
-    if (CurrentCall().Record().AnsiOn || AskForColour()) {
+    if (call.Record().AnsiOn || AskForColour(call)) {
       MonthlyCheck();
-      TitleScreen();
+      TitleScreen(call);
       OfferInstructions();
-      Game.MonthScore = LookUpMonthScore();
+      CurrentGame().MonthScore = LookUpMonthScore();
       DrawPlayScreen();
       PlayThrows();
     }
-    EndOfGame();
+    EndOfGame(call);
   } catch (const RunTimeFailure& failure) {
     ReportError(failure.error, Location::kGame);
   } catch (const std::exception& e) {

@@ -103,10 +103,10 @@ TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ,Ada\r\n 40 ,John Doe\r\n");
   CallerTypes("\rNQ\r\r");
   EXPECT_TRUE(Ends(PlayGame));
-  EXPECT_EQ(Game.GameScore, 0);
-  EXPECT_EQ(Game.MonthScore, 40);
+  EXPECT_EQ(CurrentGame().GameScore, 0);
+  EXPECT_EQ(CurrentGame().MonthScore, 40);
   EXPECT_EQ(TimesSent("John Doe, Calling From SPRINGFIELD, IL"), 1);
-  EXPECT_FALSE(Game.AllThrowsUsed);
+  EXPECT_FALSE(CurrentGame().AllThrowsUsed);
   EXPECT_EQ(TimesSent("JOHN, Closing The Klinkum Game."), 1);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
   EXPECT_EQ(lines[1], " 50 ,Ada");
@@ -163,15 +163,15 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
   for (int i = 0; i < 25; i++) keys += "40\r";
   CallerTypes(keys + "\r");
   EXPECT_TRUE(Ends(PlayGame));
-  EXPECT_TRUE(Game.AllThrowsUsed);
+  EXPECT_TRUE(CurrentGame().AllThrowsUsed);
   EXPECT_EQ(TimesSent("Throwing"), 25);
   EXPECT_EQ(TimesSent("Pick A Number"), 25);
-  EXPECT_EQ(Game.PlaysLeft, 0);
-  EXPECT_EQ(Game.MonthScore, Game.GameScore);
+  EXPECT_EQ(CurrentGame().PlaysLeft, 0);
+  EXPECT_EQ(CurrentGame().MonthScore, CurrentGame().GameScore);
   EXPECT_EQ(TimesSent("JOHN, The Klinkum Game Is Over.  We Hope You Enjoyed It!"), 1);
   // The fake clock starts every game at 12:00 and seeds each throw from it,
   // so the same keys always score the same.
-  EXPECT_EQ(Game.GameScore, 53);
+  EXPECT_EQ(CurrentGame().GameScore, 53);
   EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], " 53 ,John Doe");
 }
 

@@ -87,7 +87,7 @@ int16_t FlightColumn(int16_t total, int16_t step) {
 
 void DrawPlayScreen() {
   ClearScreen();
-  Game.PlaysLeft = kThrowsPerGame + 1;
+  CurrentGame().PlaysLeft = kThrowsPerGame + 1;
   const std::string* rows = PanelRows();
   for (int16_t i = 0; i < 9; i++) Show(rows[i], kYellow, static_cast<int16_t>(2 + i), 1);
 }
@@ -101,15 +101,16 @@ void BlankFields() {
 }
 
 void ShowFields() {
+  GameState& game = CurrentGame();
   Show(CurrentCall().Record().UserName + ", Calling From " + CurrentCall().Record().City, kBrightWhite, 4, 4);
   Show(SignedText(CurrentCall().Record().MinutesLeftNow), kLightRed, 4, 61);
-  Show(SignedText(Game.WasherWeight), kLightGreen, 7, 29);
-  Show(SignedText(Game.MonthScore), kLightBlue, 7, 60);
+  Show(SignedText(game.WasherWeight), kLightGreen, 7, 29);
+  Show(SignedText(game.MonthScore), kLightBlue, 7, 60);
   Show("25", kLightRed, 7, 76);
-  Show(SignedText(Game.WindFactor), kLightGreen, 9, 29);
-  Show(SignedText(Game.GameScore), kLightBlue, 9, 60);
-  Show(SignedText(Game.PlaysLeft), kLightRed, 9, 75);
-  if (Game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", kYellow, 11, 2);
+  Show(SignedText(game.WindFactor), kLightGreen, 9, 29);
+  Show(SignedText(game.GameScore), kLightBlue, 9, 60);
+  Show(SignedText(game.PlaysLeft), kLightRed, 9, 75);
+  if (game.PlaysLeft != 0) Show("Press <Q> To Exit Game!", kYellow, 11, 2);
 }
 
 int16_t ForceValue(const std::string& answer, bool& valid) {
@@ -137,7 +138,7 @@ bool AskForce() {
       EndCall("");
     }
     if (valid && value >= 20 && value <= 50) {
-      Game.Force = value;
+      CurrentGame().Force = value;
       return true;
     }
     PrintText("Invalid Input!" + Repeat(' ', 65),

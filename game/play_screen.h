@@ -46,7 +46,7 @@ void BlankFields();
 void ShowFields();
 
 /// The force prompt, asked until the answer is a force or "Q". True with
-/// Game.Force set; false after "Q" (screen cleared). A time-out ends the call.
+/// CurrentGame().Force set; false after "Q" (screen cleared). A time-out ends the call.
 bool AskForce();
 
 /// The answer's numeric value rounded half to even; `valid` false when it

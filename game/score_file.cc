@@ -60,7 +60,7 @@ int LockScoreFiles() {
     if (handle >= 0) return handle;
     if (waited >= kLockLimitSeconds * 1000) EndForStuckLock(lockFile);
     // A wait like any other: the caller may hang up or run out of time.
-    PauseInCall(kLockStepMilliseconds, idleStart);
+    idleStart = PauseInCall(kLockStepMilliseconds, idleStart).idleStart;
   }
 }
 
@@ -97,8 +97,8 @@ void ReadTopTen() {
   if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
 
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
-  Game.BulletinPath = lines.empty() ? "" : lines[0];
-  ParseTopTen(lines, Game.TopScores, Game.TopNames);
+  CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];
+  ParseTopTen(lines, CurrentGame().TopScores, CurrentGame().TopNames);
 }
 
 void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],

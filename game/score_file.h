@@ -72,7 +72,7 @@ int32_t LookUpMonthScore();
 void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
                  std::string (&names)[11]);
 
-/// Reads the top ten into Game.TopScores/TopNames and Game.BulletinPath.
+/// Reads the top ten into CurrentGame().TopScores/TopNames and CurrentGame().BulletinPath.
 /// A missing file, or one shorter than 10 bytes, is created afresh first.
 /// The caller holds the lock.
 void ReadTopTen();

@@ -52,44 +52,44 @@ class ScoreFileTest : public GameTest {};
 TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
   ReadTopTen();
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
-  EXPECT_EQ(Game.BulletinPath, "Klinkum.BLT");
+  EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   for (int place = 1; place <= 10; place++) {
-    EXPECT_EQ(Game.TopScores[place], 0);
-    EXPECT_EQ(Game.TopNames[place], "NO NAME");
+    EXPECT_EQ(CurrentGame().TopScores[place], 0);
+    EXPECT_EQ(CurrentGame().TopNames[place], "NO NAME");
   }
 }
 
 TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
   Spit("KLINKUM.BUL", Slurp(TestData("small.BUL")));
   ReadTopTen();
-  EXPECT_EQ(Game.BulletinPath, "Klinkum.BLT");
-  EXPECT_EQ(Game.TopScores[1], 87);
-  EXPECT_EQ(Game.TopNames[1], "Ada Lovelace");
-  EXPECT_EQ(Game.TopScores[3], 12);
-  EXPECT_EQ(Game.TopNames[3], "Carol Smith III");
-  EXPECT_EQ(Game.TopScores[10], 0);
-  EXPECT_EQ(Game.TopNames[10], "NO NAME");
+  EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
+  EXPECT_EQ(CurrentGame().TopScores[1], 87);
+  EXPECT_EQ(CurrentGame().TopNames[1], "Ada Lovelace");
+  EXPECT_EQ(CurrentGame().TopScores[3], 12);
+  EXPECT_EQ(CurrentGame().TopNames[3], "Carol Smith III");
+  EXPECT_EQ(CurrentGame().TopScores[10], 0);
+  EXPECT_EQ(CurrentGame().TopNames[10], "NO NAME");
 }
 
 TEST_F(ScoreFileTest, ReadTopTenReplacesADamagedFile) {
   Spit("Klinkum.BUL", "BBS\\X.BLT");  // 9 bytes
   ReadTopTen();
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
-  EXPECT_EQ(Game.BulletinPath, "Klinkum.BLT");
+  EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
 }
 
 TEST_F(ScoreFileTest, ReadTopTenTakesRecordsWithoutCommaAsEmptyPlaces) {
   Spit("Klinkum.BUL", "bulletins\\TOP.TXT\r\n 50 ,Ada\r\ngarbage\r\n 30 , Bob \r\n");
   ReadTopTen();
-  EXPECT_EQ(Game.BulletinPath, "bulletins\\TOP.TXT");
-  EXPECT_EQ(Game.TopScores[1], 50);
-  EXPECT_EQ(Game.TopNames[1], "Ada");
-  EXPECT_EQ(Game.TopScores[2], 0);
-  EXPECT_EQ(Game.TopNames[2], "");
-  EXPECT_EQ(Game.TopScores[3], 30);
-  EXPECT_EQ(Game.TopNames[3], " Bob ");  // blanks kept
-  EXPECT_EQ(Game.TopScores[4], 0);
-  EXPECT_EQ(Game.TopNames[4], "");
+  EXPECT_EQ(CurrentGame().BulletinPath, "bulletins\\TOP.TXT");
+  EXPECT_EQ(CurrentGame().TopScores[1], 50);
+  EXPECT_EQ(CurrentGame().TopNames[1], "Ada");
+  EXPECT_EQ(CurrentGame().TopScores[2], 0);
+  EXPECT_EQ(CurrentGame().TopNames[2], "");
+  EXPECT_EQ(CurrentGame().TopScores[3], 30);
+  EXPECT_EQ(CurrentGame().TopNames[3], " Bob ");  // blanks kept
+  EXPECT_EQ(CurrentGame().TopScores[4], 0);
+  EXPECT_EQ(CurrentGame().TopNames[4], "");
 }
 
 TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {

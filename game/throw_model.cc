@@ -42,34 +42,35 @@ const std::string& ThrowMessage(int16_t points) {
 }
 
 void DrawThrowNumbers() {
+  GameState& game = CurrentGame();
   // Re-seeded before every throw, so throws within one second repeat.
   std::mt19937 generator(static_cast<uint32_t>(SecondsSinceMidnight()));
-  Game.WasherWeight = DrawBetween1And(generator, 10);
-  Game.WindFactor = DrawBetween1And(generator, 10);
-  Game.Strength = DrawBetween1And(generator, 4);
+  game.WasherWeight = DrawBetween1And(generator, 10);
+  game.WindFactor = DrawBetween1And(generator, 10);
+  game.Strength = DrawBetween1And(generator, 4);
 }
 
 void PlayThrows() {
+  GameState& game = CurrentGame();
   while (true) {
-    Game.GameScore += Game.ThrowPoints;
-    Game.MonthScore += Game.ThrowPoints;
+    game.GameScore += game.ThrowPoints;
+    game.MonthScore += game.ThrowPoints;
     BlankFields();
-    Game.ThrowTotal = Game.WasherWeight = Game.WindFactor = Game.Strength = Game.Force = 0;
+    game.ThrowTotal = game.WasherWeight = game.WindFactor = game.Strength = game.Force = 0;
     DrawThrowNumbers();
-    Game.PlaysLeft--;
+    game.PlaysLeft--;
     ShowFields();
-    if (Game.PlaysLeft == 0) {
+    if (game.PlaysLeft == 0) {
       // The last pass only shows the scores with the 25th throw counted.
       WaitSeconds(3);
-      Game.AllThrowsUsed = true;
+      game.AllThrowsUsed = true;
       return;
     }
     if (!AskForce()) return;
-    Game.ThrowTotal = static_cast<int16_t>(Game.WasherWeight + Game.Force + Game.WindFactor +
-                                           Game.Strength);
-    ThrowAnimation(Game.ThrowTotal);
-    Game.ThrowPoints = PointsForTotal(Game.ThrowTotal);
-    ShowThrowResult(Game.ThrowPoints, Game.ThrowTotal);
+    game.ThrowTotal = static_cast<int16_t>(game.WasherWeight + game.Force + game.WindFactor + game.Strength);
+    ThrowAnimation(game.ThrowTotal);
+    game.ThrowPoints = PointsForTotal(game.ThrowTotal);
+    ShowThrowResult(game.ThrowPoints, game.ThrowTotal);
   }
 }
 

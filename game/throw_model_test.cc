@@ -39,7 +39,8 @@ TEST_F(DrawThrowNumbersTest, StayInRangeAndRepeatWithinASecond) {
   for (int second = 0; second < 2000; second++) {
     SetFakeDateTime(1995, 3, 14, 10 + second / 3600, second / 60 % 60, second % 60);
     DrawThrowNumbers();
-    int16_t weight = Game.WasherWeight, wind = Game.WindFactor, strength = Game.Strength;
+    int16_t weight = CurrentGame().WasherWeight, wind = CurrentGame().WindFactor,
+            strength = CurrentGame().Strength;
     ASSERT_GE(weight, 1);
     ASSERT_LE(weight, 10);
     ASSERT_GE(wind, 1);
@@ -52,9 +53,9 @@ TEST_F(DrawThrowNumbersTest, StayInRangeAndRepeatWithinASecond) {
     // Re-seeded from the clock: the same second draws the same throw.
     AdvanceFakeClock(400);
     DrawThrowNumbers();
-    EXPECT_EQ(Game.WasherWeight, weight);
-    EXPECT_EQ(Game.WindFactor, wind);
-    EXPECT_EQ(Game.Strength, strength);
+    EXPECT_EQ(CurrentGame().WasherWeight, weight);
+    EXPECT_EQ(CurrentGame().WindFactor, wind);
+    EXPECT_EQ(CurrentGame().Strength, strength);
   }
   EXPECT_EQ(weights.size(), 10u);
   EXPECT_EQ(winds.size(), 10u);

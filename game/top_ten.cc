@@ -71,8 +71,8 @@ void RemoveBulletinLeftovers(const std::string& bulletinPath) {
 }  // namespace
 
 void EnterTopTenScore(int32_t score) {
-  int32_t* scores = Game.TopScores;
-  std::string* names = Game.TopNames;
+  int32_t* scores = CurrentGame().TopScores;
+  std::string* names = CurrentGame().TopNames;
   std::string caller = UpperAscii(CurrentCall().Record().UserName);
   int last = 10;  // the place the shift ends on: the caller's old one, else 10
   for (int place = 1; place <= 10; place++) {
@@ -100,9 +100,10 @@ void UpdateTopTen(int32_t score) {
     // bulletins, written again from it below, come back in line with it.
     RemoveTemporaryCopies(ScoreFileName());
     ReadTopTen();
-    RemoveBulletinLeftovers(Game.BulletinPath);
+    RemoveBulletinLeftovers(CurrentGame().BulletinPath);
     EnterTopTenScore(score);
-    WriteBulletins(ScoreFileName(), Game.BulletinPath, Game.TopScores, Game.TopNames);
+    const GameState& game = CurrentGame();
+    WriteBulletins(ScoreFileName(), game.BulletinPath, game.TopScores, game.TopNames);
   });
 }
 

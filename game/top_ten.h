@@ -20,7 +20,7 @@ namespace klinkum::game {
 /// score file and both bulletins.
 void UpdateTopTen(int32_t score);
 
-/// Enters `score` for Caller.UserName into Game.TopScores/TopNames: a
+/// Enters `score` for Caller.UserName into CurrentGame().TopScores/TopNames: a
 /// listed caller moves up only with a higher score, a new one enters only
 /// above some place; the list stays sorted and lists each caller once.
 void EnterTopTenScore(int32_t score);

@@ -42,10 +42,10 @@ void ShowTopTen(const std::string&) {
       return;
     }
     std::vector<std::string> lines = ReadTextLines(scoreFile, kScoreFileAccess);
-    Game.BulletinPath = lines.empty() ? "" : lines[0];
+    CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];
   }
   ClearScreen();
-  std::vector<std::string> bulletin = ReadTextLines(Game.BulletinPath, kBulletinAccess);
+  std::vector<std::string> bulletin = ReadTextLines(CurrentGame().BulletinPath, kBulletinAccess);
   for (int line = 1; line <= kBulletinLines; line++) {
     if (line > static_cast<int>(bulletin.size())) RaiseFailure(Error::kInputPastEnd);
     PrintText(bulletin[line - 1], {.fg = LineColour(line), .newLine = true});

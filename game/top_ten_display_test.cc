@@ -59,7 +59,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
   CallerTypes("\r");
   Spit("Klinkum.BUL", "bbs\\blt\\KLINKUM.BLT\r\n" + Slurp(TestData("small.BUL")).substr(13));
   ShowTopTen("N");
-  EXPECT_EQ(Game.BulletinPath, "bbs\\blt\\KLINKUM.BLT");
+  EXPECT_EQ(CurrentGame().BulletinPath, "bbs\\blt\\KLINKUM.BLT");
   EXPECT_NE(Trimmed(4).find("Eve Lovelace"), std::string::npos) << Trimmed(4);
 }
 
@@ -74,7 +74,7 @@ TEST_F(ShowTopTenTest, DeletesADamagedScoreFileAndSaysSorry) {
 
 TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   Spit("Other.BLT", Slurp(TestData("small.BLT")));
-  Game.BulletinPath = "Other.BLT";
+  CurrentGame().BulletinPath = "Other.BLT";
   CallerTypes("\r");
   ShowTopTen("N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");

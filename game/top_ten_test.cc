@@ -30,19 +30,19 @@ struct Entry {
 
 void SetTopTen(const std::vector<Entry>& entries) {
   for (int place = 1; place <= 10; place++) {
-    Game.TopScores[place] = 0;
-    Game.TopNames[place] = "NO NAME";
+    CurrentGame().TopScores[place] = 0;
+    CurrentGame().TopNames[place] = "NO NAME";
   }
   for (size_t i = 0; i < entries.size(); i++) {
-    Game.TopScores[i + 1] = entries[i].score;
-    Game.TopNames[i + 1] = entries[i].name;
+    CurrentGame().TopScores[i + 1] = entries[i].score;
+    CurrentGame().TopNames[i + 1] = entries[i].name;
   }
 }
 
 std::string TopTenText() {
   std::string text;
   for (int place = 1; place <= 10; place++)
-    text += std::to_string(Game.TopScores[place]) + " " + Game.TopNames[place] + "; ";
+    text += std::to_string(CurrentGame().TopScores[place]) + " " + CurrentGame().TopNames[place] + "; ";
   return text;
 }
 
@@ -124,7 +124,7 @@ class WriteBulletinsTest : public GameTest {
 TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
   SetFakeDateTime(1995, 3, 14, 9, 26, 53);
   SetSmallTopTen();
-  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames);
+  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_EQ(Slurp("Klinkum.BLT"), Slurp(TestData("small.BLT")));
   EXPECT_EQ(Slurp("KlinkumG.BLT"), Slurp(TestData("smallG.BLT")));
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
@@ -133,7 +133,7 @@ TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
 TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
   std::filesystem::create_directory("bulletins");
   SetSmallTopTen();
-  WriteBulletins("Klinkum.BUL", "bulletins\\TOP.TXT", Game.TopScores, Game.TopNames);
+  WriteBulletins("Klinkum.BUL", "bulletins\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOP.TXT"));
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOPG.TXT"));
   EXPECT_EQ(Slurp("Klinkum.BUL").substr(0, 20), "bulletins\\TOP.TXT\r\n ");
@@ -141,7 +141,7 @@ TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
 
 TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
   SetTopTen({{5, std::string(43, 'x')}, {4, std::string(42, 'y')}});
-  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames);
+  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BLT");
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[3], std::string(10, ' ') + " 1. " + std::string(43, 'x'));
@@ -152,7 +152,7 @@ TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
 TEST_F(WriteBulletinsTest, AnUnwritablePathIsAFailure) {
   SetSmallTopTen();
   try {
-    WriteBulletins("Klinkum.BUL", "missing\\Klinkum.BLT", Game.TopScores, Game.TopNames);
+    WriteBulletins("Klinkum.BUL", "missing\\Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
     FAIL() << "no failure";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.error, 76);
@@ -227,8 +227,8 @@ TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
   ReadTopTen();
   for (int node = 1; node <= kNodes; node++) {
     SCOPED_TRACE(node);
-    EXPECT_EQ(Game.TopScores[kNodes + 1 - node], node * 10);
-    EXPECT_EQ(Game.TopNames[kNodes + 1 - node], "Node " + std::to_string(node));
+    EXPECT_EQ(CurrentGame().TopScores[kNodes + 1 - node], node * 10);
+    EXPECT_EQ(CurrentGame().TopNames[kNodes + 1 - node], "Node " + std::to_string(node));
   }
 }
 
@@ -279,7 +279,8 @@ class InterruptedUpdateTest : public GameTest {
   ::testing::AssertionResult BulletinsMatchScoreFile(const std::string& plainPath) {
     ReadTopTen();
     std::filesystem::create_directories("expected");
-    WriteBulletins("expected/Klinkum.BUL", "expected/Klinkum.BLT", Game.TopScores, Game.TopNames);
+    WriteBulletins("expected/Klinkum.BUL", "expected/Klinkum.BLT", CurrentGame().TopScores,
+                   CurrentGame().TopNames);
     std::string ansiPath = plainPath.substr(0, plainPath.rfind("Klinkum.BLT")) + "KlinkumG.BLT";
     if (Slurp(plainPath) != Slurp("expected/Klinkum.BLT"))
       return ::testing::AssertionFailure() << "plain bulletin:\n" << Slurp(plainPath);

@@ -53,20 +53,20 @@ class WebBulletinsTest : public GameTest {
     GameTest::SetUp();
     Caller.BbsName = "Test Board";
     for (int place = 1; place <= 10; place++) {
-      Game.TopScores[place] = 0;
-      Game.TopNames[place] = "NO NAME";
+      CurrentGame().TopScores[place] = 0;
+      CurrentGame().TopNames[place] = "NO NAME";
     }
-    Game.TopScores[1] = 87;
-    Game.TopNames[1] = "Ada <Lovelace>";
-    Game.TopScores[2] = 40;
-    Game.TopNames[2] = "Bob O'Brien & \x8Erger";
+    CurrentGame().TopScores[1] = 87;
+    CurrentGame().TopNames[1] = "Ada <Lovelace>";
+    CurrentGame().TopScores[2] = 40;
+    CurrentGame().TopNames[2] = "Bob O'Brien & \x8Erger";
     SetFakeDateTime(1995, 3, 14, 9, 26, 53);
   }
 };
 
 // The page, its block and the JSON file of the bulletins' small top ten.
 TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
-  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames);
+  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_EQ(Slurp("Klinkum.inc.html"), Slurp(TestData("web.inc.html")));
   EXPECT_EQ(Slurp("Klinkum.json"), Slurp(TestData("web.json")));
   // The default templates filled in around the block.
@@ -76,7 +76,7 @@ TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
 
 TEST_F(WebBulletinsTest, GoesBesideBulletinsInAnotherDirectory) {
   std::filesystem::create_directory("web");
-  WriteBulletins("Klinkum.BUL", "web\\TOP.TXT", Game.TopScores, Game.TopNames);
+  WriteBulletins("Klinkum.BUL", "web\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
   for (const char* name : {"Klinkum.html", "Klinkum.inc.html", "Klinkum.json", "header.html",
                            "footer.html", "klinkum.css"}) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("web") / name)) << name;
@@ -102,7 +102,7 @@ TEST_F(WebBulletinsTest, FillsTheSysopsTemplatesInOnePass) {
 TEST_F(WebBulletinsTest, AnUnreadableTemplateIsAFailureAndTheScoreFileStaysOld) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   std::filesystem::create_directory("header.html");
-  EXPECT_THROW(WriteBulletins("Klinkum.BUL", "Klinkum.BLT", Game.TopScores, Game.TopNames),
+  EXPECT_THROW(WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames),
                RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
 }

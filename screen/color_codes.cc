@@ -49,20 +49,19 @@ std::string Reset() { return std::string(1, kEsc) + "[0m"; }
 
 }  // namespace
 
-void AnsiColorParts(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart) {
+AnsiParts AnsiColorParts(int16_t fg, int16_t bg) {
   // PC colour order (blue first) against ANSI order (red first).
   static const char* const kFg[16] = {"0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;",
                                       "0;33;", "0;37;", "1;30;", "1;34;", "1;32;", "1;36;",
                                       "1;31;", "1;35;", "1;33;", "1;37;"};
   static const char* const kBg[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
-  fgPart = std::string(1, kEsc) + "[" + kFg[(fg >= 0 && fg <= 15) ? fg : 15];
-  bgPart = kBg[(bg >= 0 && bg <= 7) ? bg : 0];
+  return {.fg = std::string(1, kEsc) + "[" + kFg[(fg >= 0 && fg <= 15) ? fg : 15],
+          .bg = kBg[(bg >= 0 && bg <= 7) ? bg : 0]};
 }
 
 std::string AnsiColorSequence(int16_t fg, int16_t bg, bool blink) {
-  std::string fgPart, bgPart;
-  AnsiColorParts(fg, bg, fgPart, bgPart);
-  std::string sequence = fgPart + bgPart;
+  const AnsiParts parts = AnsiColorParts(fg, bg);
+  std::string sequence = parts.fg + parts.bg;
   if (!blink) return sequence;
   // The digit after the bracket selects reset or bold; 5 there blinks.
   std::string blinking = sequence;

@@ -19,9 +19,16 @@
 
 namespace klinkum {
 
-/// The two halves of the ANSI colour sequence for fg on bg, from the colour
-/// table alone (fg outside 0..15 is bright white, bg outside 0..7 black).
-void AnsiColorParts(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart);
+/// The two halves of an ANSI colour sequence: ESC "[" with the attribute and
+/// foreground ("1;31;"), then the background ("40m").
+struct AnsiParts {
+  std::string fg;
+  std::string bg;
+};
+
+/// The parts for fg on bg, from the colour table alone (fg outside 0..15 is
+/// bright white, bg outside 0..7 black).
+AnsiParts AnsiColorParts(int16_t fg, int16_t bg);
 
 /// The colour sequence for fg on bg, made blinking when `blink` is nonzero:
 /// a bright colour keeps its sequence and adds a copy whose "1" became "5"

@@ -25,10 +25,9 @@ TEST(AnsiColorParts, FollowsThePcColourOrder) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.fg) + " on " + std::to_string(row.bg));
-    std::string fgPart, bgPart;
-    AnsiColorParts(row.fg, row.bg, fgPart, bgPart);
-    EXPECT_EQ(fgPart, row.fgPart);
-    EXPECT_EQ(bgPart, row.bgPart);
+    const AnsiParts parts = AnsiColorParts(row.fg, row.bg);
+    EXPECT_EQ(parts.fg, row.fgPart);
+    EXPECT_EQ(parts.bg, row.bgPart);
   }
 }
 

@@ -32,13 +32,9 @@ void SetCursorRecord(int16_t row, int16_t column) {
 
 void ResetDisplay() { SetCursorRecord(1, 1); }
 
-void BuildAnsiColor(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart) {
-  if (!Caller.ColorOn) {
-    fgPart = std::string(1, kEsc) + "[1;37;";
-    bgPart = "40m";
-    return;
-  }
-  AnsiColorParts(fg, bg, fgPart, bgPart);
+AnsiParts BuildAnsiColor(int16_t fg, int16_t bg) {
+  if (!Caller.ColorOn) return {.fg = std::string(1, kEsc) + "[1;37;", .bg = "40m"};
+  return AnsiColorParts(fg, bg);
 }
 
 void PrintText(const std::string& text, const PrintOptions& options) {
@@ -110,9 +106,8 @@ int16_t ClearScreen(int16_t background) {
     colour = 0;
   }
 
-  std::string fgPart, bgPart;
-  BuildAnsiColor(15, colour, fgPart, bgPart);
-  const std::string sequence = fgPart + bgPart + kEsc + "[2J";
+  const AnsiParts parts = BuildAnsiColor(15, colour);
+  const std::string sequence = parts.fg + parts.bg + kEsc + "[2J";
 
   if (!Caller.LocalMode) SendString(Caller.AnsiOn ? sequence : std::string("\f"));
   if (Caller.DisplayOn) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/color_codes.h"  // AnsiParts
 #include "screen/colours.h"
 
 namespace klinkum {
@@ -41,7 +42,7 @@ void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options = {});
 
 /// The two halves of the ANSI colour sequence for fg on bg
 /// (ESC "[1;37;" and "40m" whatever the inputs when the caller has no colour).
-void BuildAnsiColor(int16_t fg, int16_t bg, std::string& fgPart, std::string& bgPart);
+AnsiParts BuildAnsiColor(int16_t fg, int16_t bg);
 
 /// `count` line breaks on both screens (nothing when count < 1).
 void NewLines(int16_t count);

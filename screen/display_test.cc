@@ -195,12 +195,11 @@ TEST(ClearScreen, ClearsTheLocalScreenToTheBackground) {
 
 TEST(BuildAnsiColor, WhiteOnBlackWithoutColour) {
   StartScreenTest();
-  std::string fgPart, bgPart;
-  BuildAnsiColor(12, 4, fgPart, bgPart);
-  EXPECT_EQ(fgPart + bgPart, "\x1b[1;31;41m");
+  AnsiParts parts = BuildAnsiColor(12, 4);
+  EXPECT_EQ(parts.fg + parts.bg, "\x1b[1;31;41m");
   Caller.ColorOn = false;
-  BuildAnsiColor(12, 4, fgPart, bgPart);
-  EXPECT_EQ(fgPart + bgPart, "\x1b[1;37;40m");
+  parts = BuildAnsiColor(12, 4);
+  EXPECT_EQ(parts.fg + parts.bg, "\x1b[1;37;40m");
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ namespace {
 void EraseOnBothScreens(int16_t row, int16_t column, int16_t bg, const std::string& erase,
                         int16_t localColumn, int16_t callerColumn) {
   if (row < 1 || row > 23 || column < 1 || column > 80) return;
-  std::string fgPart, bgPart;
-  BuildAnsiColor(15, bg, fgPart, bgPart);
-  const std::string text = fgPart + bgPart + erase;
+  const AnsiParts parts = BuildAnsiColor(15, bg);
+  const std::string text = parts.fg + parts.bg + erase;
 
   if (Caller.DisplayOn) {
     // No line break after it: on row 23 one would scroll the local window.

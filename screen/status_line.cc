@@ -85,15 +85,16 @@ void EndBottomRows() {
   ConsoleShowCursor(true);
 }
 
-void UpdateTimeCounters(const std::string& now) {
+CallMinutes UpdateTimeCounters(const std::string& now) {
   const CallMinutes minutes = CallMinutesAt(Caller, MinuteOfDay(now));
   NowMinute = minutes.nowMinute;
   DoorMinutes = minutes.doorMinutes;
   Caller.MinutesUsed = minutes.used;
   Caller.MinutesLeftNow = minutes.left;
+  return minutes;
 }
 
-void DrawStatusLine(const std::string& now) {
+void DrawStatusLine(const std::string& now, const CallMinutes& minutes) {
   BeginBottomRows();
   HelpBarUp = false;
   const int16_t bar = BarColor();
@@ -108,7 +109,7 @@ void DrawStatusLine(const std::string& now) {
   if (column > titleColumn) titleColumn = column + 2;
   PutText(24, titleColumn, title, bar);
 
-  PutMinutes(24, Caller.MinutesUsed);
+  PutMinutes(24, minutes.used);
   if (Caller.DropFileType == DropFileKind::kPcboardSys || Caller.DropFileType == DropFileKind::kUsersSys) {
     const std::string flag = Caller.SysopNextFlag.empty() ? " " : Caller.SysopNextFlag.substr(0, 1);
     PutText(24, 74, flag, Attribute(16, 7));
@@ -125,7 +126,7 @@ void DrawStatusLine(const std::string& now) {
               ":" + std::to_string(Caller.Downloads),
           bar);
   PutText(25, 60, "HOME=Help", bar);
-  PutMinutes(25, Caller.MinutesLeftNow);
+  PutMinutes(25, minutes.left);
   PutText(25, 75, now.substr(0, 5), bar);
   EndBottomRows();
 }
@@ -156,8 +157,8 @@ void DrawHelpBar() {
 
 void UpdateStatusLine() {
   const std::string now = TimeText();
-  UpdateTimeCounters(now);
-  if (Caller.DisplayOn && !StatusLineOff) DrawStatusLine(now);
+  const CallMinutes minutes = UpdateTimeCounters(now);
+  if (Caller.DisplayOn && !StatusLineOff) DrawStatusLine(now, minutes);
 }
 
 void UpdateTimeCounters() { UpdateTimeCounters(TimeText()); }

@@ -83,7 +83,9 @@ TEST(SysopTerminal, UpArrowsGiveTimeAndF8SendsTheCallerBack) {
   DoorProcess door;
   StartWithSysop(door, DoorProbeBinary());
   ASSERT_TRUE(door.WaitForLocalText("Your name? ")) << door.LocalScreen() << door.ErrorOutput();
-  ASSERT_EQ(MinutesLeftShown(door), " 60") << door.LocalScreen();
+  // The status line is drawn at the door's first wait, a moment after the prompt.
+  ASSERT_TRUE(WaitUntil(door, [&] { return MinutesLeftShown(door) == " 60"; }))
+      << door.LocalScreen();
   for (int i = 0; i < 3; ++i) door.TypeLocal(kUp);
   EXPECT_TRUE(WaitUntil(door, [&] { return MinutesLeftShown(door) == " 75"; }))
       << door.LocalScreen();
