@@ -41,7 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # A cross build packages for its target: Debian's name of the
 # architecture the compiler's triplet builds for.
-if(CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
   find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture REQUIRED)
   execute_process(
     COMMAND ${DPKG_ARCHITECTURE_PROGRAM} -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH

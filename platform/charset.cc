@@ -1,6 +1,8 @@
 // Translation between the door's code page 437 and the caller's set.
 #include "platform/charset.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/text.h"
 
@@ -91,6 +93,21 @@ size_t Utf8Length(uint8_t lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
+}
+
+size_t PutBackInFront(const std::string& bytes, CharacterSet set, Utf8Input& decoder,
+                      unsigned char* buffer, size_t capacity, size_t next, size_t end) {
+  std::string kept = bytes;
+  if (set == CharacterSet::kUtf8) {
+    auto* data = reinterpret_cast<unsigned char*>(kept.data());
+    kept.resize(DecodeCallerInput(decoder, data, kept.size()));
+  }
+  kept.append(buffer + next, buffer + end);
+  // The buffer holds what one read takes; more than that was never typed
+  // in the moment a caller's terminal is asked something.
+  kept.resize(std::min(kept.size(), capacity));
+  std::copy(kept.begin(), kept.end(), buffer);
+  return kept.size();
 }
 
 size_t DecodeCallerInput(Utf8Input& state, unsigned char* bytes, size_t length) {

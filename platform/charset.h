@@ -56,6 +56,13 @@ struct Utf8Input {
 /// stays in `state` for the next call.
 size_t DecodeCallerInput(Utf8Input& state, unsigned char* bytes, size_t length);
 
+/// Puts `bytes` taken from a caller's line in `set` back in front of the
+/// unread part buffer[next, end), decoded as if they had just arrived; the
+/// buffer then holds both from buffer[0], cut at `capacity`. Returns the
+/// new end.
+size_t PutBackInFront(const std::string& bytes, CharacterSet set, Utf8Input& decoder,
+                      unsigned char* buffer, size_t capacity, size_t next, size_t end);
+
 /// How long a UTF-8 character beginning with `lead` is (1 to 4); 0 for a
 /// byte that begins none.
 size_t Utf8Length(uint8_t lead);

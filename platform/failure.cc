@@ -21,7 +21,10 @@ int16_t ErrorNumberForErrno(int err) {
   switch (err) {
     case ENOENT: return Error::kFileNotFound;
     case ENOTDIR: return Error::kPathNotFound;
-    case ENOSPC: case EDQUOT: case EFBIG: return Error::kDiskFull;
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case ENOSPC: case EFBIG: return Error::kDiskFull;
     case EACCES: case EPERM: case EROFS: return Error::kPermissionDenied;
     case EEXIST: return Error::kFileAlreadyExists;
     case ENAMETOOLONG: case EINVAL: return Error::kBadFileName;

@@ -1,17 +1,11 @@
 // DOS files on the POSIX file system.
 //
 // Every name first goes through ResolvePath: cut where DOS would cut it,
-// backslashes turned round, the drive dropped, and each component that
-// exists found ignoring ASCII case, so "KLINKUM.BLT" deletes the
+// backslashes turned round, the drive dropped (Windows keeps it), and each
+// component that exists found ignoring ASCII case, so "KLINKUM.BLT" deletes the
 // "Klinkum.BLT" an earlier run created. Whole-file rewrites go through a
 // temporary file and a rename, so another node never reads half a file.
 #include "platform/files.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/failure.h"
+#include "platform/file_calls.h"
 #include "platform/local_screen.h"
 
 namespace klinkum {
@@ -216,11 +211,14 @@ std::string ReadWholeFileAt(const std::string& path, const FileOptions& options)
 std::string ResolvePath(const std::string& dosPath) {
   std::string name = dosPath.substr(0, std::min(dosPath.find('\0'), kDosNameLimit));
   std::replace(name.begin(), name.end(), '\\', '/');
+  std::string drive;
   if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    if (kPathsKeepTheDrive) drive = name.substr(0, 2);
     name.erase(0, 2);
+  }
 
-  std::string path = (!name.empty() && name[0] == '/') ? "/" : "";
+  std::string path = drive + ((!name.empty() && name[0] == '/') ? "/" : "");
   bool resolving = true;  // below a missing component nothing can match
   size_t start = 0;
   while (start <= name.size()) {

@@ -1,7 +1,7 @@
 // DOS files on a POSIX file system.
 //
-// DOS paths become POSIX paths ("\" is "/", a leading drive is dropped) and
-// every component resolves ignoring ASCII case: the exact name if it
+// DOS paths become POSIX paths ("\" is "/", a leading drive is dropped;
+// Windows keeps it) and every component resolves ignoring ASCII case: the exact name if it
 // exists, else the one entry that matches. A new file keeps its name as
 // given. Files are opened for one pass and closed again. Failures of the
 // file system raise a RunTimeFailure with the error trap's number (missing

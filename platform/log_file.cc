@@ -1,12 +1,8 @@
 #include "platform/log_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/file_calls.h"
 #include "platform/files.h"
 
 namespace klinkum {

@@ -597,18 +597,9 @@ void SetLineCharacterSet(CharacterSet set) { Port.Set = set; }
 CharacterSet LineCharacterSet() { return Port.Set; }
 
 void KeepReceived(const std::string& bytes) {
-  std::string kept = bytes;
-  if (Port.Set == CharacterSet::kUtf8) {
-    auto* data = reinterpret_cast<unsigned char*>(kept.data());
-    kept.resize(DecodeCallerInput(Port.Decoder, data, kept.size()));
-  }
-  kept.append(Port.Buffer + Port.Next, Port.Buffer + Port.End);
-  // The buffer holds what one read takes; more than that was never typed
-  // in the moment a caller's terminal is asked something.
-  kept.resize(std::min(kept.size(), sizeof Port.Buffer));
-  std::copy(kept.begin(), kept.end(), Port.Buffer);
+  Port.End = PutBackInFront(bytes, Port.Set, Port.Decoder, Port.Buffer, sizeof Port.Buffer,
+                            Port.Next, Port.End);
   Port.Next = 0;
-  Port.End = kept.size();
 }
 
 bool PortHasModemLines() { return Port.Open && !Port.NoModemLines; }

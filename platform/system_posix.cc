@@ -14,6 +14,7 @@
 
 #include "platform/console_posix.h"
 #include "platform/failure.h"
+#include "platform/program_end.h"
 #include "platform/serial.h"
 #include "platform/serial_posix.h"
 
@@ -109,17 +110,8 @@ void RunShell() {
   if (err != 0) RaiseFailure(ErrorNumberForErrno(err));
 }
 
-namespace {
-void (*EndHook)() = nullptr;
-}  // namespace
-
-void SetProgramEndHook(void (*hook)()) { EndHook = hook; }
-
 void EndProgram() {
-  if (void (*hook)() = EndHook) {
-    EndHook = nullptr;
-    hook();
-  }
+  RunProgramEndHook();
   ClosePort();
   RestoreLocalTerminal();
   std::fflush(nullptr);

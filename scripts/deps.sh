@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|bench|cross|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|cross|windows|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 # chromium renders the web page of the top ten, zlib reads its screenshot.
@@ -20,6 +20,13 @@ cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static dpkg-dev)
 for arch in arm64 armhf; do
   cross+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch" "libfaketime:$arch")
 done
+# The Windows build: the cross compiler with the POSIX thread model (for
+# std::thread and std::mutex), and the 64-bit loader its programs run in
+# with Debian's `wine` starter. Installed without recommendations: wine
+# recommends its 32-bit loader, which on a machine that knows armhf (the
+# cross group) comes as wine32:armhf and takes the place of the starter's
+# loader.
+windows=(g++-mingw-w64-x86-64-posix wine64 wine)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -30,6 +37,7 @@ for want in "$@"; do
     install) packages+=("${build[@]}" "${install[@]}") ;;
     bench) packages+=("${build[@]}" "${bench[@]}") ;;
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
+    windows) packages+=("${build[@]}" "${windows[@]}") ;;
     all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
     *) packages+=("$want") ;;
   esac
@@ -50,7 +58,12 @@ if [ "$(id -u)" -eq 0 ]; then
     dpkg --print-foreign-architectures | grep -qx "${p#*:}" || dpkg --add-architecture "${p#*:}"
   done
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  plain=() bare=()
+  for p in "${missing[@]}"; do
+    if [[ " ${windows[*]} " == *" $p "* ]]; then bare+=("$p"); else plain+=("$p"); fi
+  done
+  [ ${#plain[@]} -eq 0 ] || apt-get install -y -qq "${plain[@]}" >/dev/null
+  [ ${#bare[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${bare[@]}" >/dev/null
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

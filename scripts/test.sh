@@ -4,7 +4,9 @@
 # runs of the drop-file readers, the install check, and the suite for 64-bit
 # and 32-bit ARM in the emulator (cross builds; the real-program tests drive
 # the ARM programs from this machine's harness) with each one's package.
-#   test.sh [unit] [sanitizers] [fuzz] [install] [arm64] [armhf]   (default: all)
+# Named only, not yet part of the default: the Windows build (klinkum.exe).
+#   test.sh [unit] [sanitizers] [fuzz] [install] [arm64] [armhf] [windows]
+#   (default: all but windows)
 # FUZZ_SECONDS (default 10) is each fuzz target's run; 0 skips fuzzing.
 # EMULATED_PROGRAM_TESTS=short runs only the whole games among the emulated
 # real-program tests.
@@ -15,8 +17,8 @@ stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(unit sanitizers fuzz install arm64 armhf)
 for stage in "${stages[@]}"; do
   case "$stage" in
-    unit|sanitizers|fuzz|install|arm64|armhf) ;;
-    *) echo "usage: $0 [unit] [sanitizers] [fuzz] [install] [arm64] [armhf]" >&2; exit 2 ;;
+    unit|sanitizers|fuzz|install|arm64|armhf|windows) ;;
+    *) echo "usage: $0 [unit] [sanitizers] [fuzz] [install] [arm64] [armhf] [windows]" >&2; exit 2 ;;
   esac
 done
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
@@ -26,6 +28,7 @@ needs=()
 wants install && needs+=(install)
 { wants arm64 || wants armhf; } && needs+=(test cross)
 wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)
+wants windows && needs+=(windows)
 [ ${#needs[@]} -gt 0 ] && { bash scripts/deps.sh "${needs[@]}" || exit 1; }
 
 jobs=$(nproc)
@@ -166,6 +169,42 @@ run_emulated() {  # stage toolchain debian-architecture
 
 wants arm64 && run_emulated arm64 aarch64-linux-gnu arm64
 wants armhf && run_emulated armhf arm-linux-gnueabihf armhf
+
+# klinkum.exe and the test BBS built; the program needs no DLL beyond
+# Windows' own and answers under wine, in a prefix of its own.
+run_windows() {
+  echo "== Windows build"
+  local started=$SECONDS dir=build-win
+  if ! cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+         -DKLINKUM_TESTS=OFF >/dev/null || ! cmake --build "$dir" -j "$jobs" --target klinkum test_bbs; then
+    echo "$dir: the build failed"
+    count 0 1
+    return
+  fi
+  local dlls
+  dlls=$(x86_64-w64-mingw32-objdump -p "$dir/klinkum.exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+  if [ "$dlls" = "kernel32.dll msvcrt.dll ws2_32.dll " ]; then
+    echo "windows: klinkum.exe needs only Windows' own DLLs ($dlls)"
+    count 1 0
+  else
+    echo "windows: klinkum.exe needs $dlls"
+    count 0 1
+  fi
+  local prefix
+  prefix=$(mktemp -d)
+  if WINEPREFIX="$prefix" WINEDEBUG=-all timeout 120 wine "$dir/klinkum.exe" --version 2>/dev/null |
+     grep -q '^Klinkum V '; then
+    echo "windows: klinkum.exe runs under wine"
+    count 1 0
+  else
+    echo "windows: klinkum.exe does not run under wine"
+    count 0 1
+  fi
+  rm -rf "$prefix"
+  echo "windows: $((SECONDS - started)) s"
+}
+
+wants windows && run_windows
 
 echo "all suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

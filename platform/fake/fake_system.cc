@@ -4,6 +4,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
+#include "platform/program_end.h"
 #include "platform/serial.h"
 #include "platform/system.h"
 
@@ -21,17 +22,8 @@ void RunShell() {
   if (System.ShellAction) System.ShellAction();
 }
 
-namespace {
-void (*EndHook)() = nullptr;
-}  // namespace
-
-void SetProgramEndHook(void (*hook)()) { EndHook = hook; }
-
 void EndProgram() {
-  if (void (*hook)() = EndHook) {
-    EndHook = nullptr;
-    hook();
-  }
+  RunProgramEndHook();
   // As the real end: the port goes back before the program leaves.
   ClosePort();
   System.Ends++;

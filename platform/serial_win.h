@@ -1,0 +1,17 @@
+// What the clock's waits need from the line on Windows.
+#pragma once
+
+namespace klinkum {
+
+/// The event of the line's pending read (a HANDLE), signalled when bytes
+/// came or the line ended; nullptr when no port is open or it is gone.
+void* LineReadEvent();
+
+/// True when ReadChar has buffered bytes to hand out without reading.
+bool LineInputWaiting();
+
+/// True once the console was closed or the session ends (the BBS ending
+/// the door), which means the caller is gone.
+bool HangupSignalled();
+
+}  // namespace klinkum
