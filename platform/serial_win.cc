@@ -243,12 +243,7 @@ void ClosePort() {
 
 void SendString(const std::string& text) {
   if (!Port.Open) return;
-  const bool own = Port.Set == CharacterSet::kCp437 ||
-                   std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  const std::string translated = own ? std::string() : EncodeForCaller(text, Port.Set);
-  const std::string& shown = own ? text : translated;
-  const std::string wire = TelnetLine() ? TelnetOutput(shown) : std::string();
-  const std::string& bytes = wire.empty() ? shown : wire;
+  const std::string bytes = LineBytes(text, Port.Set, TelnetLine());
   size_t done = 0;
   int64_t lastTaken = MonotonicMilliseconds();
   while (done < bytes.size()) {

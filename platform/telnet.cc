@@ -1,5 +1,7 @@
 #include "platform/telnet.h"
 
+#include <algorithm>
+
 namespace klinkum {
 
 namespace {
@@ -77,6 +79,14 @@ std::string TelnetOutput(const std::string& bytes) {
     if (static_cast<uint8_t>(c) == kIac) out += c;
   }
   return out;
+}
+
+std::string LineBytes(const std::string& text, CharacterSet set, bool telnet) {
+  // Text without a byte from 128 up is the same in every set.
+  const bool same = set == CharacterSet::kCp437 ||
+                    std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  const std::string shown = same ? text : EncodeForCaller(text, set);
+  return telnet ? TelnetOutput(shown) : shown;
 }
 
 }  // namespace klinkum

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/charset.h"
+
 namespace klinkum {
 
 /// Where the input filter stands between two reads.
@@ -28,5 +30,9 @@ size_t FilterTelnetInput(TelnetInput& state, const uint8_t* in, size_t length, u
 
 /// `bytes` as telnet data: every 255 doubled.
 std::string TelnetOutput(const std::string& bytes);
+
+/// What the line carries for the door's `text`: the text in the caller's set,
+/// as telnet data on a telnet stream.
+std::string LineBytes(const std::string& text, CharacterSet set, bool telnet);
 
 }  // namespace klinkum
