@@ -12,6 +12,7 @@ namespace {
 struct Line {
   int number = 0;
   std::string key;    // upper case
+  std::string named;  // as the sysop knows it: "LeagueNumber", else as written
   std::string value;  // blanks at both ends dropped
 };
 
@@ -39,7 +40,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
 Line KeyAndValue(const std::string& raw, int number) {
   std::string line = Trimmed(raw);
   size_t blank = line.find_first_of(" \t");
-  Line parsed{.number = number, .key = UpperAscii(line.substr(0, blank)), .value = ""};
+  std::string key = line.substr(0, blank);
+  Line parsed{.number = number, .key = UpperAscii(key), .named = WithoutControlBytes(key), .value = ""};
+  for (const char* known : {"LeagueNumber", "BoardNode", "Inbound", "Outbound", "OnFault", "Route",
+                            "Node", "Name", "Address", "Key"})
+    if (parsed.key == UpperAscii(known)) parsed.named = known;
   if (blank != std::string::npos) parsed.value = Trimmed(line.substr(blank));
   return parsed;
 }
@@ -109,12 +114,12 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
     if (line.key.empty() || line.key[0] == '#') continue;
     std::string at = At(file, line.number);
     if (line.value.empty()) {
-      settings.faults.push_back(at + line.key + " without a value");
+      settings.faults.push_back(at + line.named + " without a value");
       continue;
     }
     if (line.key != "ROUTE") {
       if (std::find(seen.begin(), seen.end(), line.key) != seen.end()) {
-        settings.faults.push_back(at + line.key + " given twice");
+        settings.faults.push_back(at + line.named + " given twice");
         continue;
       }
       seen.push_back(line.key);
@@ -122,7 +127,7 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
     if (line.key == "LEAGUENUMBER" || line.key == "BOARDNODE") {
       long long number = PlainNumber(line.value, 1, kLargestNumber);
       if (number < 0) {
-        settings.faults.push_back(at + line.key + " must be a number from 1 to 999, not " +
+        settings.faults.push_back(at + line.named + " must be a number from 1 to 999, not " +
                                   WithoutControlBytes(line.value));
         continue;
       }
@@ -145,7 +150,7 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
       settings.routes.push_back({static_cast<int>(node), Trimmed(line.value).substr(route.key.size())});
       settings.routes.back().directory = Trimmed(settings.routes.back().directory);
     } else {
-      settings.faults.push_back(at + "unknown key " + WithoutControlBytes(line.key));
+      settings.faults.push_back(at + "unknown key " + line.named);
     }
   }
   for (const char* key : {"LeagueNumber", "BoardNode", "Inbound", "Outbound"}) {
@@ -212,7 +217,7 @@ Roster ParseRoster(const std::string& text) {
       if (member.publicKey.size() != kPublicKeyBytes)
         fault = at + "Key must be 64 lower-case hex digits (what --league-keygen printed)";
     } else {
-      fault = at + "unknown key " + WithoutControlBytes(line.key);
+      fault = at + "unknown key " + line.named;
     }
   }
   std::sort(roster.members.begin(), roster.members.end(),
