@@ -157,6 +157,17 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
     if (std::find(seen.begin(), seen.end(), UpperAscii(key)) == seen.end())
       settings.faults.push_back(file + ": no " + key + " line");
   }
+  // The door cuts every path at 79 characters, as DOS did: a packet's name
+  // (and bad/ in Inbound) must still fit.
+  auto fits = [&](const std::string& key, const std::string& directory, size_t more) {
+    if (DirectoryPath(directory).size() + more > kLongestPath)
+      settings.faults.push_back(file + ": " + key + " " + directory + " is too long; a path of " +
+                                std::to_string(kLongestPath - more) + " characters at most");
+  };
+  if (!settings.inbound.empty()) fits("Inbound", settings.inbound, 16);
+  if (!settings.outbound.empty()) fits("Outbound", settings.outbound, 12);
+  for (const LeagueRoute& route : settings.routes)
+    fits("Route " + std::to_string(route.node), route.directory, 12);
   for (const LeagueRoute& route : settings.routes) {
     if (settings.boardNode != kCoordinatorNode && settings.boardNode != 0) {
       settings.faults.push_back(file + ": Route lines belong on the coordinator (BoardNode 1) only");
