@@ -1,5 +1,6 @@
 #include "door/call.h"
 
+#include "door/caller_names.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/start_door.h"
@@ -37,6 +38,8 @@ void Call::PressEnter() { klinkum::PressEnter(); }
 
 void Call::TurnColourOn() { TurnCallerColourOn(); }
 
+void Call::NameCaseUserName() { NameCaseCallerName(); }
+
 void TurnCallerColourOn() {
   Caller.ColorOn = true;
   Caller.AnsiOn = true;
@@ -50,7 +53,7 @@ Call TheCall;
 
 }  // namespace
 
-const Call& CurrentCall() { return TheCall; }
+Call& CurrentCall() { return TheCall; }
 
 Call& StartCall(const DoorConfig& config) {
   Call& call = TheCall;

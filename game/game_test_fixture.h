@@ -117,7 +117,7 @@ class GameTest : public ::testing::Test {
   // back after it.
   static bool WaitsForTheScoreFilesLock(const std::function<void()>& step,
                                         const std::function<void()>& whileWaiting) {
-    int held = LockScoreFiles();
+    int held = LockScoreFiles(CurrentCall());
     bool waited = false;
     Clock.OnWait = [&] {
       if (held < 0) return;

@@ -50,7 +50,7 @@ TEST(RecordScore, NumberBeforeTheFirstComma) {
 class ScoreFileTest : public GameTest {};
 
 TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   for (int place = 1; place <= 10; place++) {
@@ -61,7 +61,7 @@ TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
 
 TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
   Spit("KLINKUM.BUL", Slurp(TestData("small.BUL")));
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   EXPECT_EQ(CurrentGame().TopScores[1], 87);
   EXPECT_EQ(CurrentGame().TopNames[1], "Ada Lovelace");
@@ -73,14 +73,14 @@ TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
 
 TEST_F(ScoreFileTest, ReadTopTenReplacesADamagedFile) {
   Spit("Klinkum.BUL", "BBS\\X.BLT");  // 9 bytes
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
 }
 
 TEST_F(ScoreFileTest, ReadTopTenTakesRecordsWithoutCommaAsEmptyPlaces) {
   Spit("Klinkum.BUL", "bulletins\\TOP.TXT\r\n 50 ,Ada\r\ngarbage\r\n 30 , Bob \r\n");
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(CurrentGame().BulletinPath, "bulletins\\TOP.TXT");
   EXPECT_EQ(CurrentGame().TopScores[1], 50);
   EXPECT_EQ(CurrentGame().TopNames[1], "Ada");
@@ -109,7 +109,7 @@ TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caller);
     Caller.UserName = row.caller;
-    EXPECT_EQ(LookUpMonthScore(), row.score);
+    EXPECT_EQ(LookUpMonthScore(CurrentCall()), row.score);
     EXPECT_EQ(Caller.UserName, row.nameCased);
   }
 }
@@ -117,18 +117,18 @@ TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {
 TEST_F(ScoreFileTest, LookUpTakesTheLastEqualRecord) {
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 9 ,Bob Ray\r\n 4 ,BOB RAY\r\n");
   Caller.UserName = "bob ray";
-  EXPECT_EQ(LookUpMonthScore(), 4);
+  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 4);
 }
 
 TEST_F(ScoreFileTest, LookUpNeverTakesTheBulletinPathForARecord) {
   Spit("Klinkum.BUL", "99,Bob\r\n 3 ,Ann\r\n");  // line 1 names a bulletin "99,Bob"
   Caller.UserName = "BOB";
-  EXPECT_EQ(LookUpMonthScore(), 0);
+  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
 }
 
 TEST_F(ScoreFileTest, LookUpWithoutFileGivesZero) {
   Caller.UserName = "JOHN SMITH III";
-  EXPECT_EQ(LookUpMonthScore(), 0);
+  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
   EXPECT_EQ(Caller.UserName, "JOHN SMITH III");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
@@ -161,26 +161,26 @@ class MonthlyCheckTest : public GameTest {
 
 TEST_F(MonthlyCheckTest, KeepsThisMonthsFiles) {
   WriteFilesAndSetToday(0, 0);
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(AllThree());
 }
 
 TEST_F(MonthlyCheckTest, ResetsAFileOfLastMonth) {
   WriteFilesAndSetToday(1, 0);
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
 }
 
 TEST_F(MonthlyCheckTest, ResetsAFileOfThisMonthAYearAgo) {
   WriteFilesAndSetToday(0, 1);
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
 }
 
 TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
   WriteFilesAndSetToday(0, 0);
   std::filesystem::remove("Klinkum.BUL");
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
 }
 
@@ -189,7 +189,7 @@ TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
 TEST_F(MonthlyCheckTest, WaitsForANodeThatHoldsTheLock) {
   WriteFilesAndSetToday(1, 0);
   bool keptWhileWaiting = false;
-  EXPECT_TRUE(WaitsForTheScoreFilesLock(MonthlyCheck, [&] { keptWhileWaiting = AllThree(); }));
+  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { MonthlyCheck(CurrentCall()); }, [&] { keptWhileWaiting = AllThree(); }));
   EXPECT_TRUE(keptWhileWaiting);
   EXPECT_TRUE(NoneOfThem());
 }
@@ -228,8 +228,8 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
     const char* name;
     std::function<void()> step;
   } rows[] = {
-      {"end of game", [] { UpdateTopTen(500); }},
-      {"monthly check", MonthlyCheck},
+      {"end of game", [] { UpdateTopTen(CurrentCall(), 500); }},
+      {"monthly check", [] { MonthlyCheck(CurrentCall()); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -260,7 +260,7 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
 
 TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
   Caller.MinutesLeftNow = 1;
-  EXPECT_TRUE(Ends([] { UpdateTopTen(500); }));
+  EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
   EXPECT_NE(Line.Sent.find("Sorry, but your time has expired!"), std::string::npos) << Line.Sent;
   EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));
   ExpectFilesUntouched();
@@ -268,7 +268,7 @@ TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
 
 TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
   SetFakeClockToToday(12, 0);
-  EXPECT_TRUE(Ends([] { UpdateTopTen(500); }));
+  EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
   EXPECT_GE(Clock.WaitedMillis, kLockLimitSeconds * 1000);
   EXPECT_LT(Clock.WaitedMillis, kLockLimitSeconds * 1000 + 1000);
   EXPECT_NE(LocalScreenRowText(20).find("Klinkum.LCK held too long by another node"),
