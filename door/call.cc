@@ -4,6 +4,7 @@
 #include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/start_door.h"
+#include "door/time_limits.h"
 #include "dropfiles/call_time.h"
 #include "dropfiles/caller_global.h"
 #include "platform/clock.h"
@@ -28,7 +29,7 @@ const DoorGlobals& Call::State() const { return Door; }
 
 const std::string& Call::FileStem() const { return Door.FileStem; }
 
-int16_t Call::MinutesLeft() const { return CallMinutesAt(Caller, MinuteOfDay(TimeText())).left; }
+int16_t Call::MinutesLeft() const { return MinutesNow().left; }
 
 std::string Call::Ask(const std::string& prompt, const AskOptions& options) { return AskInput(prompt, options); }
 

@@ -1,6 +1,7 @@
 #include "door/door_globals.h"
 
 #include "door/ask_input.h"
+#include "door/time_limits.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/status_line.h"
@@ -12,6 +13,7 @@ DoorGlobals Door;
 void ResetDoorGlobals() {
   Door = DoorGlobals{};
   ResetStatusLine();
+  SetMinutesCounter(UpdateTimeCounters);
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
   ResetAskInput();

@@ -4,6 +4,7 @@
 
 #include "door/door_error.h"
 #include "door/door_globals.h"
+#include "door/time_limits.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"

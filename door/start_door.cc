@@ -390,6 +390,8 @@ void OpenCallerPort() {
 void PutCallOnTheLine() { Caller.LocalMode = false; }
 
 void StartDoor() {
+  // The minutes the status line shows are the ones this call keeps.
+  SetMinutesCounter(UpdateTimeCounters);
   RunUnderDoorHandler([] {
     AtLocation(Location::kStartSetUp, [] {
       ParseOptions();

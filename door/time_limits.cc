@@ -65,6 +65,17 @@ void ReopenPort() {
 
 }  // namespace
 
+CallMinutes MinutesNow() { return CallMinutesAt(Caller, MinuteOfDay(TimeText())); }
+
+CallMinutes UpdateTimeCounters(const std::string& now) {
+  const CallMinutes minutes = CallMinutesAt(Caller, MinuteOfDay(now));
+  Caller.MinutesUsed = minutes.used;
+  Caller.MinutesLeftNow = minutes.left;
+  return minutes;
+}
+
+CallMinutes UpdateTimeCounters() { return UpdateTimeCounters(TimeText()); }
+
 TimeCheck CheckTimeLimits(int32_t idleStart) {
   RunUnderDoorHandler([&] {
     AtLocation(Location::kTimeLimits, [&] {

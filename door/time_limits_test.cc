@@ -27,6 +27,35 @@ TEST_F(TimeLimitsTest, SecondsSinceMidnightReadsTheClock) {
   }
 }
 
+TEST_F(TimeLimitsTest, UpdateTimeCountersKeepsTheMinutes) {
+  struct Row {
+    const char* name;
+    int16_t doorStart, logon, left, adjust;
+    int hour, minute, second;
+    int16_t nowMinute, doorMinutes, used, leftNow;
+  } rows[] = {
+      {"door started before midnight", 1430, 1420, 60, 0, 0, 10, 0, 1450, 20, 30, 40},
+      {"logon before midnight, door after", 5, 1435, 60, 0, 0, 15, 0, 15, 10, 20, 50},
+      {"sysop gave five minutes", 720, 700, 30, -5, 12, 12, 0, 732, 12, 32, 23},
+      {"seconds are ignored", 720, 700, 30, -5, 12, 12, 59, 732, 12, 32, 23},
+      {"time used up stays at 0", 720, 700, 30, -5, 12, 40, 0, 760, 40, 60, 0},
+      {"sysop took more than was left", 720, 700, 30, 45, 12, 1, 0, 721, 1, 21, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Caller.DoorStartMinute = row.doorStart;
+    Caller.LogonMinute = row.logon;
+    Caller.MinutesLeft = row.left;
+    Caller.TimeAdjust = row.adjust;
+    SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
+    const CallMinutes minutes = UpdateTimeCounters();
+    EXPECT_EQ(minutes.nowMinute, row.nowMinute);
+    EXPECT_EQ(minutes.doorMinutes, row.doorMinutes);
+    EXPECT_EQ(Caller.MinutesUsed, row.used);
+    EXPECT_EQ(Caller.MinutesLeftNow, row.leftNow);
+  }
+}
+
 TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
   struct Row {
     const char* name;

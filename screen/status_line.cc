@@ -15,8 +15,7 @@ namespace klinkum {
 
 namespace {
 
-int16_t NowMinute = 0;       // minute of the day, +1440 past midnight since door start
-int16_t DoorMinutes = 0;     // minutes spent in the door
+MinutesCounter Counter = nullptr;  // the door's time module, once it is there
 bool HelpBarUp = false;      // the help bar is shown in place of the status line
 bool StatusLineOff = false;  // neither status line nor help bar is drawn
 bool ShellOffered = true;    // F5 opens a shell
@@ -85,13 +84,8 @@ void EndBottomRows() {
   ConsoleShowCursor(true);
 }
 
-CallMinutes UpdateTimeCounters(const std::string& now) {
-  const CallMinutes minutes = CallMinutesAt(Caller, MinuteOfDay(now));
-  NowMinute = minutes.nowMinute;
-  DoorMinutes = minutes.doorMinutes;
-  Caller.MinutesUsed = minutes.used;
-  Caller.MinutesLeftNow = minutes.left;
-  return minutes;
+CallMinutes CountMinutes(const std::string& now) {
+  return Counter ? Counter(now) : CallMinutesAt(Caller, MinuteOfDay(now));
 }
 
 void DrawStatusLine(const std::string& now, const CallMinutes& minutes) {
@@ -157,11 +151,11 @@ void DrawHelpBar() {
 
 void UpdateStatusLine() {
   const std::string now = TimeText();
-  const CallMinutes minutes = UpdateTimeCounters(now);
+  const CallMinutes minutes = CountMinutes(now);
   if (Caller.DisplayOn && !StatusLineOff) DrawStatusLine(now, minutes);
 }
 
-void UpdateTimeCounters() { UpdateTimeCounters(TimeText()); }
+void SetMinutesCounter(MinutesCounter counter) { Counter = counter; }
 
 void ToggleHelpBar() {
   if (!HelpBarUp) {
@@ -181,12 +175,9 @@ void OfferShellKey(bool offered) { ShellOffered = offered; }
 
 void SetStatusLineOff(bool off) { StatusLineOff = off; }
 
-int16_t StatusNowMinute() { return NowMinute; }
-int16_t StatusDoorMinutes() { return DoorMinutes; }
 
 void ResetStatusLine() {
-  NowMinute = 0;
-  DoorMinutes = 0;
+  Counter = nullptr;
   HelpBarUp = false;
   StatusLineOff = false;
   ShellOffered = true;
