@@ -23,11 +23,11 @@ std::string CommandLine(int argc, char** argv) {
   return line;
 }
 
-const CallerRecord& Call::Record() const { return Caller; }
+const CallerRecord& Call::Record() const { return TheCaller(); }
 
-const DoorGlobals& Call::State() const { return Door; }
+const DoorGlobals& Call::State() const { return TheDoor(); }
 
-const std::string& Call::FileStem() const { return Door.FileStem; }
+const std::string& Call::FileStem() const { return TheDoor().FileStem; }
 
 int16_t Call::MinutesLeft() const { return MinutesNow().left; }
 
@@ -42,8 +42,8 @@ void Call::TurnColourOn() { TurnCallerColourOn(); }
 void Call::NameCaseUserName() { NameCaseCallerName(); }
 
 void TurnCallerColourOn() {
-  Caller.ColorOn = true;
-  Caller.AnsiOn = true;
+  TheCaller().ColorOn = true;
+  TheCaller().AnsiOn = true;
 }
 
 void Call::End(const std::string& farewell) { EndCall(farewell); }
@@ -58,10 +58,10 @@ Call& CurrentCall() { return TheCall; }
 
 Call& StartCall(const DoorConfig& config) {
   Call& call = TheCall;
-  Caller.DoorName = config.name;
-  Caller.DoorVersion = config.version;
-  Door.FileStem = config.fileStem;
-  Door.CommandTail = config.commandLine;
+  TheCaller().DoorName = config.name;
+  TheCaller().DoorVersion = config.version;
+  TheDoor().FileStem = config.fileStem;
+  TheDoor().CommandTail = config.commandLine;
   StartDoor();
   return call;
 }

@@ -24,13 +24,13 @@ constexpr size_t kBbsNameLimit = 80 - 26;
 /// "Your Sysop Is NAME", centred.
 constexpr size_t kSysopNameLimit = 80 - 14;
 
-/// Takes the control bytes out of Caller.UserName, FirstName and LastName
+/// Takes the control bytes out of TheCaller().UserName, FirstName and LastName
 /// and cuts each text the door shows (those names, City, BbsName,
 /// SysopName) to the most its widest use shows: a drop file's huge field
 /// costs the caller no megabytes.
 void CleanCallerNames();
 
-/// Caller.UserName in the capitalisation of names (NameCase), as a door
+/// TheCaller().UserName in the capitalisation of names (NameCase), as a door
 /// keeps it in its own files.
 void NameCaseCallerName();
 

@@ -8,10 +8,16 @@
 
 namespace klinkum {
 
-DoorGlobals Door;
+namespace {
+
+DoorGlobals Values;
+
+}  // namespace
+
+DoorGlobals& TheDoor() { return Values; }
 
 void ResetDoorGlobals() {
-  Door = DoorGlobals{};
+  Values = DoorGlobals{};
   ResetStatusLine();
   SetMinutesCounter(UpdateTimeCounters);
   // A fresh program: the caller's cursor back home too.

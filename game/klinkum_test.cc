@@ -50,8 +50,8 @@ class PlayGameTest : public GameTest {
 };
 
 TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
   CallerTypes("\rNq\r\r");
   EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("You Need Color On"), 0);
@@ -67,8 +67,8 @@ TEST_F(PlayGameTest, ColourPromptTakesLowerCaseYesAndAsksAgainAfterEnter) {
   EXPECT_EQ(TimesSent("JOHN, You Need Color On To Operate This Door!"), 2);
   EXPECT_EQ(TimesSent("Turn Color On < Y/n >? "), 2);
   EXPECT_EQ(TimesSent("JOHN, That Is An Invalid Input!\x07"), 1);
-  EXPECT_TRUE(Caller.AnsiOn);
-  EXPECT_TRUE(Caller.ColorOn);
+  EXPECT_TRUE(TheCaller().AnsiOn);
+  EXPECT_TRUE(TheCaller().ColorOn);
   EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
 }
 
 TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rx7Y\rq\r\r");
   EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Do You Want To Read The Quick Instructions For Klinkum?  Y/n "), 3);
@@ -99,7 +99,7 @@ TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
 }
 
 TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ,Ada\r\n 40 ,John Doe\r\n");
   CallerTypes("\rNQ\r\r");
   EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
@@ -121,7 +121,7 @@ static bool AtForcePrompt() {
 }
 
 TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rN");
   // Each force is typed once the door asks for it: what comes during the
   // "Invalid Input!" pause is dropped.
@@ -141,7 +141,7 @@ TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
 }
 
 TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   // A pasted block: the first line is no force, the rest is dropped with it.
   CallerTypes("\rNabc\r35\r40\r45\r");
   bool quit = false;
@@ -158,7 +158,7 @@ TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
 }
 
 TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   std::string keys = "\rN";
   for (int i = 0; i < 25; i++) keys += "40\r";
   CallerTypes(keys + "\r");
@@ -176,7 +176,7 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
 }
 
 TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rN-1\r");
   EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
@@ -184,7 +184,7 @@ TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
 }
 
 TEST_F(PlayGameTest, ForcePromptTimeOutEndsTheCallWithoutSaving) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rN");
   EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
@@ -201,10 +201,10 @@ TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
 // The door's colour-code markers in a caller's name are the caller's
 // text: every screen that shows the name shows them as they are.
 TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
-  Caller.AnsiOn = true;
-  Caller.UserName = NameCaseCopy("^ANN^ |BO| @CY@ {DI} }ED} ~FY~ `GUS` *%HAL%");
-  Caller.FirstName = "^ANN^|BO|";
-  const std::string name = Caller.UserName;
+  TheCaller().AnsiOn = true;
+  TheCaller().UserName = NameCaseCopy("^ANN^ |BO| @CY@ {DI} }ED} ~FY~ `GUS` *%HAL%");
+  TheCaller().FirstName = "^ANN^|BO|";
+  const std::string name = TheCaller().UserName;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ," + name + "\r\n");
   CallerTypes("\rNQ\r\r");
   EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));

@@ -65,8 +65,8 @@ class PlayScreenTest : public GameTest {
   // A remote colour caller whose line has carried nothing yet.
   void CallerOnTheLine() {
     StartRemoteCaller();
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
     Line.Sent.clear();
   }
 

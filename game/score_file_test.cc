@@ -108,28 +108,28 @@ TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caller);
-    Caller.UserName = row.caller;
+    TheCaller().UserName = row.caller;
     EXPECT_EQ(LookUpMonthScore(CurrentCall()), row.score);
-    EXPECT_EQ(Caller.UserName, row.nameCased);
+    EXPECT_EQ(TheCaller().UserName, row.nameCased);
   }
 }
 
 TEST_F(ScoreFileTest, LookUpTakesTheLastEqualRecord) {
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 9 ,Bob Ray\r\n 4 ,BOB RAY\r\n");
-  Caller.UserName = "bob ray";
+  TheCaller().UserName = "bob ray";
   EXPECT_EQ(LookUpMonthScore(CurrentCall()), 4);
 }
 
 TEST_F(ScoreFileTest, LookUpNeverTakesTheBulletinPathForARecord) {
   Spit("Klinkum.BUL", "99,Bob\r\n 3 ,Ann\r\n");  // line 1 names a bulletin "99,Bob"
-  Caller.UserName = "BOB";
+  TheCaller().UserName = "BOB";
   EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
 }
 
 TEST_F(ScoreFileTest, LookUpWithoutFileGivesZero) {
-  Caller.UserName = "JOHN SMITH III";
+  TheCaller().UserName = "JOHN SMITH III";
   EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
-  EXPECT_EQ(Caller.UserName, "JOHN SMITH III");
+  EXPECT_EQ(TheCaller().UserName, "JOHN SMITH III");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
 
@@ -201,8 +201,8 @@ class LockWaitTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     StartRemoteCaller();
-    Caller.DropFileType = DropFileKind::kDorInfo;  // handed back whole
-    Caller.DropFilePath = "DORINFO1.DEF";
+    TheCaller().DropFileType = DropFileKind::kDorInfo;  // handed back whole
+    TheCaller().DropFilePath = "DORINFO1.DEF";
     Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
     Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
     Other = HoldLockAsAnotherNode();
@@ -259,7 +259,7 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
 }
 
 TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
-  Caller.MinutesLeftNow = 1;
+  TheCaller().MinutesLeftNow = 1;
   EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
   EXPECT_NE(Line.Sent.find("Sorry, but your time has expired!"), std::string::npos) << Line.Sent;
   EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));

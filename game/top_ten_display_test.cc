@@ -17,12 +17,12 @@ class ShowTopTenTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     StartRemoteCaller();
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
   }
 
   static int16_t Foreground(int16_t row, int16_t column) {
-    return LocalScreen.Cells[row - 1][column - 1] >> 8 & 0x0F;
+    return TheLocalScreen().Cells[row - 1][column - 1] >> 8 & 0x0F;
   }
   static std::string Trimmed(int16_t row) {
     std::string text = LocalScreenRowText(row);

@@ -79,7 +79,7 @@ TEST_F(KeepFinishedMonthTest, AMonthWithoutAScoreLeavesNothing) {
 // The month change: the history first, then the month's files go, the web
 // files with them.
 TEST_F(KeepFinishedMonthTest, TheMonthlyResetKeepsTheMonthAndDeletesItsWebFiles) {
-  Caller.UserName = "ADA";
+  TheCaller().UserName = "ADA";
   UpdateTopTen(CurrentCall(), 33);
   std::time_t now = std::time(nullptr);
   std::tm local = *std::localtime(&now);

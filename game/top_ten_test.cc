@@ -90,7 +90,7 @@ TEST_F(EnterTopTenScoreTest, KeepsTheListSortedWithEachCallerOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetTopTen(row.before);
-    Caller.UserName = row.caller;
+    TheCaller().UserName = row.caller;
     EnterTopTenScore(CurrentCall(), row.score);
     std::string got = TopTenText();
     SetTopTen(row.after);
@@ -162,7 +162,7 @@ TEST_F(WriteBulletinsTest, AnUnwritablePathIsAFailure) {
 class UpdateTopTenTest : public GameTest {};
 
 TEST_F(UpdateTopTenTest, CreatesTheFilesInAFreshMonth) {
-  Caller.UserName = "ADA LOVELACE";
+  TheCaller().UserName = "ADA LOVELACE";
   UpdateTopTen(CurrentCall(), 33);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
   ASSERT_EQ(lines.size(), 11u);
@@ -176,7 +176,7 @@ TEST_F(UpdateTopTenTest, CreatesTheFilesInAFreshMonth) {
 TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   SetFakeDateTime(1995, 3, 15, 23, 59, 1);
-  Caller.UserName = "ADA LOVELACE";
+  TheCaller().UserName = "ADA LOVELACE";
   UpdateTopTen(CurrentCall(), 50);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
   EXPECT_EQ(ReadTextLines("Klinkum.BLT")[1],
@@ -197,7 +197,7 @@ TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
       close(gate[1]);
       char byte;
       (void)!read(gate[0], &byte, 1);  // every node starts when the gate opens
-      Caller.UserName = "Node " + std::to_string(node);
+      TheCaller().UserName = "Node " + std::to_string(node);
       // The fake clock's pause is over at once; the node's real wait is for
       // the holder to give the lock back.
       Clock.OnWait = [] {
@@ -236,7 +236,7 @@ TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
 // the top ten it reads already has that node's entry.
 TEST_F(UpdateTopTenTest, WaitsForANodeThatHoldsTheLock) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
-  Caller.UserName = "Dan";
+  TheCaller().UserName = "Dan";
   bool untouchedWhileWaiting = false;
   EXPECT_TRUE(WaitsForTheScoreFilesLock([] { UpdateTopTen(CurrentCall(), 50); }, [&] {
     // The other node enters its caller meanwhile.
@@ -261,7 +261,7 @@ TEST_F(UpdateTopTenTest, ReplacesEachFileInOneStep) {
     Spit(files[i], Slurp(TestData(fixtures[i])));
     readers.emplace_back(files[i], std::ios::binary);
   }
-  Caller.UserName = "Dan";
+  TheCaller().UserName = "Dan";
   UpdateTopTen(CurrentCall(), 50);
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE(files[i]);
@@ -335,7 +335,7 @@ TEST_F(InterruptedUpdateTest, TheNextUpdateRemovesTemporariesAndMatchesTheBullet
     std::filesystem::current_path(Dir / "run");
     if (!row.scoreFile.empty()) Spit("Klinkum.BUL", row.scoreFile);
     for (const auto& [name, bytes] : row.files) Spit(name, bytes);
-    Caller.UserName = "Dan";
+    TheCaller().UserName = "Dan";
     UpdateTopTen(CurrentCall(), 50);
     std::string bulletinDir = row.plainPath.substr(0, row.plainPath.rfind('/') + 1);
     std::vector<std::string> after = Entries(bulletinDir.empty() ? "." : bulletinDir);
@@ -363,7 +363,7 @@ TEST_F(InterruptedUpdateTest, ABulletinThatCannotBeWrittenLeavesTheScoreFileOld)
   const std::string small = Slurp(TestData("small.BUL"));
   Spit("Klinkum.BUL", small);
   std::filesystem::create_directories("KlinkumG.BLT/in-the-way");
-  Caller.UserName = "Dan";
+  TheCaller().UserName = "Dan";
   EXPECT_THROW(UpdateTopTen(CurrentCall(), 50), RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), small);
   for (const std::string& name : Entries("."))

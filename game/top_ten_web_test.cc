@@ -51,7 +51,7 @@ class WebBulletinsTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    Caller.BbsName = "Test Board";
+    TheCaller().BbsName = "Test Board";
     for (int place = 1; place <= 10; place++) {
       CurrentGame().TopScores[place] = 0;
       CurrentGame().TopNames[place] = "NO NAME";
@@ -85,7 +85,7 @@ TEST_F(WebBulletinsTest, GoesBesideBulletinsInAnotherDirectory) {
 }
 
 TEST_F(WebBulletinsTest, FillsTheSysopsTemplatesInOnePass) {
-  Caller.BbsName = "{{month}} <Board>";
+  TheCaller().BbsName = "{{month}} <Board>";
   Spit("header.html", "<HEAD lang=\"en\"><title>{{title}}|{{bbs}}|{{month}}|{{updated}}|{{other}}|{{");
   Spit("footer.html", "|{{bbs}}");
   std::string page = WholePage(CurrentCall(), "", "[block]", {.title = "T & T", .when = {"03-14-1995", "09:26:53"}});
