@@ -42,6 +42,17 @@ constexpr int16_t kEsc = 27;
 
 void Toggle(bool& flag) { flag = !flag; }
 
+// What the sysop changes in the caller record during the call, each field
+// in one place.
+void SetLocalDisplay(bool on) { TheCaller().DisplayOn = on; }
+
+// The caller's minutes: the sysop's adjustment counts the other way.
+void AddMinutes(int minutes) {
+  TheCaller().TimeAdjust = static_cast<int16_t>(TheCaller().TimeAdjust - minutes);
+}
+
+void AddLevels(int32_t levels) { TheCaller().SecurityLevel += levels; }
+
 // F3, F4 and F7 always leave the help bar up, with the new marks.
 void ShowHelpBar() {
   ForgetHelpBar();
@@ -62,7 +73,7 @@ void BlankStatusRows() {
 
 void ToggleLocalDisplay() {
   if (TheCaller().DisplayOn) {
-    TheCaller().DisplayOn = false;
+    SetLocalDisplay(false);
     ConsoleSetWindow(1, 25);
     ConsoleSetColor(7, 0);
     ConsoleSetCursor(1, 1);
@@ -70,7 +81,7 @@ void ToggleLocalDisplay() {
     ConsoleClear();
     return;
   }
-  TheCaller().DisplayOn = true;
+  SetLocalDisplay(true);
   ConsoleSetWindow(1, 25);
   ConsoleSetCursor(24, 1);
   ConsoleShowCursor(true);
@@ -108,10 +119,10 @@ bool SysopKeys(int16_t key) {
   // In a local call from a drop file the keyboard is the caller's.
   if (TheDoor().CallerAtKeyboard && SysopOnly(key)) return false;
   switch (key) {
-    case kUp: TheCaller().TimeAdjust -= 5; UpdateStatusLine(); break;
-    case kDown: TheCaller().TimeAdjust += 5; UpdateStatusLine(); break;
-    case kLeft: TheCaller().SecurityLevel -= 1; UpdateStatusLine(); break;
-    case kRight: TheCaller().SecurityLevel += 1; UpdateStatusLine(); break;
+    case kUp: AddMinutes(5); UpdateStatusLine(); break;
+    case kDown: AddMinutes(-5); UpdateStatusLine(); break;
+    case kLeft: AddLevels(-1); UpdateStatusLine(); break;
+    case kRight: AddLevels(1); UpdateStatusLine(); break;
     case kHome: ToggleHelpBar(); break;
     case kF3: Toggle(TheCaller().PrinterOn); ShowHelpBar(); break;
     case kF4: Toggle(TheCaller().PageBell); ShowHelpBar(); break;
@@ -156,7 +167,7 @@ void SysopShell() {
 
 void SysopChat() {
   const bool displayBefore = TheCaller().DisplayOn;
-  TheCaller().DisplayOn = true;
+  SetLocalDisplay(true);
   ScreenImage image{};
   SaveScreen(image);
   const int16_t row = CursorRow(), col = CursorCol();
@@ -179,11 +190,11 @@ void SysopChat() {
   int16_t minutes = static_cast<int16_t>(MinuteOfDayNow() - start);
   if (minutes < 0) minutes += 1440;
   // The chat's time is given back to the caller.
-  TheCaller().TimeAdjust = static_cast<int16_t>(TheCaller().TimeAdjust - minutes);
+  AddMinutes(minutes);
   UpdateStatusLine();
 
   TheDoor().ChatActive = false;
-  TheCaller().DisplayOn = displayBefore;
+  SetLocalDisplay(displayBefore);
   if (!TheCaller().DisplayOn) {
     ConsoleSetColor(7, 0);
     ConsoleSetWindow(1, 25);
