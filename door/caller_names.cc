@@ -8,10 +8,7 @@
 namespace klinkum {
 
 void CleanCallerNames() {
-  TheCaller().UserName = WithoutControlBytes(TheCaller().UserName).substr(0, kUserNameLimit);
-  TheCaller().FirstName = WithoutControlBytes(TheCaller().FirstName).substr(0, kNamePartLimit);
-  TheCaller().LastName = WithoutControlBytes(TheCaller().LastName).substr(0, kNamePartLimit);
-  TheCaller().City = TheCaller().City.substr(0, kCityLimit);
+  CleanNameFields(TheCaller());
   TheCaller().BbsName = TheCaller().BbsName.substr(0, kBbsNameLimit);
   TheCaller().SysopName = TheCaller().SysopName.substr(0, kSysopNameLimit);
 }

@@ -18,6 +18,7 @@
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
+#include "dropfiles/name_fields.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
@@ -352,10 +353,7 @@ void OpenLineAndWatchCarrier() {
 void FinishStart() {
   // Where the names enter: every later use sees them clean.
   CleanCallerNames();
-  if (TheCaller().FirstName.empty()) {
-    const size_t blank = TheCaller().UserName.find(' ');
-    if (blank != std::string::npos) TheCaller().FirstName = TheCaller().UserName.substr(0, blank);
-  }
+  FirstNameFromUserName(TheCaller());
   // /FD: the caller is on standard input and output, also when the drop file
   // says the call is local (some BBS software says so of every such call).
   TheCaller().LocalMode = RateSaysLocal(TheCaller()) && !(TheDoor().FossilMode && !TheDoor().LocalGame);
