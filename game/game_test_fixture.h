@@ -16,9 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "door/door_globals.h"
+#include "door/door_testing.h"  // the kit's own state, to set up a call
 #include "door/time_limits.h"
-#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/score_file.h"

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/klinkum.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/local_screen.h"
 #include "screen/name_case.h"
 
 namespace klinkum::game {

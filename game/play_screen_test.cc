@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/play_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include "game/throw_model.h"
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/local_screen.h"
 
 namespace klinkum::game {
 

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/score_file.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
 #include "game/top_ten.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/local_screen.h"
 
 namespace klinkum::game {
 

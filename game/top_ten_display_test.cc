@@ -1,14 +1,11 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten_display.h"
 
 #include <gtest/gtest.h>
 
-#include "door/door_globals.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
 #include "game/top_ten.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/local_screen.h"
 
 namespace klinkum::game {
 

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten_history.h"
 
 #include <gtest/gtest.h>

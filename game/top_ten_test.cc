@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include <map>
 #include <vector>
 
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten_web.h"
 
 #include <gtest/gtest.h>
