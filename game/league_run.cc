@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "door/call.h"
 #include "game/league.h"
 #include "game/league_packet.h"
 #include "game/league_settings.h"
@@ -239,7 +240,7 @@ void WriteLeagueBulletins(const Run& run) {
   }
   if (FileExists(directory + kBoardWebPage)) {
     PageFields fields{.title = title, .when = now};
-    ReplaceFile(directory + kLeaguePageName, WholePage(directory, BulletinBlock(texts.ansi), fields),
+    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields),
                 kBulletinAccess);
   }
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/caller_global.h"
 #include "game/game_test_fixture.h"
 #include "game/league_packet.h"
 #include "game/league_settings.h"
@@ -82,8 +81,8 @@ class LeagueTest : public GameTest {
   // A game on the board that puts `name` into its month with `score`.
   void Play(int node, const std::string& name, int32_t score) {
     On(node, [&] {
-      Caller.UserName = name;
-      UpdateTopTen(score);
+      TheCaller().UserName = name;
+      UpdateTopTen(CurrentCall(), score);
       return 0;
     });
   }
