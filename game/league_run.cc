@@ -59,9 +59,12 @@ bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinat
 
 // An 8.3 name of letters and digits: a name a mailer wrote from what the
 // other side sent never becomes any other path (no "\\", no "..").
+bool EndsInKlp(const std::string& name) {
+  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KLP";
+}
+
 bool IsPacketName(const std::string& name) {
-  if (name.size() < 5 || name.size() > 12 || UpperAscii(name.substr(name.size() - 4)) != ".KLP")
-    return false;
+  if (name.size() < 5 || name.size() > 12 || !EndsInKlp(name)) return false;
   return std::all_of(name.begin(), name.end() - 4, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   });
@@ -141,7 +144,13 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
     return;
   }
   for (const std::string& name : ListFiles(directory)) {
-    if (!IsPacketName(name)) continue;
+    if (!IsPacketName(name)) {
+      // Its name is the other side's: it goes into no path and no log line.
+      if (EndsInKlp(name))
+        run.faults.push_back({std::string(inbound ? "Inbound" : "Outbound") +
+                              ": a .KLP file whose name is not 8.3 letters and digits, left there"});
+      continue;
+    }
     std::string path = DirectoryPath(directory) + name;
     PacketRead read = ReadPacketFile(path);
     std::string reason = Distrust(run, read);

@@ -243,7 +243,8 @@ TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
            " League: Inbound 00200001.KLP: a packet of league 8, not of league 7; moved to bad/\r\n",
            " League: Inbound 00200002.KLP: larger than 131072 bytes; moved to bad/\r\n",
            " League: Inbound 00200005.KLP: the signature is not board 2's; moved to bad/\r\n",
-           " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n"})
+           " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n",
+           " League: Inbound: a .KLP file whose name is not 8.3 letters and digits, left there\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 21), "           1. NO NAME");
   // Reported once: the next run has nothing new.
