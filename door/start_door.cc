@@ -376,7 +376,9 @@ void OpenCallerPort() {
     Door.FossilStatus = OpenPort(std::max<int16_t>(Caller.ComPort, 1), {.fossil = true});
     if (Door.FossilStatus != kFossilAnswer) {
       ClearScreen();
-      NoteCallOutcome("the caller's line (standard input and output) is not open");
+      const std::string why = StandardIoLineMissingReason();
+      NoteCallOutcome("the caller's line (standard input and output) is not open" +
+                      (why.empty() ? "" : "; " + why));
       PrintText("Fossil driver not initialized!",
                 {.fg = kLightRed, .blink = true, .row = 10, .column = 1, .newLine = true, .centre = true});
       WaitSeconds(5);

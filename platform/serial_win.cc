@@ -178,6 +178,11 @@ bool HangupSignalled() { return HangupSeen != 0; }
 
 void SendToUnopenedFossilLine(const std::string&) {}
 
+std::string StandardIoLineMissingReason() {
+  return "/FD has no meaning on Windows, where the BBS hands the door the caller's socket or COM "
+         "handle in DOOR32.SYS: leave /FD out";
+}
+
 int16_t OpenPort(int16_t port, const PortSettings& settings) {
   if (port == 0) return 0;
   if (Port.Open) ClosePort();
