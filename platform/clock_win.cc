@@ -6,6 +6,7 @@
 // time.
 #include <windows.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -76,7 +77,8 @@ void WaitForInputOrNextSecond() {
     DrawLocalTerminal();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const DWORD millis = 1000 - now.wMilliseconds;
+    DWORD millis = 1000 - now.wMilliseconds;
+    if (const int poll = LinePollMilliseconds(); poll > 0) millis = std::min<DWORD>(millis, poll);
     HANDLE watched[2];
     DWORD count = 0;
     for (void* h : {LineReadEvent(), LocalKeyboardHandle()})
@@ -94,6 +96,8 @@ void WaitForLineInput(int milliseconds) {
   if (milliseconds <= 0 || HangupSignalled() || LineInputWaiting()) return;
   if (HANDLE line = static_cast<HANDLE>(LineReadEvent()))
     WaitForSingleObject(line, static_cast<DWORD>(milliseconds));
+  else if (const int poll = LinePollMilliseconds(); poll > 0)
+    Sleep(static_cast<DWORD>(std::min(milliseconds, poll)));
 }
 
 }  // namespace klinkum

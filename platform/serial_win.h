@@ -7,6 +7,10 @@ namespace klinkum {
 /// came or the line ended; nullptr when no port is open or it is gone.
 void* LineReadEvent();
 
+/// How often a line without a read event must be looked at (a COM handle
+/// opened for synchronous I/O); 0 when its event tells.
+int LinePollMilliseconds();
+
 /// True when ReadChar has buffered bytes to hand out without reading.
 bool LineInputWaiting();
 
