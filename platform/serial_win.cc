@@ -19,7 +19,9 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "platform/charset.h"
@@ -73,19 +75,58 @@ struct {
 } Port;
 
 volatile LONG HangupSeen = 0;
+const HANDLE HangupEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
-BOOL WINAPI NoteEnd(DWORD event) {
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    InterlockedExchange(&HangupSeen, 1);
-    // Windows ends the program when this returns: the line first.
-    ClosePort();
-    RestoreLocalTerminal();
-    return FALSE;
-  }
-  return FALSE;
+// The line and the sysop's console as they were found.
+void GiveBackEverything() {
+  ClosePort();
+  RestoreLocalTerminal();
 }
 
-const bool kGuardsAtStart = (SetConsoleCtrlHandler(NoteEnd, TRUE), true);
+// Ctrl-C, Ctrl-Break, the console window closed, the session or Windows
+// ending: the door's SIGHUP and SIGTERM. The call ends as a hang-up, on
+// the door's own thread, with the drop file handed back.
+BOOL WINAPI NoteEnd(DWORD event) {
+  InterlockedExchange(&HangupSeen, 1);
+  SetEvent(HangupEvent);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  // Windows ends the program once this returns, and after 5 seconds in any
+  // case: time for the door's thread to end the call and exit first.
+  Sleep(4000);
+  GiveBackEverything();
+  return TRUE;
+}
+
+// A fault or an abort ends the program where it stands: the line and the
+// console go back first; the drop file is not written from a broken state.
+LONG WINAPI GiveBackOnFault(EXCEPTION_POINTERS*) {
+  GiveBackEverything();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void GiveBackOnAbort(int) { GiveBackEverything(); }
+
+std::terminate_handler PreviousTerminate = nullptr;
+
+void GiveBackOnTerminate() {
+  GiveBackEverything();
+  if (PreviousTerminate != nullptr) PreviousTerminate();
+  std::abort();
+}
+
+void GiveBackAtExit() { ClosePort(); }
+
+void InstallLineGuards() {
+  SetConsoleCtrlHandler(NoteEnd, TRUE);
+  SetUnhandledExceptionFilter(GiveBackOnFault);
+  std::signal(SIGABRT, GiveBackOnAbort);
+  PreviousTerminate = std::set_terminate(GiveBackOnTerminate);
+  std::atexit(GiveBackAtExit);
+}
+
+// In place before anything else runs, so that even a local game ends
+// cleanly when its window is closed.
+const bool kGuardsAtStart = (InstallLineGuards(), true);
 
 void RaiseNoCarrier() {
   if (!Port.EventEnabled || Port.Handler == nullptr || Port.RaisedForThisLoss) return;
@@ -225,6 +266,8 @@ bool LineInputWaiting() { return Port.Open && Port.Next < Port.End; }
 int LinePollMilliseconds() { return Port.Open && Port.Polled && !Port.Gone ? kPollMilliseconds : 0; }
 
 bool HangupSignalled() { return HangupSeen != 0; }
+
+void* HangupSignalEvent() { return HangupEvent; }
 
 void SendToUnopenedFossilLine(const std::string&) {}
 
