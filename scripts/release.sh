@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-dist}")
 bash scripts/deps.sh install cross windows
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # Debian's architecture and the toolchain file that builds for it (none: this machine).
 targets=("amd64:" "arm64:aarch64-linux-gnu" "armhf:arm-linux-gnueabihf")
 native=$(dpkg --print-architecture)
