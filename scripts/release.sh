@@ -51,13 +51,15 @@ version=$(sed -n 's/^set(KLINKUM_VERSION \(.*\))$/\1/p' cmake/install.cmake)
 stage=$dir/zip
 rm -rf "$stage"
 mkdir -p "$stage/examples"
-x86_64-w64-mingw32-strip -o "$stage/klinkum.exe" "$dir/klinkum.exe"
+# The same bytes from the same commit, whenever it is built: the program's
+# header and the zip carry the commit's time.
+epoch=$(git log -1 --format=%ct)
+SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/klinkum.exe" "$dir/klinkum.exe"
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 { printf '\xEF\xBB\xBF'; sed 's/\r$//; s/$/\r/' README.md; } >"$stage/README.txt"
 for f in doc/examples/*; do crlf "$f" "$stage/examples/${f##*/}"; done
 crlf doc/windows/DOOR32.SYS "$stage/examples/DOOR32.SYS"
-# The same bytes from the same commit, whenever it is built.
-find "$stage" -exec touch -d "@$(git log -1 --format=%ct)" {} +
+find "$stage" -exec touch -d "@$epoch" {} +
 zipfile=$out/klinkum-$version-windows-x64.zip
 rm -f "$zipfile"
 (cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | zip -X -q -9 "$zipfile" -@)
