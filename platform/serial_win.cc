@@ -54,6 +54,7 @@ struct {
   bool Own = false;                      // ours to close at ClosePort
   bool Com = false;                      // a COM port: DCB and DCD
   bool Polled = false;                   // synchronous: looked at, no read under way
+  bool EmptyReadEnds = false;            // a COM read with our time-outs never ends empty
   DCB Saved = {};
   bool SavedValid = false;
   COMMTIMEOUTS SavedTimeouts = {};
@@ -190,9 +191,10 @@ bool FinishRead() {
     return true;
   }
   Port.ReadPending = false;
-  // A socket's empty read is the other side gone.
+  // An empty read is the other side gone (wine reads a closed terminal as
+  // empty), unless a COM port kept time-outs of its own.
   if (got == 0) {
-    if (!Port.Com) Port.Gone = true;
+    if (!Port.Com || Port.EmptyReadEnds) Port.Gone = true;
     return true;
   }
   TakeIncoming(got);
@@ -250,7 +252,7 @@ void ApplyComSettings(const PortSettings& settings) {
   // returns under wine; carrier is watched through DCD, not through reads.)
   // A write held by flow control returns each second with what went out.
   COMMTIMEOUTS timeouts = {5, 0, 0, 0, 1000};
-  SetCommTimeouts(Port.Line, &timeouts);
+  Port.EmptyReadEnds = SetCommTimeouts(Port.Line, &timeouts) != FALSE;
 }
 
 }  // namespace
@@ -286,7 +288,7 @@ int16_t OpenPort(int16_t port, const PortSettings& settings) {
   Port.Decoder = {};
   Port.TelnetState = {};
   Port.SavedValid = false;
-  Port.Com = false;
+  Port.Com = Port.EmptyReadEnds = false;
   if (Port.From == Source::kDevice) {
     const std::string name = "COM" + std::to_string(port);
     HANDLE h = CreateFileA(("\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
