@@ -251,14 +251,14 @@ void AddChanges(DrawBuffer& out) {
   }
   t.DrawnValid = true;
   // A cursor on a row or column that is cut is not shown.
-  const int cursorRow = WindowRowOf(v, LocalScreen.Row);
-  const bool shown = cursorRow > 0 && LocalScreen.Col <= v.Cols;
-  if (shown && (t.DrawnRow != cursorRow || t.DrawnCol != LocalScreen.Col)) {
-    AddMove(out, cursorRow, LocalScreen.Col);
+  const int cursorRow = WindowRowOf(v, TheLocalScreen().Row);
+  const bool shown = cursorRow > 0 && TheLocalScreen().Col <= v.Cols;
+  if (shown && (t.DrawnRow != cursorRow || t.DrawnCol != TheLocalScreen().Col)) {
+    AddMove(out, cursorRow, TheLocalScreen().Col);
     t.DrawnRow = cursorRow;
-    t.DrawnCol = LocalScreen.Col;
+    t.DrawnCol = TheLocalScreen().Col;
   }
-  int visible = LocalScreen.CursorVisible && shown ? 1 : 0;
+  int visible = TheLocalScreen().CursorVisible && shown ? 1 : 0;
   if (t.DrawnCursorVisible != visible) out.Add(visible ? "\x1B[?25h" : "\x1B[?25l");
   t.DrawnCursorVisible = visible;
   t.Changed = false;

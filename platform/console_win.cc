@@ -116,16 +116,16 @@ void DrawChanges() {
   }
   c.DrawnValid = true;
   // A cursor on a row or column that is cut is not shown.
-  const int cursorRow = WindowRowOf(v, LocalScreen.Row);
-  const bool shown = cursorRow > 0 && LocalScreen.Col <= v.Cols;
+  const int cursorRow = WindowRowOf(v, TheLocalScreen().Row);
+  const bool shown = cursorRow > 0 && TheLocalScreen().Col <= v.Cols;
   if (shown) {
     AddAscii(out, "\x1B[");
     AddNumber(out, cursorRow);
     AddAscii(out, ";");
-    AddNumber(out, LocalScreen.Col);
+    AddNumber(out, TheLocalScreen().Col);
     AddAscii(out, "H");
   }
-  const int visible = LocalScreen.CursorVisible && shown ? 1 : 0;
+  const int visible = TheLocalScreen().CursorVisible && shown ? 1 : 0;
   if (c.DrawnCursorVisible != visible) AddAscii(out, visible ? "\x1B[?25h" : "\x1B[?25l");
   c.DrawnCursorVisible = visible;
   c.Changed = false;

@@ -58,7 +58,7 @@ int WindowRowOf(const LocalView& v, int row) {
 
 uint16_t ViewCell(const LocalView& v, int row, int col) {
   const int screenRow = v.ScreenRow[row];
-  return screenRow > 0 ? LocalScreen.Cells[screenRow - 1][col - 1]
+  return screenRow > 0 ? TheLocalScreen().Cells[screenRow - 1][col - 1]
                        : static_cast<uint16_t>(kNoticeAttribute << 8 | static_cast<uint8_t>(v.Notice[col - 1]));
 }
 
