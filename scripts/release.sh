@@ -52,8 +52,8 @@ stage=$dir/zip
 rm -rf "$stage"
 mkdir -p "$stage/examples"
 # The same bytes from the same commit, whenever it is built: the program's
-# header and the zip carry the commit's time.
-epoch=$(git log -1 --format=%ct)
+# header and the zip carry the commit's time (outside git: now).
+epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/klinkum.exe" "$dir/klinkum.exe"
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 { printf '\xEF\xBB\xBF'; sed 's/\r$//; s/$/\r/' README.md; } >"$stage/README.txt"
