@@ -20,10 +20,18 @@ install(FILES ${CMAKE_SOURCE_DIR}/door/door_kit.h DESTINATION ${CMAKE_INSTALL_IN
 install(CODE "set(KLINKUM_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/installed_includes.cmake)
 
+# The library is static: what it needs of the system goes on a door's own
+# link line (Winsock on Windows).
+set(KLINKUM_DOOR_SYSTEM_LIBS "")
+if(WIN32)
+  set(KLINKUM_DOOR_SYSTEM_LIBS " -lws2_32")
+endif()
+
 # Written at install time, so that the prefix given to `cmake --install
 # --prefix` is the one in the file.
 install(CODE "
   set(KLINKUM_VERSION \"${KLINKUM_VERSION}\")
+  set(KLINKUM_DOOR_SYSTEM_LIBS \"${KLINKUM_DOOR_SYSTEM_LIBS}\")
   set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
   set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
   set(includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")

@@ -375,7 +375,9 @@ void OpenCallerPort() {
     TheDoor().FossilStatus = OpenPort(std::max<int16_t>(TheCaller().ComPort, 1), {.fossil = true});
     if (TheDoor().FossilStatus != kFossilAnswer) {
       ClearScreen();
-      NoteCallOutcome("the caller's line (standard input and output) is not open");
+      const std::string why = StandardIoLineMissingReason();
+      NoteCallOutcome("the caller's line (standard input and output) is not open" +
+                      (why.empty() ? "" : "; " + why));
       PrintText("Fossil driver not initialized!",
                 {.fg = kLightRed, .blink = true, .row = 10, .column = 1, .newLine = true, .centre = true});
       WaitSeconds(5);

@@ -6,6 +6,7 @@
 // time.
 #include <windows.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -31,13 +32,25 @@ int64_t CounterMicros() {
                               now.QuadPart % perSecond * 1000000 / perSecond);
 }
 
+// A pause: the caller's hang-up or the BBS ending the door ends it at once
+// (the line's read ends with the hang-up; keys only fill the buffer).
 void SleepMicros(int64_t micros) {
   const int64_t deadline = CounterMicros() + micros;
   for (;;) {
     if (CarrierLost()) return;
+    // Without a line nobody else acts on the end, and a loop of pauses
+    // would spin: every later one returns at once.
+    if (HangupSignalled()) EndProgram();
     const int64_t left = deadline - CounterMicros();
     if (left <= 0) return;
-    Sleep(static_cast<DWORD>((left + 999) / 1000));
+    DWORD millis = static_cast<DWORD>((left + 999) / 1000);
+    if (const int poll = LinePollMilliseconds(); poll > 0) millis = std::min<DWORD>(millis, poll);
+    HANDLE watched[2];
+    DWORD count = 0;
+    watched[count++] = static_cast<HANDLE>(HangupSignalEvent());
+    if (!LineInputWaiting())
+      if (HANDLE line = static_cast<HANDLE>(LineReadEvent())) watched[count++] = line;
+    WaitForMultipleObjects(count, watched, FALSE, millis);
   }
 }
 
@@ -76,10 +89,11 @@ void WaitForInputOrNextSecond() {
     DrawLocalTerminal();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const DWORD millis = 1000 - now.wMilliseconds;
-    HANDLE watched[2];
+    DWORD millis = 1000 - now.wMilliseconds;
+    if (const int poll = LinePollMilliseconds(); poll > 0) millis = std::min<DWORD>(millis, poll);
+    HANDLE watched[3];
     DWORD count = 0;
-    for (void* h : {LineReadEvent(), LocalKeyboardHandle()})
+    for (void* h : {LineReadEvent(), LocalKeyboardHandle(), HangupSignalEvent()})
       if (h != nullptr) watched[count++] = static_cast<HANDLE>(h);
     if (count == 0)
       Sleep(millis);
@@ -92,8 +106,11 @@ void WaitForInputOrNextSecond() {
 
 void WaitForLineInput(int milliseconds) {
   if (milliseconds <= 0 || HangupSignalled() || LineInputWaiting()) return;
-  if (HANDLE line = static_cast<HANDLE>(LineReadEvent()))
-    WaitForSingleObject(line, static_cast<DWORD>(milliseconds));
+  if (HANDLE line = static_cast<HANDLE>(LineReadEvent())) {
+    HANDLE watched[2] = {line, static_cast<HANDLE>(HangupSignalEvent())};
+    WaitForMultipleObjects(2, watched, FALSE, static_cast<DWORD>(milliseconds));
+  } else if (const int poll = LinePollMilliseconds(); poll > 0)
+    Sleep(static_cast<DWORD>(std::min(milliseconds, poll)));
 }
 
 }  // namespace klinkum

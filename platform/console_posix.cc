@@ -11,10 +11,7 @@
 // read one byte at a time until one is complete, so what follows stays
 // readable on the descriptor for the input wait.
 //
-// A terminal of 80 x 25 or more shows the screen at its top left. A smaller
-// one shows what fits of rows 1 and on, a line that says the window is too
-// small, and the status rows 24 and 25 on its last two rows; nothing is
-// ever scrolled. SIGWINCH makes the next drawing, at the next wait (which
+// What a terminal smaller than 80 x 25 shows is local_view.h's. SIGWINCH makes the next drawing, at the next wait (which
 // the signal wakes through a pipe), start afresh at the new size.
 #include "platform/console_posix.h"
 
@@ -34,6 +31,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/local_screen.h"
+#include "platform/local_view.h"
 
 namespace klinkum {
 
@@ -52,17 +50,8 @@ constexpr char kLeaveSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[25;1H\r\n";
 constexpr char kFirstDrawing[] = "\x1B[0m\x1B[?7l\x1B[2J";
 constexpr char kSuspendSequence[] = "\x1B[0m\x1B[?25h\x1B[?7h\x1B[H\x1B[2J";
 
-// The terminal's cells that show the virtual screen: the top-left corner,
-// up to 80 x 25. Each shows a row of the screen (0 for the too-small line).
-struct View {
-  int Rows = 25;           // terminal rows used, 1..25
-  int Cols = 80;           // terminal columns used, 1..80
-  int ScreenRow[26] = {};  // [terminal row] -> screen row, 0: the too-small line
-  char Notice[81] = {};    // the too-small line, blank-padded to Cols
-};
-
 struct TerminalState {
-  View Shown;
+  LocalView Shown;
   int In = -1;
   int Out = -1;
   termios Saved = {};
@@ -92,60 +81,11 @@ TerminalState Terminal;
 // Set by SIGWINCH; the pipe wakes the input wait.
 volatile sig_atomic_t Resized = 0;
 int ResizePipe[2] = {-1, -1};
-constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
 
-void AddText(char* out, size_t& at, size_t size, const char* text) {
-  while (*text != '\0' && at < size) out[at++] = *text++;
-}
-
-void AddDecimal(char* out, size_t& at, size_t size, int value) {
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && n < 8);
-  while (n > 0 && at < size) out[at++] = digits[--n];
-}
-
-// The view for a terminal of `rows` x `cols` (0 when unknown: 80 x 25).
-View ViewFor(int rows, int cols) {
-  View v;
-  if (rows <= 0 || cols <= 0) rows = 25, cols = 80;
-  v.Rows = rows < 25 ? rows : 25;
-  v.Cols = cols < 80 ? cols : 80;
-  const bool small = rows < 25 || cols < 80;
-  for (int row = 1; row <= v.Rows; ++row) v.ScreenRow[row] = row;
-  if (small) {
-    // Bottom up: the status rows, the notice, then rows 1 and on.
-    int row = v.Rows;
-    for (int screenRow = 25; screenRow >= 24 && row >= 1; --screenRow) v.ScreenRow[row--] = screenRow;
-    if (row >= 1) v.ScreenRow[row] = 0;
-    size_t at = 0;
-    const size_t size = static_cast<size_t>(v.Cols);
-    AddText(v.Notice, at, size, " Window ");
-    AddDecimal(v.Notice, at, size, cols);
-    AddText(v.Notice, at, size, "x");
-    AddDecimal(v.Notice, at, size, rows);
-    AddText(v.Notice, at, size, " is too small for 80x25: ");
-    AddText(v.Notice, at, size,
-            rows < 25 && cols < 80 ? "rows and columns are cut" : rows < 25 ? "rows are cut" : "columns are cut");
-    while (at < size) v.Notice[at++] = ' ';
-  }
-  return v;
-}
-
-View CurrentView(int fd) {
+LocalView CurrentView(int fd) {
   winsize size = {};
-  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return ViewFor(0, 0);
-  return ViewFor(size.ws_row, size.ws_col);
-}
-
-// The terminal row that shows screen row `row`, 0 when none does.
-int TerminalRowOf(const View& v, int row) {
-  for (int at = 1; at <= v.Rows; ++at)
-    if (v.ScreenRow[at] == row) return at;
-  return 0;
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return LocalViewFor(0, 0);
+  return LocalViewFor(size.ws_row, size.ws_col);
 }
 
 void NoteResize(int) {
@@ -293,13 +233,10 @@ void AddMove(DrawBuffer& out, int row, int col) {
 // Adds what differs between the terminal and LocalScreen, cursor included.
 void AddChanges(DrawBuffer& out) {
   auto& t = Terminal;
-  const View& v = t.Shown;
+  const LocalView& v = t.Shown;
   for (int row = 1; row <= v.Rows; ++row) {
-    const int screenRow = v.ScreenRow[row];
     for (int col = 1; col <= v.Cols; ++col) {
-      uint16_t cell = screenRow > 0 ? TheLocalScreen().Cells[screenRow - 1][col - 1]
-                                    : static_cast<uint16_t>(kNoticeAttribute << 8 |
-                                                            static_cast<uint8_t>(v.Notice[col - 1]));
+      const uint16_t cell = ViewCell(v, row, col);
       if (t.DrawnValid && t.Drawn[row - 1][col - 1] == cell) continue;
       if (t.DrawnRow != row || t.DrawnCol != col) AddMove(out, row, col);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
@@ -314,7 +251,7 @@ void AddChanges(DrawBuffer& out) {
   }
   t.DrawnValid = true;
   // A cursor on a row or column that is cut is not shown.
-  const int cursorRow = TerminalRowOf(v, TheLocalScreen().Row);
+  const int cursorRow = WindowRowOf(v, TheLocalScreen().Row);
   const bool shown = cursorRow > 0 && TheLocalScreen().Col <= v.Cols;
   if (shown && (t.DrawnRow != cursorRow || t.DrawnCol != TheLocalScreen().Col)) {
     AddMove(out, cursorRow, TheLocalScreen().Col);

@@ -3,7 +3,8 @@
 // The virtual screen is drawn with virtual-terminal sequences (what changed
 // since the last drawing, in UTF-16 so that no code page stands between),
 // and the sysop's keys come from the console's input records, extended keys
-// by their PC scan codes.
+// by their PC scan codes. A window smaller than 80 x 25 shows what
+// local_view.h says; a window whose size changed is drawn afresh.
 #include <windows.h>
 
 #include <deque>
@@ -14,12 +15,18 @@
 #include "platform/console_win.h"
 #include "platform/cp437.h"
 #include "platform/local_screen.h"
+#include "platform/local_view.h"
 
 namespace klinkum {
 
 namespace {
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Without auto-wrap the bottom-right cell never scrolls the window.
+constexpr char16_t kFirstDrawing[] = u"\x1B[0m\x1B[?7l\x1B[2J";
+constexpr char16_t kLeaveSequence[] = u"\x1B[0m\x1B[?25h\x1B[?7h\x1B[25;1H\r\n";
+constexpr char16_t kSuspendSequence[] = u"\x1B[0m\x1B[?7h\x1B[2J\x1B[H\x1B[?25h";
 
 struct ConsoleState {
   HANDLE In = nullptr;
@@ -29,6 +36,9 @@ struct ConsoleState {
   bool Started = false;
   bool Suspended = false;
   bool Changed = true;
+  LocalView Shown;
+  int WindowRows = 0;  // the window's size when Shown was made
+  int WindowCols = 0;
   bool DrawnValid = false;
   uint16_t Drawn[25][80] = {};
   int DrawnAttribute = -1;
@@ -64,13 +74,23 @@ void AddCell(std::u16string& out, uint8_t character) {
   }
 }
 
+// The console window's rows and columns; 0 when the console does not say.
+void WindowSize(int& rows, int& cols) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  rows = cols = 0;
+  if (Console.Out == nullptr || !GetConsoleScreenBufferInfo(Console.Out, &info)) return;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  cols = info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 void DrawChanges() {
   auto& c = Console;
   std::u16string out;
   int drawnRow = 0, drawnCol = 0;
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      const uint16_t cell = TheLocalScreen().Cells[row - 1][col - 1];
+  const LocalView& v = c.Shown;
+  for (int row = 1; row <= v.Rows; ++row) {
+    for (int col = 1; col <= v.Cols; ++col) {
+      const uint16_t cell = ViewCell(v, row, col);
       if (c.DrawnValid && c.Drawn[row - 1][col - 1] == cell) continue;
       if (drawnRow != row || drawnCol != col) {
         AddAscii(out, "\x1B[");
@@ -91,16 +111,21 @@ void DrawChanges() {
       AddCell(out, static_cast<uint8_t>(cell & 0xFF));
       c.Drawn[row - 1][col - 1] = cell;
       drawnRow = row;
-      drawnCol = col < 80 ? col + 1 : 0;
+      drawnCol = col < v.Cols ? col + 1 : 0;
     }
   }
   c.DrawnValid = true;
-  AddAscii(out, "\x1B[");
-  AddNumber(out, TheLocalScreen().Row);
-  AddAscii(out, ";");
-  AddNumber(out, TheLocalScreen().Col);
-  AddAscii(out, "H");
-  const int visible = TheLocalScreen().CursorVisible ? 1 : 0;
+  // A cursor on a row or column that is cut is not shown.
+  const int cursorRow = WindowRowOf(v, TheLocalScreen().Row);
+  const bool shown = cursorRow > 0 && TheLocalScreen().Col <= v.Cols;
+  if (shown) {
+    AddAscii(out, "\x1B[");
+    AddNumber(out, cursorRow);
+    AddAscii(out, ";");
+    AddNumber(out, TheLocalScreen().Col);
+    AddAscii(out, "H");
+  }
+  const int visible = TheLocalScreen().CursorVisible && shown ? 1 : 0;
   if (c.DrawnCursorVisible != visible) AddAscii(out, visible ? "\x1B[?25h" : "\x1B[?25l");
   c.DrawnCursorVisible = visible;
   c.Changed = false;
@@ -193,10 +218,16 @@ void RenderLocalScreen() { Console.Changed = true; }
 void DrawLocalTerminal() {
   auto& c = Console;
   if (c.Out == nullptr || c.Suspended) return;
-  if (!c.Started) {
+  int rows, cols;
+  WindowSize(rows, cols);
+  if (!c.Started || rows != c.WindowRows || cols != c.WindowCols) {
     c.Started = true;
+    c.WindowRows = rows;
+    c.WindowCols = cols;
+    c.Shown = LocalViewFor(rows, cols);
     c.DrawnValid = false;
-    Send(u"\x1B[0m\x1B[2J");
+    c.DrawnAttribute = c.DrawnCursorVisible = -1;
+    Send(kFirstDrawing);
   }
   if (c.Changed || !c.DrawnValid) DrawChanges();
 }
@@ -219,7 +250,7 @@ void SuspendLocalTerminal() {
   auto& c = Console;
   if (c.In == nullptr || c.Suspended) return;
   SetConsoleMode(c.In, c.SavedInMode);
-  Send(u"\x1B[0m\x1B[2J\x1B[H\x1B[?25h");
+  Send(kSuspendSequence);
   SetConsoleMode(c.Out, c.SavedOutMode);
   c.Suspended = true;
 }
@@ -238,7 +269,7 @@ void ResumeLocalTerminal() {
 void RestoreLocalTerminal() {
   auto& c = Console;
   if (c.In == nullptr) return;
-  if (c.Started && !c.Suspended) Send(u"\x1B[0m\x1B[?25h\x1B[25;1H\r\n");
+  if (c.Started && !c.Suspended) Send(kLeaveSequence);
   SetConsoleMode(c.In, c.SavedInMode);
   SetConsoleMode(c.Out, c.SavedOutMode);
   c = ConsoleState{};

@@ -80,4 +80,9 @@ void EnableNoCarrierEvent(bool enabled);
 /// before the BBS takes the line back. Nothing when that line is closed.
 void SendToUnopenedFossilLine(const std::string& bytes);
 
+/// Why standard input and output can never carry the call on this system,
+/// for the log and the sysop; empty where they can (then they were merely
+/// not open).
+std::string StandardIoLineMissingReason();
+
 }  // namespace klinkum

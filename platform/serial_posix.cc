@@ -428,6 +428,8 @@ void InstallLineGuards() {
   }
 }
 
+std::string StandardIoLineMissingReason() { return ""; }
+
 void SendToUnopenedFossilLine(const std::string& bytes) {
   if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
   const char* next = bytes.data();

@@ -7,6 +7,10 @@
 // connection. One read is always under way; its event is what the input
 // wait watches, together with the console.
 //
+// A COM handle the BBS opened for synchronous I/O cannot have a read under
+// way without blocking the door until the caller's next key: such a line is
+// looked at (the bytes waiting in the driver) at short intervals instead.
+//
 // Carrier is DCD on a COM port; on a socket the line is there until a
 // read ends or fails. FOSSIL mode (a caller on standard input and output)
 // has no counterpart: OpenPort reports no driver.
@@ -15,7 +19,9 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "platform/charset.h"
@@ -36,6 +42,7 @@ namespace {
 enum class Source { kDevice, kInherited, kTcp };
 
 constexpr int64_t kStallSeconds = 60;
+constexpr int kPollMilliseconds = 10;
 
 struct {
   bool Open = false;
@@ -46,6 +53,8 @@ struct {
   HANDLE Line = INVALID_HANDLE_VALUE;
   bool Own = false;                      // ours to close at ClosePort
   bool Com = false;                      // a COM port: DCB and DCD
+  bool Polled = false;                   // synchronous: looked at, no read under way
+  bool EmptyReadEnds = false;            // a COM read with our time-outs never ends empty
   DCB Saved = {};
   bool SavedValid = false;
   COMMTIMEOUTS SavedTimeouts = {};
@@ -67,19 +76,58 @@ struct {
 } Port;
 
 volatile LONG HangupSeen = 0;
+const HANDLE HangupEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
-BOOL WINAPI NoteEnd(DWORD event) {
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    InterlockedExchange(&HangupSeen, 1);
-    // Windows ends the program when this returns: the line first.
-    ClosePort();
-    RestoreLocalTerminal();
-    return FALSE;
-  }
-  return FALSE;
+// The line and the sysop's console as they were found.
+void GiveBackEverything() {
+  ClosePort();
+  RestoreLocalTerminal();
 }
 
-const bool kGuardsAtStart = (SetConsoleCtrlHandler(NoteEnd, TRUE), true);
+// Ctrl-C, Ctrl-Break, the console window closed, the session or Windows
+// ending: the door's SIGHUP and SIGTERM. The call ends as a hang-up, on
+// the door's own thread, with the drop file handed back.
+BOOL WINAPI NoteEnd(DWORD event) {
+  InterlockedExchange(&HangupSeen, 1);
+  SetEvent(HangupEvent);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  // Windows ends the program once this returns, and after 5 seconds in any
+  // case: time for the door's thread to end the call and exit first.
+  Sleep(4000);
+  GiveBackEverything();
+  return TRUE;
+}
+
+// A fault or an abort ends the program where it stands: the line and the
+// console go back first; the drop file is not written from a broken state.
+LONG WINAPI GiveBackOnFault(EXCEPTION_POINTERS*) {
+  GiveBackEverything();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void GiveBackOnAbort(int) { GiveBackEverything(); }
+
+std::terminate_handler PreviousTerminate = nullptr;
+
+void GiveBackOnTerminate() {
+  GiveBackEverything();
+  if (PreviousTerminate != nullptr) PreviousTerminate();
+  std::abort();
+}
+
+void GiveBackAtExit() { ClosePort(); }
+
+void InstallLineGuards() {
+  SetConsoleCtrlHandler(NoteEnd, TRUE);
+  SetUnhandledExceptionFilter(GiveBackOnFault);
+  std::signal(SIGABRT, GiveBackOnAbort);
+  PreviousTerminate = std::set_terminate(GiveBackOnTerminate);
+  std::atexit(GiveBackAtExit);
+}
+
+// In place before anything else runs, so that even a local game ends
+// cleanly when its window is closed.
+const bool kGuardsAtStart = (InstallLineGuards(), true);
 
 void RaiseNoCarrier() {
   if (!Port.EventEnabled || Port.Handler == nullptr || Port.RaisedForThisLoss) return;
@@ -90,7 +138,7 @@ void RaiseNoCarrier() {
 bool TelnetLine() { return Port.From == Source::kInherited && Port.Telnet; }
 
 void StartRead() {
-  if (Port.ReadPending || Port.Gone) return;
+  if (Port.ReadPending || Port.Gone || Port.Polled) return;
   ResetEvent(Port.Reading.hEvent);
   Port.Reading.Offset = Port.Reading.OffsetHigh = 0;
   DWORD got = 0;
@@ -103,8 +151,37 @@ void StartRead() {
   }
 }
 
+void TakeIncoming(DWORD got) {
+  Port.Next = 0;
+  Port.End = got;
+  if (TelnetLine()) {
+    Port.End = FilterTelnetInput(Port.TelnetState, Port.Incoming, got, Port.Buffer);
+  } else {
+    std::copy(Port.Incoming, Port.Incoming + got, Port.Buffer);
+  }
+  if (Port.Set == CharacterSet::kUtf8) Port.End = DecodeCallerInput(Port.Decoder, Port.Buffer, Port.End);
+}
+
+// What the driver holds, read without waiting; false when it holds nothing.
+bool LookAtPolledLine() {
+  DWORD errors = 0;
+  COMSTAT status = {};
+  DWORD got = 0;
+  if (!ClearCommError(Port.Line, &errors, &status) ||
+      (status.cbInQue > 0 &&
+       !ReadFile(Port.Line, Port.Incoming, std::min<DWORD>(status.cbInQue, sizeof Port.Incoming), &got,
+                 nullptr))) {
+    Port.Gone = true;
+    return true;
+  }
+  if (got == 0) return false;
+  TakeIncoming(got);
+  return true;
+}
+
 // Takes a finished read into the buffer; false while it is still under way.
 bool FinishRead() {
+  if (Port.Polled) return LookAtPolledLine();
   if (!Port.ReadPending) return false;
   DWORD got = 0;
   if (!GetOverlappedResult(Port.Line, &Port.Reading, &got, FALSE)) {
@@ -114,20 +191,31 @@ bool FinishRead() {
     return true;
   }
   Port.ReadPending = false;
-  // A COM read times out empty; a socket's empty read is the other side gone.
+  // An empty read is the other side gone (wine reads a closed terminal as
+  // empty), unless a COM port kept time-outs of its own.
   if (got == 0) {
-    if (!Port.Com) Port.Gone = true;
+    if (!Port.Com || Port.EmptyReadEnds) Port.Gone = true;
     return true;
   }
-  Port.Next = 0;
-  Port.End = got;
-  if (TelnetLine()) {
-    Port.End = FilterTelnetInput(Port.TelnetState, Port.Incoming, got, Port.Buffer);
-  } else {
-    std::copy(Port.Incoming, Port.Incoming + got, Port.Buffer);
-  }
-  if (Port.Set == CharacterSet::kUtf8) Port.End = DecodeCallerInput(Port.Decoder, Port.Buffer, Port.End);
+  TakeIncoming(got);
   return true;
+}
+
+bool OpenedForSynchronousIo(HANDLE handle) {
+  using Query = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, ULONG);
+  // Looked up, not linked: the program imports nothing beyond the usual DLLs.
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+  if (query == nullptr) return false;
+  constexpr ULONG kFileModeInformation = 16;
+  constexpr ULONG kSynchronousIo = 0x10 | 0x20;  // alertable or not
+  struct {
+    void* status;
+    ULONG_PTR information;
+  } block = {};
+  ULONG mode = 0;
+  return query(handle, &block, &mode, sizeof mode, kFileModeInformation) == 0 &&
+         (mode & kSynchronousIo) != 0;
 }
 
 bool DcdDown() {
@@ -159,9 +247,12 @@ void ApplyComSettings(const PortSettings& settings) {
     dcb.fOutX = dcb.fInX = (settings.flowControl & 1) != 0;
     SetCommState(Port.Line, &dcb);
   }
-  // A read returns with the first byte that comes, or empty after a while.
-  COMMTIMEOUTS timeouts = {MAXDWORD, MAXDWORD, 1000, 0, 0};
-  SetCommTimeouts(Port.Line, &timeouts);
+  // A read waits for the first byte and returns with the ones that follow it
+  // closely. (The documented "first byte or empty after a while" form never
+  // returns under wine; carrier is watched through DCD, not through reads.)
+  // A write held by flow control returns each second with what went out.
+  COMMTIMEOUTS timeouts = {5, 0, 0, 0, 1000};
+  Port.EmptyReadEnds = SetCommTimeouts(Port.Line, &timeouts) != FALSE;
 }
 
 }  // namespace
@@ -174,9 +265,18 @@ void* LineReadEvent() {
 
 bool LineInputWaiting() { return Port.Open && Port.Next < Port.End; }
 
+int LinePollMilliseconds() { return Port.Open && Port.Polled && !Port.Gone ? kPollMilliseconds : 0; }
+
 bool HangupSignalled() { return HangupSeen != 0; }
 
+void* HangupSignalEvent() { return HangupEvent; }
+
 void SendToUnopenedFossilLine(const std::string&) {}
+
+std::string StandardIoLineMissingReason() {
+  return "/FD has no meaning on Windows, where the BBS hands the door the caller's socket or COM "
+         "handle in DOOR32.SYS: leave /FD out";
+}
 
 int16_t OpenPort(int16_t port, const PortSettings& settings) {
   if (port == 0) return 0;
@@ -188,7 +288,7 @@ int16_t OpenPort(int16_t port, const PortSettings& settings) {
   Port.Decoder = {};
   Port.TelnetState = {};
   Port.SavedValid = false;
-  Port.Com = false;
+  Port.Com = Port.EmptyReadEnds = false;
   if (Port.From == Source::kDevice) {
     const std::string name = "COM" + std::to_string(port);
     HANDLE h = CreateFileA(("\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -206,6 +306,7 @@ int16_t OpenPort(int16_t port, const PortSettings& settings) {
   probe.DCBlength = sizeof probe;
   Port.Com = GetFileType(Port.Line) == FILE_TYPE_CHAR && GetCommState(Port.Line, &probe);
   if (Port.Com) ApplyComSettings(settings);
+  Port.Polled = Port.Com && OpenedForSynchronousIo(Port.Line);
   Port.Reading = {};
   Port.Reading.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   Port.Writing = {};
@@ -259,6 +360,17 @@ void SendString(const std::string& text) {
     Port.Writing.Offset = Port.Writing.OffsetHigh = 0;
     DWORD put = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 65536));
+    if (Port.Polled) {
+      // Back within a second (the write time-out), with what went out.
+      if (!WriteFile(Port.Line, bytes.data() + done, want, &put, nullptr)) Port.Gone = true;
+      if (put > 0) {
+        done += put;
+        lastTaken = MonotonicMilliseconds();
+      } else {
+        DrawLocalTerminal();
+      }
+      continue;
+    }
     if (!WriteFile(Port.Line, bytes.data() + done, want, &put, &Port.Writing) &&
         GetLastError() != ERROR_IO_PENDING) {
       Port.Gone = true;

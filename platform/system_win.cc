@@ -10,6 +10,7 @@
 #include "platform/failure.h"
 #include "platform/program_end.h"
 #include "platform/serial.h"
+#include "platform/serial_win.h"
 #include "platform/system.h"
 
 namespace klinkum {
@@ -36,7 +37,13 @@ void RunShell() {
   BOOL started = CreateProcessA(shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                 nullptr, nullptr, &start, &child);
   if (started) {
-    WaitForSingleObject(child.hProcess, INFINITE);
+    // The BBS ending the door ends the shell first, so that the drop file
+    // can still be written back.
+    HANDLE watched[2] = {child.hProcess, static_cast<HANDLE>(HangupSignalEvent())};
+    if (WaitForMultipleObjects(2, watched, FALSE, INFINITE) != WAIT_OBJECT_0) {
+      TerminateProcess(child.hProcess, 1);
+      WaitForSingleObject(child.hProcess, INFINITE);
+    }
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
   }

@@ -27,8 +27,9 @@ done
 # with Debian's `wine` starter. Installed without recommendations: wine
 # recommends its 32-bit loader, which on a machine that knows armhf (the
 # cross group) comes as wine32:armhf and takes the place of the starter's
-# loader.
+# loader. zip packs the release file for Windows.
 windows=(g++-mingw-w64-x86-64-posix wine64 wine)
+windows+=(zip)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do

@@ -44,7 +44,7 @@ check "build" quiet "$work/build.log" cmake --build "$build" -j 4 --target klink
 prefix=$work/prefix
 check "cmake --install" quiet "$work/install.log" cmake --install "$build" --prefix "$prefix"
 
-examples=(enigma.cfg enigma-menu.hjson synchronet.cfg mystic.cfg pty.cfg)
+examples=(enigma.cfg enigma-menu.hjson synchronet.cfg mystic.cfg pty.cfg windows.cfg)
 installed=(bin/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md)
 for f in "${examples[@]}"; do installed+=("share/doc/klinkum/examples/$f"); done
 for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done

@@ -24,6 +24,8 @@ void ClosePort() {
   Line.Closes++;
 }
 
+std::string StandardIoLineMissingReason() { return ""; }
+
 void SendToUnopenedFossilLine(const std::string& bytes) {
   if (!Line.Open) Line.SentUnopened += bytes;
 }
