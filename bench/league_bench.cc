@@ -69,6 +69,9 @@ League MakeLeague(const fs::path& root, int boards, int rows) {
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "out");
     Spit(dir / "league.nodes", roster);
+    // The run checks the key is there and the owner's alone.
+    Spit(dir / "league.key", "Secret " + HexText(std::string(kSecretKeyBytes, '\x01')) + "\n");
+    fs::permissions(dir / "league.key", fs::perms::owner_read | fs::perms::owner_write);
     std::string cfg = "LeagueNumber 7\nBoardNode " + std::to_string(node) + "\nInbound in\nOutbound out\n";
     if (node == 1)
       for (int member = 2; member <= boards; member++) {

@@ -183,6 +183,18 @@ void TakeOwnPacket(Run& run) {
   Take(run, read, ReadWholeFile(kOwnPacketName));
 }
 
+void CheckKey(Run& run) {
+  if (!FileExists(kLeagueKeyName)) {
+    run.faults.push_back({std::string(kLeagueKeyName) +
+                          " is missing: this board's games write no packets (make one with "
+                          "--league-keygen)"});
+  } else if (!OwnerOnly(kLeagueKeyName)) {
+    run.faults.push_back({std::string(kLeagueKeyName) +
+                          " may be read by others than its owner: chmod 600 league.key (and, if "
+                          "others did read it, make a new key pair)"});
+  }
+}
+
 void CheckRoutes(Run& run) {
   if (FindMember(run.roster, run.settings.boardNode) == nullptr)
     run.faults.push_back({"board " + std::to_string(run.settings.boardNode) + " (BoardNode) is not in " +
@@ -261,6 +273,7 @@ void LeagueWork(Run& run) {
   }
   run.roster = ParseRoster(ReadWholeFile(kRosterName));
   for (const std::string& fault : run.roster.faults) run.faults.push_back({fault});
+  CheckKey(run);
   CheckRoutes(run);
   LoadState(run);
   if (IsCoordinator(run)) TakeDirectory(run, run.settings.outbound, false);

@@ -45,6 +45,7 @@ class LeagueTest : public GameTest {
     fs::create_directories(board.dir / "in");
     fs::create_directories(board.dir / "out");
     Spit(board.dir / "league.key", "Secret " + HexText(board.keys.secretKey) + "\n");
+    fs::permissions(board.dir / "league.key", fs::perms::owner_read | fs::perms::owner_write);
     Boards[node] = board;
   }
 
@@ -323,6 +324,20 @@ TEST_F(LeagueTest, ABoardOffTheNetworkCatchesUpFromTheNextPacket) {
   std::vector<std::string> rows = BulletinRows(3);
   EXPECT_EQ(rows[0].substr(0, 26), "           1. Cy (Board 2)");
   EXPECT_EQ(rows[2].substr(0, 27), "           3. Ada (Board 2)");
+}
+
+TEST_F(LeagueTest, AKeyOthersMayReadOrNoKeyIsAFault) {
+  fs::permissions(Boards[2].dir / "league.key", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(LeagueRun(2), 1);
+  EXPECT_NE(Log(2).find(" League: league.key may be read by others than its owner: chmod 600 "
+                        "league.key"),
+            std::string::npos)
+      << Log(2);
+  fs::remove(Boards[2].dir / "league.key");
+  EXPECT_EQ(LeagueRun(2), 1);
+  EXPECT_NE(Log(2).find(" League: league.key is missing: this board's games write no packets"),
+            std::string::npos);
+  EXPECT_EQ(LeagueRun(2), 0);
 }
 
 TEST_F(LeagueTest, TheCommandsOfTheProgram) {

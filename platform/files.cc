@@ -527,6 +527,11 @@ bool CreateNewFile(const std::string& name, const std::string& contents) {
   return true;
 }
 
+bool OwnerOnly(const std::string& name) {
+  struct stat info;
+  return stat(ResolvePath(name).c_str(), &info) == 0 && (info.st_mode & 077) == 0;
+}
+
 void MoveFile(const std::string& from, const std::string& to) {
   std::string source = ResolvePath(from);
   std::string target = ResolvePath(to);

@@ -105,6 +105,10 @@ std::vector<std::string> ListFiles(const std::string& directory);
 /// the file again.
 bool CreateNewFile(const std::string& name, const std::string& contents);
 
+/// True when only the file's owner may read or write it (its mode grants
+/// the group and others nothing).
+bool OwnerOnly(const std::string& name);
+
 /// Gives the file a new name in the same file system, replacing a file of
 /// that name.
 void MoveFile(const std::string& from, const std::string& to);

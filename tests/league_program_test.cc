@@ -42,6 +42,8 @@ TEST(LeagueProgram, MakesTheKeyOnceAndRunsTheLeague) {
 
   DoorProcess board;
   board.WriteFile("league.key", secret);
+  std::filesystem::permissions(board.Path("league.key"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   board.WriteFile("league.cfg", "LeagueNumber 7\nBoardNode 2\nInbound in\nOutbound out\n");
   board.WriteFile("league.nodes", "Node 2\nName Harbour Lights\nAddress 1:2/2\n" + line + "\n");
   std::filesystem::create_directories(board.Path("in"));
@@ -53,6 +55,7 @@ TEST(LeagueProgram, MakesTheKeyOnceAndRunsTheLeague) {
                 "League: Inbound 00300001.KLP: not a league packet of this version; moved to bad/"),
             std::string::npos)
       << board.ReadFile("Klinkum.LOG");
+  EXPECT_EQ(board.ReadFile("Klinkum.LOG").find("league.key"), std::string::npos);
   EXPECT_NE(board.ReadFile("KlinkumL.BLT").find("Klinkum League Top Ten Scores"), std::string::npos);
   EXPECT_TRUE(board.FileExists("KlinkumLG.BLT"));
 }
