@@ -183,7 +183,12 @@ void TakeOwnPacket(Run& run) {
   Take(run, read, ReadWholeFile(kOwnPacketName));
 }
 
-void CheckKey(Run& run) {
+// What this board's games need to write packets at all.
+void CheckBoard(Run& run) {
+  // The coordinator's run reads its Outbound and says so there.
+  if (!IsCoordinator(run) && !DirectoryExists(run.settings.outbound))
+    run.faults.push_back({"Outbound directory " + run.settings.outbound +
+                          " is missing: this board's games write no packets"});
   if (!FileExists(kLeagueKeyName)) {
     run.faults.push_back({std::string(kLeagueKeyName) +
                           " is missing: this board's games write no packets (make one with "
@@ -273,7 +278,7 @@ void LeagueWork(Run& run) {
   }
   run.roster = ParseRoster(ReadWholeFile(kRosterName));
   for (const std::string& fault : run.roster.faults) run.faults.push_back({fault});
-  CheckKey(run);
+  CheckBoard(run);
   CheckRoutes(run);
   LoadState(run);
   if (IsCoordinator(run)) TakeDirectory(run, run.settings.outbound, false);

@@ -334,7 +334,11 @@ TEST_F(LeagueTest, AKeyOthersMayReadOrNoKeyIsAFault) {
             std::string::npos)
       << Log(2);
   fs::remove(Boards[2].dir / "league.key");
+  fs::remove(Boards[2].dir / "out");
   EXPECT_EQ(LeagueRun(2), 1);
+  EXPECT_NE(Log(2).find(" League: Outbound directory out is missing: this board's games write no "
+                        "packets\r\n"),
+            std::string::npos);
   EXPECT_NE(Log(2).find(" League: league.key is missing: this board's games write no packets"),
             std::string::npos);
   EXPECT_EQ(LeagueRun(2), 0);
