@@ -62,6 +62,7 @@ Call& StartCall(const DoorConfig& config) {
   TheCaller().DoorVersion = config.version;
   TheDoor().FileStem = config.fileStem;
   TheDoor().CommandTail = config.commandLine;
+  TheDoor().OwnOptions = config.ownOptions;
   StartDoor();
   return call;
 }

@@ -11,6 +11,7 @@
 #include "door/call.h"
 #include "door/end_call.h"
 #include "game/game_state.h"
+#include "game/league.h"
 #include "game/play_screen.h"
 #include "game/score_file.h"
 #include "game/throw_model.h"
@@ -194,8 +195,8 @@ void PlayGame(Call& call) {
 }
 
 void RunGame(const std::string& commandLine) {
-  Call& call = StartCall(
-      {.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
+  Call& call = StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum",
+                          .commandLine = commandLine, .ownOptions = LeagueOptions()});
   SetStatusLineOff(false);
   PlayGame(call);
 }

@@ -18,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/file_calls.h"
 #include "platform/local_screen.h"
+#include "platform/text.h"
 
 namespace klinkum {
 
@@ -317,19 +318,9 @@ std::vector<std::string> ReadTextLines(const std::string& name, const FileOption
   std::string bytes = ReadWholeFileAt(ResolvePath(name), options);
   // A DOS end-of-file mark closes the text.
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
-  std::vector<std::string> lines;
   const char lineEnd =
       options.crOnlyText && bytes.find('\n') == std::string::npos ? '\r' : '\n';
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find(lineEnd, start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return SplitTextLines(bytes, lineEnd);
 }
 
 namespace {
@@ -495,6 +486,56 @@ void MakeDirectory(const std::string& name) {
   std::string path = ResolvePath(name);
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(path)))
     RaiseFileFailure(path, errno);
+}
+
+bool DirectoryExists(const std::string& name) { return IsDirectory(ResolvePath(name)); }
+
+std::vector<std::string> ListFiles(const std::string& directory) {
+  std::string dir = ResolvePath(directory);
+  std::vector<std::string> files;
+  for (const std::string& entry : DirectoryEntries(dir)) {
+    struct stat info;
+    if (lstat(JoinPath(dir, entry).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      files.push_back(entry);
+  }
+  return files;
+}
+
+bool CreateNewFile(const std::string& name, const std::string& contents) {
+  std::string path = ResolvePath(name);
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) RaiseFileFailure(path, errno);
+  auto fail = [&](int err) {
+    close(fd);
+    unlink(path.c_str());
+    RaiseFileFailure(path, err);
+  };
+  // The umask may have left more than asked for; a secret is the owner's.
+  if (fchmod(fd, 0600) != 0) fail(errno);
+  try {
+    WriteAllOrRaise(path, fd, contents, -1);
+  } catch (const RunTimeFailure&) {
+    unlink(path.c_str());
+    throw;
+  }
+  if (fsync(fd) != 0) fail(errno);
+  CloseOrRaise(path, fd);
+  return true;
+}
+
+bool OwnerOnly(const std::string& name) {
+  struct stat info;
+  return stat(ResolvePath(name).c_str(), &info) == 0 && (info.st_mode & 077) == 0;
+}
+
+void MoveFile(const std::string& from, const std::string& to) {
+  std::string source = ResolvePath(from);
+  std::string target = ResolvePath(to);
+  if (rename(source.c_str(), target.c_str()) != 0) RaiseFileFailure(source, errno);
 }
 
 void AppendToFile(const std::string& name, const std::string& contents) {
