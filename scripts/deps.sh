@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|bench|cross|windows|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|cross|windows|league|all]... [package...]   (default: all)
 set -euo pipefail
 build=(cmake g++ make)
 # chromium renders the web page of the top ten, zlib reads its screenshot.
@@ -27,6 +27,8 @@ done
 # cross group) comes as wine32:armhf and takes the place of the starter's
 # loader.
 windows=(g++-mingw-w64-x86-64-posix wine64 wine)
+# The league's test carries packets between boards with a real mailer.
+league=(binkd)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -38,7 +40,8 @@ for want in "$@"; do
     bench) packages+=("${build[@]}" "${bench[@]}") ;;
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
     windows) packages+=("${build[@]}" "${windows[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
+    league) packages+=("${league[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}" "${league[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done
