@@ -18,14 +18,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The league's own network: one zone, one net, the board's node number as
-// its node. binkd wants a domain for 5D addresses and a BSO outbound per
-// domain even when all mail goes through file boxes (its poll flags go there).
+// The league's own network: one zone, the league's number (7, as in the
+// README's example) as its net, the board's number as its node. binkd wants
+// a domain for 5D addresses and a BSO outbound per domain even when all
+// mail goes through file boxes (its poll flags go there); an obox must not
+// be that outbound.
 constexpr const char* kZone = "99";
+constexpr const char* kNet = "7";
 constexpr const char* kDomain = "league";
 
 std::string AddressOf(int node) {
-  return std::string(kZone) + ":1/" + std::to_string(node) + "@" + kDomain;
+  return std::string(kZone) + ":" + kNet + "/" + std::to_string(node) + "@" + kDomain;
 }
 
 // The session password of the link between the coordinator and a member.
@@ -41,7 +44,9 @@ std::string ConfigText(const BinkdBoard& board, const std::string& binkdDir,
   text += "log " + binkdDir + "/binkd.log\nloglevel 4\nconlog 0\n";
   text += "pid-file " + binkdDir + "/binkd.pid\n";
   text += "listen 127.0.0.1\niport " + std::to_string(board.port) + "\n";
-  text += "inbound " + board.inbound + "\n";
+  // The league's files land in the ibox of each node line; the board's
+  // other mail would go to these.
+  text += "inbound " + binkdDir + "/inb\n";
   text += "inbound-nonsecure " + binkdDir + "/unsecure\n";
   text += "temp-inbound " + binkdDir + "/partial\n";
   // Files only from the board's own links.
@@ -78,7 +83,7 @@ BinkdBoards::BinkdBoards(const BinkdBoardsOptions& options) : state_(std::make_u
     board.binkdConfig = (binkdDir / "binkd.cfg").string();
     for (const fs::path& dir : {fs::path(board.door), fs::path(board.inbound),
                                 fs::path(board.outbound), binkdDir / "outb", binkdDir / "partial",
-                                binkdDir / "unsecure"})
+                                binkdDir / "inb", binkdDir / "unsecure"})
       fs::create_directories(dir);
     if (node == 1) {
       for (int member = 2; member <= options.count; member++) {

@@ -32,7 +32,7 @@
 
 struct BinkdBoard {
   int node = 0;             // its number in the league's roster
-  std::string address;      // its network address, e.g. "99:1/2@league"
+  std::string address;      // its network address, e.g. "99:7/2@league"
   std::string door;         // the door's directory
   std::string inbound;      // binkd's inbound and the league's Inbound
   std::string outbound;     // the league's Outbound
