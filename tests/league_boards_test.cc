@@ -1,0 +1,354 @@
+// A league of three boards on this machine, set up as the README's guide
+// says: keys from `klinkum --league-keygen`, one roster, league.cfg per
+// board, each board's binkd on a loopback port. Games are played through
+// the real program as a BBS starts it; the league runs and the polls come
+// in the order cron gives them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/binkd_boards.h"
+#include "tests/support/door_files.h"
+#include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using Names = std::vector<std::string>;
+
+const char* const kBoardNames[] = {"", "The Coordinator's Board", "Harbour Lights BBS",
+                                   "The Lighthouse"};
+
+// Earlier games of the month on each board: the score file's ten places.
+const std::vector<std::pair<int, std::string>> kSeeds[] = {
+    {},
+    {{96, "Ann Able"}, {61, "Cal Coe"}, {30, "Eve East"}, {12, "Gus Gray"}},
+    {{93, "Bob Birch"}, {55, "Dot Dale"}, {27, "Fay Fern"}, {9, "Hal Hill"}},
+    {{88, "Ivy Inch"}, {47, "Jim Jay"}, {21, "Kit Kale"}, {6, "Lou Lark"}},
+};
+
+std::string ScoreFileText(const std::vector<std::pair<int, std::string>>& places) {
+  std::string text = "Klinkum.BLT\r\n";
+  for (size_t place = 0; place < 10; place++) {
+    text += place < places.size()
+                ? " " + std::to_string(places[place].first) + " ," + places[place].second + "\r\n"
+                : " 0 ,NO NAME\r\n";
+  }
+  return text;
+}
+
+struct Row {
+  int score = 0;
+  std::string name, board;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.score << " " << row.name << " (" << row.board << ")";
+}
+
+// A board's month as its own score file holds it.
+std::vector<Row> MonthOf(const BinkdBoard& board) {
+  std::vector<Row> rows;
+  std::vector<std::string> lines = SplitLines(ReadBytes(board.door + "/Klinkum.BUL"));
+  for (size_t i = 1; i < lines.size() && i <= 10; i++) {
+    size_t comma = lines[i].find(',');
+    if (comma == std::string::npos) continue;
+    Row row{std::atoi(lines[i].c_str()), lines[i].substr(comma + 1), kBoardNames[board.node]};
+    if (row.score > 0 && row.name != "NO NAME") rows.push_back(row);
+  }
+  return rows;
+}
+
+// The ten best of every board's month, highest first.
+std::vector<Row> LeagueTopTen(const std::vector<std::vector<Row>>& months) {
+  std::vector<Row> all;
+  for (const auto& month : months) all.insert(all.end(), month.begin(), month.end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Row& a, const Row& b) { return a.score > b.score; });
+  if (all.size() > 10) all.resize(10);
+  return all;
+}
+
+// The rows of a plain league bulletin: a line with a place, a name, a
+// score and the board's name.
+std::vector<Row> BulletinRows(const std::string& bulletin) {
+  static const std::regex row(R"(^\s*([0-9]+)\.\s+(.*?)\s{2,}(.*?)\s{2,}(-?[0-9]+)\s*$)");
+  std::vector<Row> rows;
+  for (const std::string& line : SplitLines(bulletin)) {
+    std::smatch m;
+    if (std::regex_match(line, m, row)) rows.push_back({std::stoi(m[4]), m[2], m[3]});
+  }
+  return rows;
+}
+
+// Rows equal but for the order among equal scores.
+void ExpectSameRows(std::vector<Row> shown, std::vector<Row> expected) {
+  auto byScoreThenName = [](const Row& a, const Row& b) {
+    return a.score != b.score ? a.score > b.score : a.name + a.board < b.name + b.board;
+  };
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(),
+                             [](const Row& a, const Row& b) { return a.score > b.score; }));
+  std::sort(shown.begin(), shown.end(), byScoreThenName);
+  std::sort(expected.begin(), expected.end(), byScoreThenName);
+  EXPECT_EQ(shown, expected);
+}
+
+// Three boards joined by binkd, each with its keys, the roster and its
+// league.cfg, and a month of earlier games.
+class League : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (BinkdProgram().empty()) GTEST_SKIP() << "binkd is not installed (deps.sh league)";
+    if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+    ASSERT_TRUE(boards_.Started()) << boards_.Log(1) << boards_.Log(2) << boards_.Log(3);
+    std::string roster;
+    for (int node = 1; node <= 3; node++) {
+      const BinkdBoard& board = boards_.Board(node);
+      ProgramResult keygen = Klinkum(node, "--league-keygen");
+      ASSERT_EQ(keygen.exitCode, 0) << keygen.output << keygen.errorOutput;
+      std::smatch key;
+      ASSERT_TRUE(std::regex_match(keygen.output, key, std::regex("(Key [0-9a-f]{64})\r?\n")))
+          << keygen.output;
+      EXPECT_EQ(fs::status(board.door + "/league.key").permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write);
+      roster += (node > 1 ? "\n" : "") + std::string("Node ") + std::to_string(node) +
+                "\nName " + kBoardNames[node] + "\nAddress " + board.address + "\n" +
+                key[1].str() + "\n";
+      WriteBytes(board.door + "/league.cfg", LeagueConfig(node, 7));
+      WriteBytes(board.door + "/Klinkum.BUL", ScoreFileText(kSeeds[node]));
+    }
+    for (int node = 1; node <= 3; node++) WriteBytes(Door(node) + "/league.nodes", roster);
+  }
+
+  std::string Door(int node) const { return boards_.Board(node).door; }
+
+  std::string LeagueConfig(int node, int league) const {
+    const BinkdBoard& board = boards_.Board(node);
+    std::string text = "# League " + std::to_string(league) + ", as the README sets it up\n";
+    text += "LeagueNumber " + std::to_string(league) + "\nBoardNode " + std::to_string(node) +
+            "\nInbound " + board.inbound + "\nOutbound " + board.outbound + "\n";
+    for (const auto& [member, route] : board.routes)
+      text += "Route " + std::to_string(member) + " " + route + "\n";
+    return text;
+  }
+
+  ProgramResult Klinkum(int node, const std::string& option) {
+    return RunProgram({.program = KlinkumBinary(), .arguments = {option}, .directory = Door(node)});
+  }
+
+  ProgramResult LeagueRun(int node) { return Klinkum(node, "--league-run"); }
+
+  // One whole game by `caller` on the board, through a pty as the BBS
+  // starts the door, every throw answered with `force`. The board's
+  // directory is the door's: its files go in before the call and come back
+  // after it.
+  int PlayGame(int node, const std::string& caller, const std::string& force) {
+    DoorProcess door;
+    fs::copy(Door(node), door.WorkDir(), fs::copy_options::recursive);
+    std::vector<std::string> doorSys = DoorSysLines();
+    doorSys[9] = caller;
+    door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+    door.WriteFile("DOOR.SYS", CrLfText(doorSys));
+    door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = FastClock(40)});
+    int score = -1;
+    [&] {
+      GoToForcePrompt(door);
+      if (::testing::Test::HasFatalFailure()) return;
+      score = PlayTwentyFiveThrows(door, false, [&](int) { door.Type(force + "\r"); });
+      ASSERT_TRUE(door.WaitForText("Klinkum Top Ten Scores", kLongWait)) << door.Screen();
+      ASSERT_TRUE(door.WaitForText("ENTER")) << door.Screen();
+      door.Type("\r");
+      ASSERT_EQ(door.WaitForExit(kLongWait), 0) << door.Screen() << door.ErrorOutput();
+    }();
+    for (const auto& entry : fs::directory_iterator(door.WorkDir())) {
+      const std::string name = entry.path().filename().string();
+      if (name == "DOOR.SYS" || name == "DOOR.CFG") continue;
+      fs::copy(entry.path(), Door(node) + "/" + name,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    return score;
+  }
+
+  // A whole round as cron makes it: the members deliver, the coordinator
+  // runs and forwards, the members fetch and run.
+  void Round() {
+    for (int member : {2, 3}) ASSERT_TRUE(boards_.Poll(member)) << boards_.Log(member);
+    ProgramResult run = LeagueRun(1);
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+    for (int member : {2, 3}) {
+      ASSERT_TRUE(boards_.Poll(member)) << boards_.Log(member);
+      ProgramResult memberRun = LeagueRun(member);
+      ASSERT_EQ(memberRun.exitCode, 0) << memberRun.output << memberRun.errorOutput;
+    }
+  }
+
+  std::string Bulletin(int node) const { return ReadBytes(Door(node) + "/KlinkumL.BLT"); }
+
+  std::vector<Row> Expected() const {
+    return LeagueTopTen({MonthOf(boards_.Board(1)), MonthOf(boards_.Board(2)),
+                         MonthOf(boards_.Board(3))});
+  }
+
+  // Every board's league bulletin: the same bytes, the ten best of all.
+  void ExpectTheBoardsAgree() {
+    const std::string first = Bulletin(1);
+    EXPECT_EQ(Bulletin(2), first);
+    EXPECT_EQ(Bulletin(3), first);
+    ExpectSameRows(BulletinRows(first), Expected());
+    EXPECT_EQ(BulletinRows(first).size(), 10u) << first;
+  }
+
+  BinkdBoards boards_;
+};
+
+TEST_F(League, ThreeBoardsAgreeOnTheLeaguesTopTen) {
+  const auto started = std::chrono::steady_clock::now();
+  int scores[4] = {};
+  scores[1] = PlayGame(1, "MAY MOSS", "44");
+  scores[2] = PlayGame(2, "NED NASH", "42");
+  scores[3] = PlayGame(3, "OLA OAK", "46");
+  ASSERT_FALSE(HasFatalFailure());
+  for (int node : {2, 3}) {
+    EXPECT_EQ(FilesIn(boards_.Board(node).outbound).size(), 1u) << node;
+  }
+  Round();
+  ASSERT_FALSE(HasFatalFailure());
+
+  ExpectTheBoardsAgree();
+  // Each game is there with its board, when good enough for the ten.
+  for (int node = 1; node <= 3; node++) {
+    for (const Row& row : MonthOf(boards_.Board(node))) {
+      SCOPED_TRACE(row.name);
+      const std::vector<Row> ten = Expected();
+      bool expected = std::find(ten.begin(), ten.end(), row) != ten.end();
+      EXPECT_EQ(Bulletin(1).find(row.name) != std::string::npos, expected) << Bulletin(1);
+    }
+  }
+  // Nothing left on the way, nothing refused.
+  for (int node = 1; node <= 3; node++) {
+    EXPECT_EQ(FilesIn(boards_.Board(node).inbound), Names{}) << node;
+    EXPECT_EQ(FilesIn(boards_.Board(node).inbound + "/bad"), Names{}) << node;
+  }
+  for (const auto& [member, route] : boards_.Board(1).routes) EXPECT_EQ(FilesIn(route), Names{});
+  EXPECT_FALSE(ReadBytes(Door(1) + "/KlinkumLG.BLT").empty());
+  std::printf("[ figure ] three boards, one game each, one round: %lld ms (games %d %d %d)\n",
+              static_cast<long long>(std::chrono::duration_cast<milliseconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count()),
+              scores[1], scores[2], scores[3]);
+}
+
+// A packet with one byte changed on its way: refused into Inbound/bad/ with
+// a line in the log, the run's exit 1 once, and the league as before.
+TEST_F(League, APacketWithOneByteChangedIsRefused) {
+  PlayGame(2, "NED NASH", "42");
+  ASSERT_FALSE(HasFatalFailure());
+  Names packets = FilesIn(boards_.Board(2).outbound);
+  ASSERT_EQ(packets.size(), 1u);
+  const std::string path = boards_.Board(2).outbound + "/" + packets[0];
+  std::string bytes = ReadBytes(path);
+  bytes[bytes.size() / 2] ^= 0x01;
+  WriteBytes(path, bytes);
+
+  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+  const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
+  ProgramResult run = LeagueRun(1);
+  EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
+  EXPECT_EQ(FilesIn(boards_.Board(1).inbound), Names{});
+  EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), packets);
+  EXPECT_EQ(ReadBytes(boards_.Board(1).inbound + "/bad/" + packets[0]), bytes);
+  const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
+  ASSERT_GT(logAfter.size(), logBefore.size());
+  EXPECT_NE(logAfter.find(packets[0], logBefore.size()), std::string::npos) << logAfter;
+  EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{}) << "a refused packet went on";
+  // Reported once: the next run has nothing new to say.
+  EXPECT_EQ(LeagueRun(1).exitCode, 0);
+  EXPECT_EQ(Bulletin(1).find("Ned Nash"), std::string::npos) << Bulletin(1);
+  EXPECT_EQ(Bulletin(1).find(kBoardNames[2]), std::string::npos) << Bulletin(1);
+}
+
+// The same packet again after it was applied: nothing changes, nothing goes on.
+TEST_F(League, APacketReplayedChangesNothing) {
+  PlayGame(2, "NED NASH", "42");
+  ASSERT_FALSE(HasFatalFailure());
+  Names packets = FilesIn(boards_.Board(2).outbound);
+  ASSERT_EQ(packets.size(), 1u);
+  const std::string copy = ReadBytes(boards_.Board(2).outbound + "/" + packets[0]);
+  Round();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheBoardsAgree();
+  const std::string before[] = {"", Bulletin(1), Bulletin(2), Bulletin(3)};
+
+  WriteBytes(boards_.Board(2).outbound + "/" + packets[0], copy);
+  Round();
+  ASSERT_FALSE(HasFatalFailure());
+  for (int node = 1; node <= 3; node++) {
+    EXPECT_EQ(Bulletin(node), before[node]) << node;
+    EXPECT_EQ(FilesIn(boards_.Board(node).inbound), Names{}) << node;
+    EXPECT_EQ(FilesIn(boards_.Board(node).inbound + "/bad"), Names{}) << node;
+  }
+  EXPECT_EQ(FilesIn(boards_.Board(3).inbound), Names{});
+}
+
+// A packet signed by a member of the roster but for another league.
+TEST_F(League, APacketOfAnotherLeagueIsRefused) {
+  WriteBytes(Door(2) + "/league.cfg", LeagueConfig(2, 8));
+  PlayGame(2, "NED NASH", "42");
+  ASSERT_FALSE(HasFatalFailure());
+  WriteBytes(Door(2) + "/league.cfg", LeagueConfig(2, 7));
+  Names packets = FilesIn(boards_.Board(2).outbound);
+  ASSERT_EQ(packets.size(), 1u);
+
+  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+  const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
+  ProgramResult run = LeagueRun(1);
+  EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
+  EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), packets);
+  const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
+  EXPECT_NE(logAfter.find(packets[0], logBefore.size()), std::string::npos) << logAfter;
+  EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{});
+  EXPECT_EQ(Bulletin(1).find(kBoardNames[2]), std::string::npos) << Bulletin(1);
+}
+
+// Board 3 stays off the network while the others play a day of games and
+// run their rounds; its first poll brings every packet since, and it ends
+// with the same ten as the others.
+TEST_F(League, ABoardThatPollsOnlyAfterADayOfGamesCatchesUp) {
+  auto roundWithoutThree = [&] {
+    ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+    ASSERT_EQ(LeagueRun(1).exitCode, 0);
+    ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+    ASSERT_EQ(LeagueRun(2).exitCode, 0);
+  };
+  PlayGame(3, "OLA OAK", "46");
+  PlayGame(2, "NED NASH", "42");
+  ASSERT_FALSE(HasFatalFailure());
+  roundWithoutThree();
+  PlayGame(1, "MAY MOSS", "44");
+  PlayGame(2, "PIA PAGE", "45");
+  ASSERT_FALSE(HasFatalFailure());
+  roundWithoutThree();
+  PlayGame(2, "QUIN QUAY", "41");
+  ASSERT_FALSE(HasFatalFailure());
+  roundWithoutThree();
+  ASSERT_FALSE(HasFatalFailure());
+  // Board 2's three snapshots and board 1's wait for board 3.
+  EXPECT_GE(FilesIn(boards_.Board(1).routes.at(3)).size(), 4u);
+  EXPECT_EQ(FilesIn(boards_.Board(3).outbound).size(), 1u);
+
+  Round();
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectTheBoardsAgree();
+}
+
+}  // namespace
