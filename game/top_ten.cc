@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "door/call.h"
 #include "game/game_state.h"
+#include "game/league.h"
 #include "game/numbers.h"
 #include "game/score_file.h"
 #include "game/top_ten_web.h"
@@ -101,9 +103,15 @@ void UpdateTopTen(int32_t score) {
     RemoveTemporaryCopies(ScoreFileName());
     ReadTopTen();
     RemoveBulletinLeftovers(CurrentGame().BulletinPath);
-    EnterTopTenScore(score);
     const GameState& game = CurrentGame();
+    std::vector<std::string> before(game.TopNames + 1, game.TopNames + 11);
+    std::vector<int32_t> beforeScores(game.TopScores + 1, game.TopScores + 11);
+    EnterTopTenScore(score);
     WriteBulletins(ScoreFileName(), game.BulletinPath, game.TopScores, game.TopNames);
+    // The league hears of a month only when it changed.
+    if (before != std::vector<std::string>(game.TopNames + 1, game.TopNames + 11) ||
+        beforeScores != std::vector<int32_t>(game.TopScores + 1, game.TopScores + 11))
+      WriteLeaguePacket(game.TopScores, game.TopNames);
   });
 }
 
@@ -122,7 +130,16 @@ std::string AnsiBulletinName(const std::string& plainName) {
 
 BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when) {
-  std::string title = CurrentCall().Record().DoorName + " Top Ten Scores";
+  BulletinTexts texts =
+      MakeTitledBulletins(CurrentCall().Record().DoorName + " Top Ten Scores", scores, names, when);
+  texts.records = bulletinPath + kCrLf;
+  for (int place = 1; place <= 10; place++)
+    texts.records += SignedText(scores[place]) + " ," + names[place] + kCrLf;
+  return texts;
+}
+
+BulletinTexts MakeTitledBulletins(const std::string& title, const int32_t (&scores)[11],
+                                  const std::string (&names)[11], const UpdateMoment& when) {
   int titleColumn = (80 - static_cast<int>(title.size())) / 2;
   std::string updated = "Last updated on " + when.date + " at " + when.time.substr(0, 5);
   int updatedColumn = (80 - static_cast<int>(updated.size())) / 2;
@@ -135,9 +152,7 @@ BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&sco
                 kCrLf;
   texts.ansi = kTitleColour + CursorForward(titleColumn) + title + kCrLf + kDateColour +
                CursorForward(updatedColumn) + updated + kCrLf + kRuleColour + ansiRule + kCrLf;
-  texts.records = bulletinPath + kCrLf;
   for (int place = 1; place <= 10; place++) {
-    texts.records += SignedText(scores[place]) + " ," + names[place] + kCrLf;
     std::string label = " " + std::to_string(place) + ". " + names[place];
     texts.plain += PlainPlaceLine(place, label, scores[place]) + kCrLf;
     texts.ansi += AnsiPlaceLine(place, label, scores[place]) + kCrLf;

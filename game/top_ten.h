@@ -50,6 +50,11 @@ struct BulletinTexts {
 BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when);
 
+/// The two bulletins alone (no score file) under `title`, places 1..10
+/// labelled with `names`.
+BulletinTexts MakeTitledBulletins(const std::string& title, const int32_t (&scores)[11],
+                                  const std::string (&names)[11], const UpdateMoment& when);
+
 /// Writes the plain bulletin at `bulletinPath`, the ANSI bulletin and the
 /// web files beside it, and the score file last, from places 1..10 of the
 /// arrays.

@@ -497,6 +497,52 @@ void MakeDirectory(const std::string& name) {
     RaiseFileFailure(path, errno);
 }
 
+bool DirectoryExists(const std::string& name) { return IsDirectory(ResolvePath(name)); }
+
+std::vector<std::string> ListFiles(const std::string& directory) {
+  std::string dir = ResolvePath(directory);
+  std::vector<std::string> files;
+  for (const std::string& entry : DirectoryEntries(dir)) {
+    struct stat info;
+    if (lstat(JoinPath(dir, entry).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      files.push_back(entry);
+  }
+  return files;
+}
+
+bool CreateNewFile(const std::string& name, const std::string& contents) {
+  std::string path = ResolvePath(name);
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) RaiseFileFailure(path, errno);
+  auto fail = [&](int err) {
+    close(fd);
+    unlink(path.c_str());
+    RaiseFileFailure(path, err);
+  };
+  // The umask may have left more than asked for; a secret is the owner's.
+  if (fchmod(fd, 0600) != 0) fail(errno);
+  size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0) fail(errno);
+  CloseOrRaise(path, fd);
+  return true;
+}
+
+void MoveFile(const std::string& from, const std::string& to) {
+  std::string source = ResolvePath(from);
+  std::string target = ResolvePath(to);
+  if (rename(source.c_str(), target.c_str()) != 0) RaiseFileFailure(source, errno);
+}
+
 void AppendToFile(const std::string& name, const std::string& contents) {
   std::string path = ResolvePath(name);
   bool created = false;

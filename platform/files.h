@@ -92,6 +92,23 @@ int RemoveTemporaryCopies(const std::string& name);
 /// Creates the directory when it is missing.
 void MakeDirectory(const std::string& name);
 
+/// True when `name` is a directory (through links).
+bool DirectoryExists(const std::string& name);
+
+/// The names of the regular files in the directory, sorted; none when it
+/// cannot be read.
+std::vector<std::string> ListFiles(const std::string& directory);
+
+/// Creates the file with `contents`, readable and writable by its owner
+/// only, whatever the umask; never through a symbolic link and never over
+/// an existing name (false then, nothing written). A failed write removes
+/// the file again.
+bool CreateNewFile(const std::string& name, const std::string& contents);
+
+/// Gives the file a new name in the same file system, replacing a file of
+/// that name.
+void MoveFile(const std::string& from, const std::string& to);
+
 /// Appends to the file, creating it (0666 less the umask) when missing;
 /// never through a symbolic link. A file this call created is removed again
 /// when the write fails: a full disk leaves no empty file.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace klinkum {
 
@@ -22,6 +23,14 @@ std::string GetEnv(const std::string& name);
 /// normal mode, and returns when the sysop leaves it. The local terminal is
 /// in raw mode again afterwards; the caller's line is left alone.
 void RunShell();
+
+/// Runs the program `argv[0]` (found on PATH when it names no directory)
+/// with the arguments `argv`, no shell between, the environment with
+/// `variable` set to `value` added, standard input from nowhere; waits for
+/// it. Its exit code, or -1 when it could not be started or died of a
+/// signal.
+int RunProgram(const std::vector<std::string>& argv, const std::string& variable,
+               const std::string& value);
 
 /// Ends the program with exit code 0 after giving back what the door holds:
 /// the serial port as found, the local terminal in its normal mode with the

@@ -56,6 +56,37 @@ void TakeBackTerminal(int terminal) {
 
 DosVersion GetDosVersion() { return {.major = 5, .minor = 0}; }
 
+int RunProgram(const std::vector<std::string>& argv, const std::string& variable,
+               const std::string& value) {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    int none = open("/dev/null", O_RDONLY);
+    if (none >= 0 && none != 0) {
+      dup2(none, 0);
+      close(none);
+    }
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigprocmask(SIG_SETMASK, &empty, nullptr);
+    setenv(variable.c_str(), value.c_str(), 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (!WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
 std::string GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value ? value : "";

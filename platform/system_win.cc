@@ -44,6 +44,11 @@ void RunShell() {
   if (!started) RaiseFailure(Error::kFileNotFound);
 }
 
+int RunProgram(const std::vector<std::string>&, const std::string&, const std::string&) {
+  // A build without a league runs no programs for it.
+  return -1;
+}
+
 void EndProgram() {
   RunProgramEndHook();
   ClosePort();

@@ -3,7 +3,8 @@
 # run as root, otherwise names the missing ones and stops.
 #   deps.sh [build|test|fuzz|install|bench|cross|windows|league|all]... [package...]   (default: all)
 set -euo pipefail
-build=(cmake g++ make)
+# libsodium signs and checks the league's packets.
+build=(cmake g++ make libsodium-dev)
 # chromium renders the web page of the top ten, zlib reads its screenshot.
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g-dev)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
@@ -15,10 +16,11 @@ bench=(strace)
 # The ARM builds: the cross compilers, the user-mode emulator that runs
 # their programs, and the target's own runtime libraries as multiarch
 # packages (the emulator's dynamic loader and dpkg-shlibdeps read them),
-# with the clock library the real-program tests preload.
+# with the clock library the real-program tests preload and the signing
+# library the league links.
 cross=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static dpkg-dev)
 for arch in arm64 armhf; do
-  cross+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch" "libfaketime:$arch")
+  cross+=("libc6:$arch" "libstdc++6:$arch" "libgcc-s1:$arch" "libfaketime:$arch" "libsodium-dev:$arch")
 done
 # The Windows build: the cross compiler with the POSIX thread model (for
 # std::thread and std::mutex), and the 64-bit loader its programs run in

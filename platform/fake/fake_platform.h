@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/charset.h"
 
@@ -75,6 +76,12 @@ struct FakeSystem {
   int16_t DosMinor = 0;
   std::map<std::string, std::string> Environment;
   int ShellRuns = 0;
+  struct ProgramRun {
+    std::vector<std::string> argv;
+    std::string variable, value;
+  };
+  std::vector<ProgramRun> ProgramsRun;  // what RunProgram was asked to run
+  int ProgramExitCode = 0;
   std::function<void()> ShellAction;  // what the "shell" does while it runs
   int Ends = 0;
 };

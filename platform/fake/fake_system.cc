@@ -22,6 +22,12 @@ void RunShell() {
   if (System.ShellAction) System.ShellAction();
 }
 
+int RunProgram(const std::vector<std::string>& argv, const std::string& variable,
+               const std::string& value) {
+  System.ProgramsRun.push_back({argv, variable, value});
+  return System.ProgramExitCode;
+}
+
 void EndProgram() {
   RunProgramEndHook();
   // As the real end: the port goes back before the program leaves.
