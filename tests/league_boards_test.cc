@@ -79,20 +79,34 @@ std::vector<Row> LeagueTopTen(const std::vector<std::vector<Row>>& months) {
   return all;
 }
 
-// The rows of a plain league bulletin: a line with a place, a name, a
-// score and the board's name.
+// The places of a plain league bulletin, "NO NAME" where nobody is yet.
 std::vector<Row> BulletinRows(const std::string& bulletin) {
-  static const std::regex row(R"(^\s*([0-9]+)\.\s+(.*?)\s{2,}(.*?)\s{2,}(-?[0-9]+)\s*$)");
+  static const std::regex place(R"(^\s*[0-9]+\.\s+(.*?)\s+(-?[0-9]+)\s*$)");
+  static const std::regex label(R"((.*) \((.*)\))");
   std::vector<Row> rows;
   for (const std::string& line : SplitLines(bulletin)) {
-    std::smatch m;
-    if (std::regex_match(line, m, row)) rows.push_back({std::stoi(m[4]), m[2], m[3]});
+    std::smatch m, name;
+    if (!std::regex_match(line, m, place)) continue;
+    const std::string text = m[1];
+    if (std::regex_match(text, name, label)) {
+      rows.push_back({std::stoi(m[2]), name[1], name[2]});
+    } else {
+      rows.push_back({std::stoi(m[2]), text, ""});
+    }
   }
   return rows;
 }
 
-// Rows equal but for the order among equal scores.
+// A bulletin's "Last updated on 12-25-2026 at 13:00" taken out.
+std::string WithoutUpdateMoment(const std::string& bulletin) {
+  static const std::regex moment("[0-9]{2}-[0-9]{2}-[0-9]{4} at [0-9]{2}:[0-9]{2}");
+  return std::regex_replace(bulletin, moment, "(moment)");
+}
+
+// Rows equal but for the order among equal scores; the places nobody
+// holds yet are "NO NAME".
 void ExpectSameRows(std::vector<Row> shown, std::vector<Row> expected) {
+  while (expected.size() < 10) expected.push_back({0, "NO NAME", ""});
   auto byScoreThenName = [](const Row& a, const Row& b) {
     return a.score != b.score ? a.score > b.score : a.name + a.board < b.name + b.board;
   };
@@ -192,20 +206,29 @@ class League : public ::testing::Test {
     }
   }
 
-  std::string Bulletin(int node) const { return ReadBytes(Door(node) + "/KlinkumL.BLT"); }
-
-  std::vector<Row> Expected() const {
-    return LeagueTopTen({MonthOf(boards_.Board(1)), MonthOf(boards_.Board(2)),
-                         MonthOf(boards_.Board(3))});
+  std::string Bulletin(int node, const char* name = "KlinkumL.BLT") const {
+    return ReadBytes(Door(node) + "/" + name);
   }
 
-  // Every board's league bulletin: the same bytes, the ten best of all.
-  void ExpectTheBoardsAgree() {
-    const std::string first = Bulletin(1);
-    EXPECT_EQ(Bulletin(2), first);
-    EXPECT_EQ(Bulletin(3), first);
-    ExpectSameRows(BulletinRows(first), Expected());
-    EXPECT_EQ(BulletinRows(first).size(), 10u) << first;
+  // The ten best of the months of the boards that sent theirs (a board's
+  // first packet comes with its first game in the league).
+  std::vector<Row> Expected(const std::vector<int>& sent = {1, 2, 3}) const {
+    std::vector<std::vector<Row>> months;
+    for (int node : sent) months.push_back(MonthOf(boards_.Board(node)));
+    return LeagueTopTen(months);
+  }
+
+  // Every board's league bulletins: the same bytes but for the minute of
+  // the board's own run, the ten best of all.
+  void ExpectTheBoardsAgree(const std::vector<int>& sent = {1, 2, 3}) {
+    for (const char* name : {"KlinkumL.BLT", "KlinkumLG.BLT"}) {
+      SCOPED_TRACE(name);
+      const std::string first = WithoutUpdateMoment(Bulletin(1, name));
+      EXPECT_NE(first.find("League Top Ten"), std::string::npos) << first;
+      EXPECT_EQ(WithoutUpdateMoment(Bulletin(2, name)), first);
+      EXPECT_EQ(WithoutUpdateMoment(Bulletin(3, name)), first);
+    }
+    ExpectSameRows(BulletinRows(Bulletin(1)), Expected(sent));
   }
 
   BinkdBoards boards_;
@@ -256,8 +279,13 @@ TEST_F(League, APacketWithOneByteChangedIsRefused) {
   Names packets = FilesIn(boards_.Board(2).outbound);
   ASSERT_EQ(packets.size(), 1u);
   const std::string path = boards_.Board(2).outbound + "/" + packets[0];
+  // The caller's score made higher: a packet of good form, one digit changed.
   std::string bytes = ReadBytes(path);
-  bytes[bytes.size() / 2] ^= 0x01;
+  const size_t name = bytes.find(" Ned Nash\n");
+  ASSERT_NE(name, std::string::npos) << bytes;
+  const size_t row = bytes.rfind('\n', name) + 1;
+  ASSERT_LT(bytes[row], '9') << bytes;
+  bytes[row] = '9';
   WriteBytes(path, bytes);
 
   ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
@@ -286,18 +314,23 @@ TEST_F(League, APacketReplayedChangesNothing) {
   const std::string copy = ReadBytes(boards_.Board(2).outbound + "/" + packets[0]);
   Round();
   ASSERT_FALSE(HasFatalFailure());
-  ExpectTheBoardsAgree();
+  ExpectTheBoardsAgree({2});
   const std::string before[] = {"", Bulletin(1), Bulletin(2), Bulletin(3)};
 
   WriteBytes(boards_.Board(2).outbound + "/" + packets[0], copy);
-  Round();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+  ASSERT_TRUE(WaitForFiles(boards_.Board(1).inbound, packets));
+  const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
+  ProgramResult run = LeagueRun(1);
+  EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+  EXPECT_EQ(FilesIn(boards_.Board(1).inbound), Names{});
+  EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), Names{});
+  for (const auto& [member, route] : boards_.Board(1).routes)
+    EXPECT_EQ(FilesIn(route), Names{}) << "an old packet went on to " << member;
+  EXPECT_EQ(ReadBytes(Door(1) + "/Klinkum.LOG"), logBefore);
   for (int node = 1; node <= 3; node++) {
-    EXPECT_EQ(Bulletin(node), before[node]) << node;
-    EXPECT_EQ(FilesIn(boards_.Board(node).inbound), Names{}) << node;
-    EXPECT_EQ(FilesIn(boards_.Board(node).inbound + "/bad"), Names{}) << node;
+    EXPECT_EQ(WithoutUpdateMoment(Bulletin(node)), WithoutUpdateMoment(before[node])) << node;
   }
-  EXPECT_EQ(FilesIn(boards_.Board(3).inbound), Names{});
 }
 
 // A packet signed by a member of the roster but for another league.

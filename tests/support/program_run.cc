@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ int StartChild(const ProgramRun& run, int outFd, int errFd) {
   if (pid < 0) SystemFailure("fork");
   if (pid == 0) {
     setpgid(0, 0);
+    // A harness killed outright runs no destructor: the server goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) _exit(127);
     if (chdir(run.directory.c_str()) != 0) _exit(127);
     dup2(nullFd, 0);
     dup2(outFd, 1);
