@@ -1,0 +1,342 @@
+#include "game/league.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dropfiles/caller_global.h"
+#include "game/game_test_fixture.h"
+#include "game/league_packet.h"
+#include "game/league_settings.h"
+#include "game/league_state.h"
+#include "game/top_ten.h"
+#include "game/top_ten_web.h"
+#include "platform/clock.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/files.h"
+#include "platform/signing.h"
+#include "screen/door_log.h"
+
+namespace klinkum::game {
+
+namespace fs = std::filesystem;
+
+// Boards of one league, each in a directory of its own under the test's.
+class LeagueTest : public GameTest {
+ protected:
+  struct Board {
+    int node = 0;
+    fs::path dir;
+    KeyPair keys;
+  };
+
+  void SetUp() override {
+    GameTest::SetUp();
+    for (int node = 1; node <= 3; node++) AddBoard(node);
+    WriteRoster();
+    for (auto& [node, board] : Boards) WriteSettings(board);
+  }
+
+  void AddBoard(int node) {
+    Board board{.node = node, .dir = Dir / ("board" + std::to_string(node)), .keys = MakeKeyPair()};
+    fs::create_directories(board.dir / "in");
+    fs::create_directories(board.dir / "out");
+    Spit(board.dir / "league.key", "Secret " + HexText(board.keys.secretKey) + "\n");
+    Boards[node] = board;
+  }
+
+  void WriteRoster() {
+    std::string roster;
+    for (auto& [node, board] : Boards)
+      roster += "Node " + std::to_string(node) + "\nName Board " + std::to_string(node) +
+                "\nAddress 1:2/" + std::to_string(node) + "\nKey " + HexText(board.keys.publicKey) + "\n\n";
+    for (auto& [node, board] : Boards) Spit(board.dir / "league.nodes", roster);
+  }
+
+  void WriteSettings(const Board& board, const std::string& more = "") {
+    std::string text = "LeagueNumber 7\nBoardNode " + std::to_string(board.node) +
+                       "\nInbound in\nOutbound out\n";
+    if (board.node == kCoordinatorNode)
+      for (auto& [node, other] : Boards)
+        if (node != kCoordinatorNode)
+          text += "Route " + std::to_string(node) + " " + (Dir / ("box" + std::to_string(node))).string() + "\n";
+    Spit(board.dir / "league.cfg", text + more);
+    fs::create_directories(Dir / ("box" + std::to_string(board.node)));
+  }
+
+  // Runs `step` in the board's directory, as the board's own program would.
+  template <class Step>
+  auto On(int node, Step step) {
+    fs::current_path(Boards[node].dir);
+    struct Back {
+      fs::path to;
+      ~Back() { fs::current_path(to); }
+    } back{Dir};
+    return step();
+  }
+
+  // A game on the board that puts `name` into its month with `score`.
+  void Play(int node, const std::string& name, int32_t score) {
+    On(node, [&] {
+      Caller.UserName = name;
+      UpdateTopTen(score);
+      return 0;
+    });
+  }
+
+  int LeagueRun(int node) { return On(node, [] { return RunLeague(); }); }
+
+  // The packet a board would write, signed by `keys`.
+  std::string Packet(int board, long long sequence, const std::vector<LeagueRow>& rows,
+                     const KeyPair& keys, int league = 7, const std::string& month = "") {
+    LeaguePacket packet{.league = league, .board = board,
+                        .month = month.empty() ? MonthKey({.date = DateText(), .time = ""}) : month,
+                        .sequence = sequence, .rows = rows};
+    return SignedPacket(packet, keys.secretKey);
+  }
+
+  std::vector<std::string> Files(const fs::path& dir) {
+    std::vector<std::string> names;
+    if (!fs::exists(dir)) return names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The rows of a board's plain league bulletin, places 1 to 10.
+  std::vector<std::string> BulletinRows(int node) {
+    std::vector<std::string> lines = ReadTextLines((Boards[node].dir / "KlinkumL.BLT").string());
+    if (lines.size() < 13) return {};
+    return std::vector<std::string>(lines.begin() + 3, lines.begin() + 13);
+  }
+
+  std::string Log(int node) {
+    fs::path log = Boards[node].dir / "Klinkum.LOG";
+    return fs::exists(log) ? Slurp(log) : "";
+  }
+
+  // Carries what a member's mailer would: its Outbound to the coordinator's
+  // Inbound, the coordinator's box for it to its Inbound.
+  void Mail(int node) {
+    auto move = [](const fs::path& from, const fs::path& to) {
+      for (const auto& entry : fs::directory_iterator(from))
+        if (entry.is_regular_file()) fs::rename(entry.path(), to / entry.path().filename());
+    };
+    move(Boards[node].dir / "out", Boards[1].dir / "in");
+    move(Dir / ("box" + std::to_string(node)), Boards[node].dir / "in");
+  }
+
+  std::map<int, Board> Boards;
+};
+
+TEST_F(LeagueTest, ABoardWithoutLeagueCfgWritesNoLeagueFile) {
+  fs::remove(Boards[2].dir / "league.cfg");
+  Play(2, "ADA", 40);
+  EXPECT_EQ(Files(Boards[2].dir / "out"), std::vector<std::string>{});
+  for (const std::string& name : Files(Boards[2].dir))
+    EXPECT_EQ(name.rfind("KlinkumL", 0), std::string::npos) << name;
+  EXPECT_TRUE(fs::exists(Boards[2].dir / "Klinkum.BUL"));
+}
+
+TEST_F(LeagueTest, AGameThatChangesTheMonthWritesTheNextPacket) {
+  Play(2, "ADA", 40);
+  Play(2, "BOB", 30);
+  Play(2, "BOB", 20);  // lower than Bob's own: the month stays as it was
+  EXPECT_EQ(Files(Boards[2].dir / "out"),
+            (std::vector<std::string>{"00200001.KLP", "00200002.KLP"}));
+  EXPECT_EQ(Slurp(Boards[2].dir / "KlinkumL.SEQ"), "2\r\n");
+  PacketRead read = ParsePacket(Slurp(Boards[2].dir / "out" / "00200002.KLP"));
+  ASSERT_TRUE(read.ok) << read.reason;
+  EXPECT_TRUE(SignedBy(read, Boards[2].keys.publicKey));
+  EXPECT_EQ(read.packet.league, 7);
+  EXPECT_EQ(read.packet.board, 2);
+  EXPECT_EQ(read.packet.month, MonthKey({.date = DateText(), .time = ""}));
+  ASSERT_EQ(read.packet.rows.size(), 2u);  // the empty places stay out
+  EXPECT_EQ(read.packet.rows[0].name, "Ada");
+  EXPECT_EQ(read.packet.rows[1].score, 30);
+  EXPECT_EQ(Slurp(Boards[2].dir / "KlinkumL.OWN"), Slurp(Boards[2].dir / "out" / "00200002.KLP"));
+  struct stat info;
+  ASSERT_EQ(stat((Boards[2].dir / "league.key").c_str(), &info), 0);
+}
+
+TEST_F(LeagueTest, AMissingKeyIsALineInTheLogAndTheGameGoesOn) {
+  fs::remove(Boards[2].dir / "league.key");
+  SetDoorLogName((Boards[2].dir / "Klinkum.LOG").string());
+  LogCallStart();
+  Play(2, "ADA", 40);
+  EXPECT_TRUE(Files(Boards[2].dir / "out").empty());
+  EXPECT_TRUE(fs::exists(Boards[2].dir / "Klinkum.BUL"));
+  EXPECT_NE(Log(2).find("league packet not written: league.key is missing (make one with "
+                        "--league-keygen)\r\n"),
+            std::string::npos)
+      << Log(2);
+}
+
+TEST_F(LeagueTest, ThreeBoardsAgreeOnTheLeaguesTopTen) {
+  const char* names[] = {"ADA", "BOB", "CY", "DI", "ED", "FAY"};
+  for (int node = 1; node <= 3; node++)
+    for (int i = 0; i < 6; i++) Play(node, std::string(names[i]) + std::to_string(node), 10 * i + node);
+  // Members send, the coordinator applies and forwards, members receive.
+  Mail(2);
+  Mail(3);
+  EXPECT_EQ(LeagueRun(1), 0);
+  Mail(2);
+  Mail(3);
+  EXPECT_EQ(LeagueRun(2), 0);
+  EXPECT_EQ(LeagueRun(3), 0);
+  std::vector<std::string> rows = BulletinRows(1);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0], "           1. Fay3 (Board 3)" + std::string(28, ' ') + "        53");
+  EXPECT_EQ(rows[1].substr(0, 28), "           2. Fay2 (Board 2)");
+  EXPECT_EQ(rows[9].substr(0, 28), "          10. Cy3 (Board 3) ");
+  EXPECT_EQ(BulletinRows(2), rows);
+  EXPECT_EQ(BulletinRows(3), rows);
+  EXPECT_NE(Slurp(Boards[3].dir / "KlinkumLG.BLT").find("Fay3 (Board 3)"), std::string::npos);
+  EXPECT_EQ(Log(1) + Log(2) + Log(3), "");
+  // Everything applied was removed; members' own Outbound is the mailer's.
+  EXPECT_TRUE(Files(Boards[1].dir / "in").empty());
+  EXPECT_TRUE(Files(Boards[2].dir / "in").empty());
+  EXPECT_TRUE(Files(Boards[1].dir / "out").empty());
+}
+
+TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
+  std::string fromTwo = Packet(2, 5, {{70, "Two"}}, Boards[2].keys);
+  Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
+  Play(1, "ONE", 80);  // the coordinator's own packet, in its Outbound
+  EXPECT_EQ(LeagueRun(1), 0);
+  EXPECT_EQ(Files(Dir / "box2"), std::vector<std::string>{"00100001.KLP"});
+  EXPECT_EQ(Files(Dir / "box3"), (std::vector<std::string>{"00100001.KLP", "00200005.KLP"}));
+  EXPECT_EQ(Slurp(Dir / "box3" / "00200005.KLP"), fromTwo);
+  EXPECT_TRUE(Files(Boards[1].dir / "out").empty());
+  // Nothing new: nothing goes out again.
+  fs::remove_all(Dir / "box3");
+  fs::create_directories(Dir / "box3");
+  Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
+  EXPECT_EQ(LeagueRun(1), 0);
+  EXPECT_TRUE(Files(Dir / "box3").empty());
+}
+
+TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
+  std::string good = Packet(2, 5, {{70, "Two"}}, Boards[2].keys);
+  std::string tampered = good;
+  tampered[tampered.find("70 Two") + 1] = '9';
+  Spit(Boards[3].dir / "in" / "00200005.KLP", tampered);
+  Spit(Boards[3].dir / "in" / "00700001.klp", Packet(7, 1, {{1, "Stranger"}}, MakeKeyPair()));
+  Spit(Boards[3].dir / "in" / "00100009.KLP", Packet(1, 9, {{1, "Impostor"}}, Boards[2].keys));
+  Spit(Boards[3].dir / "in" / "00200001.KLP", Packet(2, 1, {{1, "Elsewhere"}}, Boards[2].keys, 8));
+  Spit(Boards[3].dir / "in" / "00200002.KLP", std::string(kLargestPacket + 1, 'x'));
+  Spit(Boards[3].dir / "in" / "NOTE.TXT", "not a packet");
+  EXPECT_EQ(LeagueRun(3), 1);
+  EXPECT_EQ(Files(Boards[3].dir / "in" / "bad"),
+            (std::vector<std::string>{"00100009.KLP", "00200001.KLP", "00200002.KLP", "00200005.KLP",
+                                      "00700001.klp"}));
+  EXPECT_EQ(Files(Boards[3].dir / "in"), std::vector<std::string>{"NOTE.TXT"});
+  std::string log = Log(3);
+  for (const char* line : {
+           " League: Inbound 00100009.KLP: the signature is not board 1's; moved to bad/\r\n",
+           " League: Inbound 00200001.KLP: a packet of league 8, not of league 7; moved to bad/\r\n",
+           " League: Inbound 00200002.KLP: larger than 131072 bytes; moved to bad/\r\n",
+           " League: Inbound 00200005.KLP: the signature is not board 2's; moved to bad/\r\n",
+           " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_EQ(BulletinRows(3)[0].substr(0, 21), "           1. NO NAME");
+  // Reported once: the next run has nothing new.
+  EXPECT_EQ(LeagueRun(3), 0);
+}
+
+TEST_F(LeagueTest, AReplayOrAnOlderPacketChangesNothing) {
+  std::string newer = Packet(2, 6, {{60, "New"}}, Boards[2].keys);
+  std::string older = Packet(2, 5, {{90, "Old"}}, Boards[2].keys);
+  Spit(Boards[3].dir / "in" / "00200006.KLP", newer);
+  EXPECT_EQ(LeagueRun(3), 0);
+  std::string state = Slurp(Boards[3].dir / "KlinkumL.DAT");
+  Spit(Boards[3].dir / "in" / "00200006.KLP", newer);
+  Spit(Boards[3].dir / "in" / "00200005.KLP", older);
+  EXPECT_EQ(LeagueRun(3), 0);
+  EXPECT_EQ(Slurp(Boards[3].dir / "KlinkumL.DAT"), state);
+  EXPECT_TRUE(Files(Boards[3].dir / "in").empty());
+  EXPECT_EQ(BulletinRows(3)[0].substr(0, 28), "           1. New (Board 2) ");
+  EXPECT_EQ(Log(3), "");
+}
+
+TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
+  Spit(Boards[3].dir / "in" / "00200003.KLP", Packet(2, 3, {{90, "Last Month"}}, Boards[2].keys, 7, "2001-01"));
+  Spit(Boards[3].dir / "in" / "00200004.KLP", Packet(2, 4, {{10, "This Month"}}, Boards[2].keys));
+  EXPECT_EQ(LeagueRun(3), 0);
+  EXPECT_EQ(BulletinRows(3)[0].substr(0, 35), "           1. This Month (Board 2) ");
+  LeagueState state;
+  ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
+  EXPECT_EQ(state.snapshots.size(), 1u);  // 2001 is long past the months kept
+  Spit(Boards[3].dir / "in" / "00200005.KLP",
+       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, "2999-12"));
+  EXPECT_EQ(LeagueRun(3), 0);
+  ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
+  EXPECT_EQ(state.snapshots.size(), 2u);
+  EXPECT_EQ(BulletinRows(3)[0].substr(0, 35), "           1. This Month (Board 2) ");
+}
+
+TEST_F(LeagueTest, ABadSettingIsReportedOnceWithItsFileAndLine) {
+  WriteSettings(Boards[2], "Colour red\n");
+  EXPECT_EQ(LeagueRun(2), 1);
+  EXPECT_NE(Log(2).find(" League: league.cfg line 5: unknown key Colour\r\n"), std::string::npos);
+  EXPECT_EQ(LeagueRun(2), 0);
+  EXPECT_EQ(Log(2).find("Colour", Log(2).find("Colour") + 1), std::string::npos);
+  // Mended and broken again: new again.
+  WriteSettings(Boards[2]);
+  EXPECT_EQ(LeagueRun(2), 0);
+  WriteSettings(Boards[2], "Colour red\n");
+  EXPECT_EQ(LeagueRun(2), 1);
+}
+
+TEST_F(LeagueTest, OnFaultGetsTheNewFaultsWithoutAShell) {
+  WriteSettings(Boards[2], "OnFault tell-sysop  --league \"$(rm -rf /)\"\n");
+  Spit(Boards[2].dir / "in" / "00300001.KLP", "Klinkum league packet 1\n; rm -rf /\n");
+  EXPECT_EQ(LeagueRun(2), 1);
+  ASSERT_EQ(System.ProgramsRun.size(), 1u);
+  EXPECT_EQ(System.ProgramsRun[0].argv,
+            (std::vector<std::string>{"tell-sysop", "--league", "\"$(rm", "-rf", "/)\""}));
+  EXPECT_EQ(System.ProgramsRun[0].variable, "KLINKUM_LEAGUE_FAULTS");
+  EXPECT_EQ(System.ProgramsRun[0].value,
+            "Inbound 00300001.KLP: no League line where it belongs; moved to bad/\n");
+  EXPECT_EQ(LeagueRun(2), 0);
+  EXPECT_EQ(System.ProgramsRun.size(), 1u);
+}
+
+TEST_F(LeagueTest, ABoardOffTheNetworkCatchesUpFromTheNextPacket) {
+  Play(2, "ADA", 10);
+  Play(2, "BOB", 20);
+  Play(2, "CY", 30);
+  // Board 3 was away: the first two packets never reached it.
+  fs::remove(Boards[2].dir / "out" / "00200001.KLP");
+  fs::remove(Boards[2].dir / "out" / "00200002.KLP");
+  Mail(2);
+  EXPECT_EQ(LeagueRun(1), 0);
+  Mail(3);
+  EXPECT_EQ(LeagueRun(3), 0);
+  std::vector<std::string> rows = BulletinRows(3);
+  EXPECT_EQ(rows[0].substr(0, 26), "           1. Cy (Board 2)");
+  EXPECT_EQ(rows[2].substr(0, 27), "           3. Ada (Board 2)");
+}
+
+TEST_F(LeagueTest, TheCommandsOfTheProgram) {
+  EXPECT_EQ(RunLeagueCommand({"LOCAL"}), -1);
+  EXPECT_EQ(RunLeagueCommand({"--league-run", "x"}), -1);
+  fs::create_directories(Dir / "fresh");
+  fs::current_path(Dir / "fresh");
+  EXPECT_EQ(RunLeagueCommand({"--league-run"}), 1);  // no league.cfg
+  EXPECT_EQ(RunLeagueCommand({"--league-keygen"}), 0);
+  struct stat info;
+  ASSERT_EQ(stat("league.key", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::string key = Slurp("league.key");
+  EXPECT_EQ(RunLeagueCommand({"--league-keygen"}), 1);
+  EXPECT_EQ(Slurp("league.key"), key);
+  fs::current_path(Dir);
+}
+
+}  // namespace klinkum::game
