@@ -119,7 +119,7 @@ void ExpectSameRows(std::vector<Row> shown, std::vector<Row> expected) {
 
 // Three boards joined by binkd, each with its keys, the roster and its
 // league.cfg, and a month of earlier games.
-class League : public ::testing::Test {
+class BinkdLeague : public ::testing::Test {
  protected:
   void SetUp() override {
     if (BinkdProgram().empty()) GTEST_SKIP() << "binkd is not installed (deps.sh league)";
@@ -234,7 +234,7 @@ class League : public ::testing::Test {
   BinkdBoards boards_;
 };
 
-TEST_F(League, ThreeBoardsAgreeOnTheLeaguesTopTen) {
+TEST_F(BinkdLeague, ThreeBoardsAgreeOnTheLeaguesTopTen) {
   const auto started = std::chrono::steady_clock::now();
   int scores[4] = {};
   scores[1] = PlayGame(1, "MAY MOSS", "44");
@@ -273,7 +273,7 @@ TEST_F(League, ThreeBoardsAgreeOnTheLeaguesTopTen) {
 
 // A packet with one byte changed on its way: refused into Inbound/bad/ with
 // a line in the log, the run's exit 1 once, and the league as before.
-TEST_F(League, APacketWithOneByteChangedIsRefused) {
+TEST_F(BinkdLeague, APacketWithOneByteChangedIsRefused) {
   PlayGame(2, "NED NASH", "42");
   ASSERT_FALSE(HasFatalFailure());
   Names packets = FilesIn(boards_.Board(2).outbound);
@@ -296,8 +296,11 @@ TEST_F(League, APacketWithOneByteChangedIsRefused) {
   EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), packets);
   EXPECT_EQ(ReadBytes(boards_.Board(1).inbound + "/bad/" + packets[0]), bytes);
   const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
-  ASSERT_GT(logAfter.size(), logBefore.size());
-  EXPECT_NE(logAfter.find(packets[0], logBefore.size()), std::string::npos) << logAfter;
+  EXPECT_NE(logAfter.find(" League: Inbound " + packets[0] +
+                              ": the signature is not board 2's; moved to bad/",
+                          logBefore.size()),
+            std::string::npos)
+      << logAfter;
   EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{}) << "a refused packet went on";
   // Reported once: the next run has nothing new to say.
   EXPECT_EQ(LeagueRun(1).exitCode, 0);
@@ -306,7 +309,7 @@ TEST_F(League, APacketWithOneByteChangedIsRefused) {
 }
 
 // The same packet again after it was applied: nothing changes, nothing goes on.
-TEST_F(League, APacketReplayedChangesNothing) {
+TEST_F(BinkdLeague, APacketReplayedChangesNothing) {
   PlayGame(2, "NED NASH", "42");
   ASSERT_FALSE(HasFatalFailure());
   Names packets = FilesIn(boards_.Board(2).outbound);
@@ -334,7 +337,7 @@ TEST_F(League, APacketReplayedChangesNothing) {
 }
 
 // A packet signed by a member of the roster but for another league.
-TEST_F(League, APacketOfAnotherLeagueIsRefused) {
+TEST_F(BinkdLeague, APacketOfAnotherLeagueIsRefused) {
   WriteBytes(Door(2) + "/league.cfg", LeagueConfig(2, 8));
   PlayGame(2, "NED NASH", "42");
   ASSERT_FALSE(HasFatalFailure());
@@ -348,7 +351,11 @@ TEST_F(League, APacketOfAnotherLeagueIsRefused) {
   EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
   EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), packets);
   const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
-  EXPECT_NE(logAfter.find(packets[0], logBefore.size()), std::string::npos) << logAfter;
+  EXPECT_NE(logAfter.find(" League: Inbound " + packets[0] +
+                              ": a packet of league 8, not of league 7; moved to bad/",
+                          logBefore.size()),
+            std::string::npos)
+      << logAfter;
   EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{});
   EXPECT_EQ(Bulletin(1).find(kBoardNames[2]), std::string::npos) << Bulletin(1);
 }
@@ -356,7 +363,7 @@ TEST_F(League, APacketOfAnotherLeagueIsRefused) {
 // Board 3 stays off the network while the others play a day of games and
 // run their rounds; its first poll brings every packet since, and it ends
 // with the same ten as the others.
-TEST_F(League, ABoardThatPollsOnlyAfterADayOfGamesCatchesUp) {
+TEST_F(BinkdLeague, ABoardThatPollsOnlyAfterADayOfGamesCatchesUp) {
   auto roundWithoutThree = [&] {
     ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
     ASSERT_EQ(LeagueRun(1).exitCode, 0);
