@@ -231,6 +231,30 @@ class BinkdLeague : public ::testing::Test {
     ExpectSameRows(BulletinRows(Bulletin(1)), Expected(sent));
   }
 
+  // Board 2's packet, sent as `bytes`, reaches the coordinator and is
+  // refused there: moved to Inbound/bad/ whole, the reason in the log, the
+  // run's exit 1 once, nothing forwarded, board 2 not in the league.
+  void ExpectRefusedByTheCoordinator(const std::string& packet, const std::string& bytes,
+                                     const std::string& reason) {
+    ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+    ASSERT_TRUE(WaitForFiles(boards_.Board(1).inbound, {packet}));
+    const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
+    ProgramResult run = LeagueRun(1);
+    EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
+    EXPECT_EQ(FilesIn(boards_.Board(1).inbound), Names{});
+    EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), Names{packet});
+    EXPECT_EQ(ReadBytes(boards_.Board(1).inbound + "/bad/" + packet), bytes);
+    const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
+    EXPECT_NE(logAfter.find(" League: Inbound " + packet + ": " + reason + "; moved to bad/",
+                            logBefore.size()),
+              std::string::npos)
+        << logAfter;
+    EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{}) << "a refused packet went on";
+    // Reported once: the next run has nothing new to say.
+    EXPECT_EQ(LeagueRun(1).exitCode, 0);
+    EXPECT_EQ(Bulletin(1).find(kBoardNames[2]), std::string::npos) << Bulletin(1);
+  }
+
   BinkdBoards boards_;
 };
 
@@ -288,24 +312,8 @@ TEST_F(BinkdLeague, APacketWithOneByteChangedIsRefused) {
   bytes[row] = '9';
   WriteBytes(path, bytes);
 
-  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
-  const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
-  ProgramResult run = LeagueRun(1);
-  EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
-  EXPECT_EQ(FilesIn(boards_.Board(1).inbound), Names{});
-  EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), packets);
-  EXPECT_EQ(ReadBytes(boards_.Board(1).inbound + "/bad/" + packets[0]), bytes);
-  const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
-  EXPECT_NE(logAfter.find(" League: Inbound " + packets[0] +
-                              ": the signature is not board 2's; moved to bad/",
-                          logBefore.size()),
-            std::string::npos)
-      << logAfter;
-  EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{}) << "a refused packet went on";
-  // Reported once: the next run has nothing new to say.
-  EXPECT_EQ(LeagueRun(1).exitCode, 0);
+  ExpectRefusedByTheCoordinator(packets[0], bytes, "the signature is not board 2's");
   EXPECT_EQ(Bulletin(1).find("Ned Nash"), std::string::npos) << Bulletin(1);
-  EXPECT_EQ(Bulletin(1).find(kBoardNames[2]), std::string::npos) << Bulletin(1);
 }
 
 // The same packet again after it was applied: nothing changes, nothing goes on.
@@ -345,19 +353,8 @@ TEST_F(BinkdLeague, APacketOfAnotherLeagueIsRefused) {
   Names packets = FilesIn(boards_.Board(2).outbound);
   ASSERT_EQ(packets.size(), 1u);
 
-  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
-  const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
-  ProgramResult run = LeagueRun(1);
-  EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
-  EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), packets);
-  const std::string logAfter = ReadBytes(Door(1) + "/Klinkum.LOG");
-  EXPECT_NE(logAfter.find(" League: Inbound " + packets[0] +
-                              ": a packet of league 8, not of league 7; moved to bad/",
-                          logBefore.size()),
-            std::string::npos)
-      << logAfter;
-  EXPECT_EQ(FilesIn(boards_.Board(1).routes.at(3)), Names{});
-  EXPECT_EQ(Bulletin(1).find(kBoardNames[2]), std::string::npos) << Bulletin(1);
+  ExpectRefusedByTheCoordinator(packets[0], ReadBytes(boards_.Board(2).outbound + "/" + packets[0]),
+                                "a packet of league 8, not of league 7");
 }
 
 // Board 3 stays off the network while the others play a day of games and

@@ -11,14 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/support/door_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,28 +33,12 @@ std::optional<int> CodeOf(int status) {
 
 // Forks the child into a group of its own, its output to the two files.
 int StartChild(const ProgramRun& run, int outFd, int errFd) {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    auto eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
+  std::map<std::string, std::string> env = HarnessEnvironment();
   for (const auto& [name, value] : run.environment) env[name] = value;
-  std::vector<std::string> envText;
-  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  std::vector<std::string> argText = {run.program};
-  // Another architecture's build runs in its emulator (see door_process.cc).
-  const char* emulator = std::getenv("KLINKUM_EMULATOR");
-  if (emulator && *emulator && run.program == KlinkumBinary())
-    argText.insert(argText.begin(), emulator);
-  argText.insert(argText.end(), run.arguments.begin(), run.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argText) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> envText = EnvironmentLines(env);
+  std::vector<char*> envp = ExecList(envText);
+  std::vector<std::string> argText = CommandLine(run.program, run.arguments);
+  std::vector<char*> argv = ExecList(argText);
 
   int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (nullFd < 0) SystemFailure("open /dev/null");
