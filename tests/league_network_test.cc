@@ -1,7 +1,9 @@
-// The mailer between the league's boards: plain files in the file boxes the
-// README's set-up names travel with real binkd servers on loopback ports.
+// The mailer between the league's boards: plain files in the file boxes of
+// the README's set-up guide travel with real binkd servers, configured as
+// the guide says, on loopback ports.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,11 +76,11 @@ TEST(LeagueNetwork, ACallWithAWrongPasswordCarriesNothing) {
   BinkdBoards boards;
   ASSERT_TRUE(boards.Started()) << boards.Log(1) << boards.Log(2);
   const BinkdBoard& member = boards.Board(2);
+  // node ADDRESS HOST PASSWORD ...: the coordinator's line with another password.
   std::string config = ReadBytes(member.binkdConfig);
-  const size_t password = config.find(" link2pw ");
-  ASSERT_NE(password, std::string::npos) << config;
-  config.replace(password, 9, " guessed ");
-  WriteBytes(member.binkdConfig, config);
+  const std::regex password(R"((\nnode \S+ \S+ )(\S+))");
+  ASSERT_TRUE(std::regex_search(config, password)) << config;
+  WriteBytes(member.binkdConfig, std::regex_replace(config, password, "$1Guessed-Word-1"));
   WriteBytes(member.outbound + "/0020001E.KLP", "from a stranger");
   WriteBytes(boards.Board(1).routes.at(2) + "/0030001F.KLP", "for member two");
 

@@ -1,23 +1,23 @@
-// Boards of a league on this machine, joined by the mailer a sysop runs:
-// Debian's binkd, one server per board on a loopback port of its own.
+// The league's three boards on this machine, joined by the mailer a sysop
+// runs: Debian's binkd, one server per board on a loopback port of its own,
+// each configured from the README's set-up guide as a sysop copies it.
 //
-// Each board has a tree of its own in one temporary directory: the door's
-// directory, binkd's configuration, log and outbound, and the league's
-// spool, laid out as the README's set-up guide lays it out:
-//   boardN/door/            the door's directory (league.cfg goes here)
-//   boardN/spool/in/        binkd's inbound, the league's Inbound
-//   boardN/spool/out/       the league's Outbound; on a member the file box
-//                           (obox) of its coordinator's node line
-//   boardN/spool/route-M/   on the coordinator, member M's file box: its
-//                           node line's obox, the Route line in league.cfg
-//   boardN/binkd/           binkd.cfg, binkd.log, the pid file, the BSO
-//                           outbound where poll flags go, temp-inbound
-// Board 1 is the coordinator. The servers only answer: every session is a
-// call the test makes (Poll), so the order of things is the test's.
+// The guide shows board 2's whole binkd configuration and the
+// coordinator's node lines; board 3's is board 2's with its own address
+// and password (from the coordinator's line for it), the coordinator's the
+// same with its own address and its node lines. Each board has a tree of
+// its own that stands for its machine: tree/spool/ is /var/spool/ftn (the
+// league's spool league/in, league/out, league/route-N, and binkd's
+// outbound, inbound and partial files), tree/door/ the door's directory,
+// tree/binkd.cfg and tree/binkd.log. The ports replace 24554, 127.0.0.1 the
+// hosts, and every server listens on loopback only.
+//
+// Board 1 is the coordinator. The servers only answer (-s): every session
+// is a call the test makes (Poll), so the order of things is the test's.
 // Everything is stopped and removed with the BinkdBoards, also when a test
 // fails half-way.
 //
-//   BinkdBoards boards({.count = 3});
+//   BinkdBoards boards;
 //   ASSERT_TRUE(boards.Started()) << boards.Log(1);
 //   WriteBytes(boards.Board(2).outbound + "/00200001.KLP", "...");
 //   ASSERT_TRUE(boards.Poll(2)) << boards.Log(2);
@@ -34,30 +34,26 @@ struct BinkdBoard {
   int node = 0;             // its number in the league's roster
   std::string address;      // its network address, e.g. "99:7/2@league"
   std::string door;         // the door's directory
-  std::string inbound;      // binkd's inbound and the league's Inbound
-  std::string outbound;     // the league's Outbound
+  std::string inbound;      // the league's Inbound: the ibox of its node lines
+  std::string outbound;     // the league's Outbound (a member: the obox of its line)
   std::map<int, std::string> routes;  // the coordinator: member -> its file box
   std::string binkdConfig;  // binkd.cfg
   int port = 0;             // the loopback port its server listens on
 };
 
-struct BinkdBoardsOptions {
-  int count = 3;
-};
-
 class BinkdBoards {
  public:
   /// Makes the boards' trees and configurations and starts every server.
-  explicit BinkdBoards(const BinkdBoardsOptions& options = {});
+  BinkdBoards();
   /// Stops every server (the whole process group) and removes the trees.
   ~BinkdBoards();
   BinkdBoards(const BinkdBoards&) = delete;
   BinkdBoards& operator=(const BinkdBoards&) = delete;
 
-  /// Every server listens.
+  /// Every server listens; else Fault() says what went wrong.
   bool Started() const;
-  const BinkdBoard& Board(int node) const;  // 1..count
-  int Count() const;
+  std::string Fault() const;
+  const BinkdBoard& Board(int node) const;  // 1..3
 
   /// One session as cron's poll makes it: board `from` calls `to` with a
   /// one-shot client (`binkd -p -P`), both sides send what their file boxes
@@ -71,6 +67,7 @@ class BinkdBoards {
 
  private:
   struct State;
+  void SetUp(State& s);
   std::unique_ptr<State> state_;
 };
 
