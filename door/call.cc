@@ -58,6 +58,7 @@ Call& StartCall(const DoorConfig& config) {
   Caller.DoorVersion = config.version;
   Door.FileStem = config.fileStem;
   Door.CommandTail = config.commandLine;
+  Door.OwnOptions = config.ownOptions;
   StartDoor();
   return call;
 }

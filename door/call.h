@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "door/ask_input.h"
 #include "dropfiles/caller_record.h"
@@ -25,6 +27,9 @@ struct DoorConfig {
   std::string version;      // shown after the name, " V 1.0"
   std::string fileStem;     // start of the door's own file names
   std::string commandLine;  // everything after the program name, as given
+  /// Options the door answers itself before the call starts, as --help
+  /// lists them: {"--league-run", "one league run"}.
+  std::vector<std::pair<std::string, std::string>> ownOptions = {};
 };
 
 /// The arguments after the program name, joined by one blank: the

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace klinkum {
 
 struct DoorGlobals {
   // Identity, set by the game before start-up.
   std::string FileStem;         // "Klinkum": score file and plain bulletin names
+  std::vector<std::pair<std::string, std::string>> OwnOptions;  // the door's, for --help
 
   // Command line and configuration.
   std::string CommandTail;      // everything after the program name, as given

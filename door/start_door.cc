@@ -138,6 +138,7 @@ std::string HelpText() {
       {"LOCAL", "a local game for the sysop: no configuration, no drop file"}};
   for (const ValueOption& option : kValueOptions)
     rows.emplace_back(std::string(option.name) + option.value, option.help);
+  for (const auto& row : Door.OwnOptions) rows.push_back(row);
   rows.emplace_back("--help", "this text");
   rows.emplace_back("--version", "the door's name and version");
   size_t width = 0;

@@ -11,6 +11,7 @@
 #include "door/call.h"
 #include "door/end_call.h"
 #include "game/game_state.h"
+#include "game/league.h"
 #include "game/play_screen.h"
 #include "game/score_file.h"
 #include "game/throw_model.h"
@@ -195,7 +196,8 @@ void PlayGame() {
 }
 
 void RunGame(const std::string& commandLine) {
-  StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
+  StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine,
+             .ownOptions = LeagueOptions()});
   SetStatusLineOff(false);
   PlayGame();
 }

@@ -122,6 +122,11 @@ int MakeLeagueKeys() {
   return 0;
 }
 
+std::vector<std::pair<std::string, std::string>> LeagueOptions() {
+  return {{"--league-keygen", "make this board's league key pair (league.key)"},
+          {"--league-run", "one league run: packets in, bulletins out"}};
+}
+
 int RunLeagueCommand(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return -1;
   if (arguments[0].compare(0, 9, "--league-") == 0 && !SigningAvailable()) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace klinkum::game {
@@ -28,6 +29,9 @@ inline constexpr char kFaultsVariable[] = "KLINKUM_LEAGUE_FAULTS";
 /// "--league-keygen" and "--league-run": what main() hands on; the
 /// program's exit code. Anything else: -1 (not a league command).
 int RunLeagueCommand(const std::vector<std::string>& arguments);
+
+/// The league's commands as --help lists them.
+std::vector<std::pair<std::string, std::string>> LeagueOptions();
 
 /// Makes league.key and prints the roster's "Key <hex>" line; the exit code.
 int MakeLeagueKeys();

@@ -41,6 +41,7 @@ struct Run {
   Roster roster;
   LeagueState state;
   bool stateChanged = false;
+  std::vector<std::string> applied;  // packets to remove once the state is saved
   std::vector<Fault> faults;
 };
 
@@ -55,8 +56,14 @@ std::string ErrorText(const std::exception& e) {
 
 bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinatorNode; }
 
+// An 8.3 name of letters and digits: a name a mailer wrote from what the
+// other side sent never becomes any other path (no "\\", no "..").
 bool IsPacketName(const std::string& name) {
-  return name.size() > 4 && name[0] != '.' && UpperAscii(name.substr(name.size() - 4)) == ".KLP";
+  if (name.size() < 5 || name.size() > 12 || UpperAscii(name.substr(name.size() - 4)) != ".KLP")
+    return false;
+  return std::all_of(name.begin(), name.end() - 4, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
 }
 
 // Why the packet cannot be trusted; empty when it can.
@@ -148,8 +155,7 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
       continue;
     }
     Take(run, read, read.body + "Signature " + HexText(read.signature) + "\n");
-    if ((inbound || IsCoordinator(run)) && DeleteFile(path) != 0)
-      run.faults.push_back({name + ": applied but could not be removed"});
+    if (inbound || IsCoordinator(run)) run.applied.push_back(path);
   }
 }
 
@@ -254,6 +260,9 @@ void LeagueWork(Run& run) {
     DropOldMonths(run.state, MonthKey({.date = DateText(), .time = ""}));
     ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
   }
+  // Only now: a run cut short before the state was saved finds them again.
+  for (const std::string& path : run.applied)
+    if (DeleteFile(path) != 0) run.faults.push_back({path + ": applied but could not be removed"});
   WriteLeagueBulletins(run);
 }
 

@@ -22,21 +22,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The lines of a text with their numbers; CR LF and LF alike.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 Line KeyAndValue(const std::string& raw, int number) {
   std::string line = Trimmed(raw);
   size_t blank = line.find_first_of(" \t");
@@ -108,7 +93,7 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
   LeagueSettings settings;
   const std::string file = kLeagueSettingsName;
   std::vector<std::string> seen;
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitTextLines(text);
   for (size_t i = 0; i < lines.size(); i++) {
     Line line = KeyAndValue(lines[i], static_cast<int>(i + 1));
     if (line.key.empty() || line.key[0] == '#') continue;
@@ -157,6 +142,17 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
     if (std::find(seen.begin(), seen.end(), UpperAscii(key)) == seen.end())
       settings.faults.push_back(file + ": no " + key + " line");
   }
+  // The door cuts every path at 79 characters, as DOS did: a packet's name
+  // (and bad/ in Inbound) must still fit.
+  auto fits = [&](const std::string& key, const std::string& directory, size_t more) {
+    if (DirectoryPath(directory).size() + more > kLongestPath)
+      settings.faults.push_back(file + ": " + key + " " + directory + " is too long; a path of " +
+                                std::to_string(kLongestPath - more) + " characters at most");
+  };
+  if (!settings.inbound.empty()) fits("Inbound", settings.inbound, 16);
+  if (!settings.outbound.empty()) fits("Outbound", settings.outbound, 12);
+  for (const LeagueRoute& route : settings.routes)
+    fits("Route " + std::to_string(route.node), route.directory, 12);
   for (const LeagueRoute& route : settings.routes) {
     if (settings.boardNode != kCoordinatorNode && settings.boardNode != 0) {
       settings.faults.push_back(file + ": Route lines belong on the coordinator (BoardNode 1) only");
@@ -172,7 +168,7 @@ LeagueSettings ParseLeagueSettings(const std::string& text) {
 Roster ParseRoster(const std::string& text) {
   Roster roster;
   const std::string file = kRosterName;
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitTextLines(text);
   lines.push_back("");  // ends the last paragraph
   LeagueMember member;
   int first = 0;  // the paragraph's first line, 0 between paragraphs

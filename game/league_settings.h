@@ -19,6 +19,7 @@ inline constexpr char kRosterName[] = "league.nodes";
 inline constexpr int kCoordinatorNode = 1;
 inline constexpr int kLargestNumber = 999;  // league and node numbers: 1..999
 inline constexpr size_t kLongestBoardName = 60;
+inline constexpr size_t kLongestPath = 79;  // as every path of the door
 
 /// The file box the coordinator's mailer sends to one member.
 struct LeagueRoute {

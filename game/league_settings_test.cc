@@ -58,6 +58,9 @@ TEST(ParseLeagueSettings, NamesTheFileAndLineOfEachFault) {
        "league.cfg: Route lines belong on the coordinator (BoardNode 1) only"},
       {"route to the coordinator", "LeagueNumber 7\nBoardNode 1\nInbound i\nOutbound o\nRoute 1 /d\n",
        "league.cfg: Route 1 names the coordinator itself"},
+      {"a path past 79 characters", "LeagueNumber 7\nBoardNode 2\nInbound /" + std::string(63, 'i') +
+       "\nOutbound /" + std::string(65, 'o') + "\n",
+       "league.cfg: Inbound /" + std::string(63, 'i') + " is too long; a path of 63 characters at most"},
       {"control bytes never reach the log", kGood + "Bad\x1B[2Jkey 1\n",
        "league.cfg line 5: unknown key Bad[2Jkey"},
   };

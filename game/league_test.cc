@@ -231,11 +231,13 @@ TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
   Spit(Boards[3].dir / "in" / "00200001.KLP", Packet(2, 1, {{1, "Elsewhere"}}, Boards[2].keys, 8));
   Spit(Boards[3].dir / "in" / "00200002.KLP", std::string(kLargestPacket + 1, 'x'));
   Spit(Boards[3].dir / "in" / "NOTE.TXT", "not a packet");
+  // A name that would be another path is no packet's.
+  Spit(Boards[3].dir / "in" / "..\\x.KLP", Packet(2, 6, {{1, "Path"}}, Boards[2].keys));
   EXPECT_EQ(LeagueRun(3), 1);
   EXPECT_EQ(Files(Boards[3].dir / "in" / "bad"),
             (std::vector<std::string>{"00100009.KLP", "00200001.KLP", "00200002.KLP", "00200005.KLP",
                                       "00700001.klp"}));
-  EXPECT_EQ(Files(Boards[3].dir / "in"), std::vector<std::string>{"NOTE.TXT"});
+  EXPECT_EQ(Files(Boards[3].dir / "in"), (std::vector<std::string>{"..\\x.KLP", "NOTE.TXT"}));
   std::string log = Log(3);
   for (const char* line : {
            " League: Inbound 00100009.KLP: the signature is not board 1's; moved to bad/\r\n",

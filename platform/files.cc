@@ -18,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/file_calls.h"
 #include "platform/local_screen.h"
+#include "platform/text.h"
 
 namespace klinkum {
 
@@ -317,19 +318,9 @@ std::vector<std::string> ReadTextLines(const std::string& name, const FileOption
   std::string bytes = ReadWholeFileAt(ResolvePath(name), options);
   // A DOS end-of-file mark closes the text.
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
-  std::vector<std::string> lines;
   const char lineEnd =
       options.crOnlyText && bytes.find('\n') == std::string::npos ? '\r' : '\n';
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find(lineEnd, start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return SplitTextLines(bytes, lineEnd);
 }
 
 namespace {
@@ -525,12 +516,11 @@ bool CreateNewFile(const std::string& name, const std::string& contents) {
   };
   // The umask may have left more than asked for; a secret is the owner's.
   if (fchmod(fd, 0600) != 0) fail(errno);
-  size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-    done += static_cast<size_t>(n);
+  try {
+    WriteAllOrRaise(path, fd, contents, -1);
+  } catch (const RunTimeFailure&) {
+    unlink(path.c_str());
+    throw;
   }
   if (fsync(fd) != 0) fail(errno);
   CloseOrRaise(path, fd);

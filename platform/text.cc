@@ -36,6 +36,20 @@ std::string WithoutControlBytes(const std::string& text) {
   return kept;
 }
 
+std::vector<std::string> SplitTextLines(const std::string& text, char lineEnd) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(lineEnd, start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string Repeat(char c, int count) { return std::string(std::max(count, 0), c); }
 
 std::string NumberField(int64_t value) { return (value >= 0 ? " " : "") + std::to_string(value) + " "; }

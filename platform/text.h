@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace klinkum {
 
@@ -21,6 +22,10 @@ bool EndsWith(const std::string& text, const std::string& end);
 
 /// `text` without the bytes below 32 and 127; all others kept in order.
 std::string WithoutControlBytes(const std::string& text);
+
+/// The lines of a text, each ended by `lineEnd` (a CR before it is not
+/// part of the line); a last line without an end counts.
+std::vector<std::string> SplitTextLines(const std::string& text, char lineEnd = '\n');
 
 /// `count` copies of `c`; none for a count below 1.
 std::string Repeat(char c, int count);

@@ -60,7 +60,7 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/nu
 check "no roff warnings: $warnings" test -z "$warnings"
 check "whatis finds the page's NAME line" bash -c "lexgrog '$manpage' | grep -q 'klinkum - '"
 page=$(rendered)
-for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port /SHELL /RAW /CHARSET:set --help --version Klinkum.LOG; do
+for option in /FD LOCAL /DROP:path /NODE:n /TCP:host:port /SHELL /RAW /CHARSET:set --help --version --league-keygen --league-run Klinkum.LOG; do
   check "manual page names $option" grep -qF -- "$option" <<<"$page"
 done
 
@@ -98,7 +98,7 @@ deb=$(ls "$work"/package/klinkum_*.deb 2>/dev/null | head -n 1)
 check "a .deb was built" test -n "$deb"
 if [ -n "$deb" ]; then
   fields=$(dpkg-deb --field "$deb")
-  for field in "Package: klinkum" "Section: games" "Depends: .*libc6" "Maintainer: ." "Description: ."; do
+  for field in "Package: klinkum" "Section: games" "Depends: .*libc6" "Depends: .*libsodium23" "Maintainer: ." "Description: ."; do
     check "package field $field" grep -q "^$field" <<<"$fields"
   done
   contents=$(dpkg-deb --contents "$deb")
