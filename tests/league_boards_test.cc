@@ -69,13 +69,12 @@ std::vector<Row> MonthOf(const BinkdBoard& board) {
   return rows;
 }
 
-// The ten best of every board's month, highest first.
-std::vector<Row> LeagueTopTen(const std::vector<std::vector<Row>>& months) {
+// Every row of the boards' months, highest first.
+std::vector<Row> LeagueRows(const std::vector<std::vector<Row>>& months) {
   std::vector<Row> all;
   for (const auto& month : months) all.insert(all.end(), month.begin(), month.end());
   std::stable_sort(all.begin(), all.end(),
                    [](const Row& a, const Row& b) { return a.score > b.score; });
-  if (all.size() > 10) all.resize(10);
   return all;
 }
 
@@ -103,18 +102,28 @@ std::string WithoutUpdateMoment(const std::string& bulletin) {
   return std::regex_replace(bulletin, moment, "(moment)");
 }
 
-// Rows equal but for the order among equal scores; the places nobody
-// holds yet are "NO NAME".
-void ExpectSameRows(std::vector<Row> shown, std::vector<Row> expected) {
-  while (expected.size() < 10) expected.push_back({0, "NO NAME", ""});
-  auto byScoreThenName = [](const Row& a, const Row& b) {
-    return a.score != b.score ? a.score > b.score : a.name + a.board < b.name + b.board;
-  };
+// Only rows above place 10's score, all of them, and rows that score it:
+// the ten best of `all` (every row, highest first) in any order among equal
+// scores, with ties for place 10 whichever the bulletin took. The places
+// nobody holds yet are "NO NAME".
+void ExpectTheTenBest(const std::vector<Row>& shown, std::vector<Row> all) {
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(),
                              [](const Row& a, const Row& b) { return a.score > b.score; }));
-  std::sort(shown.begin(), shown.end(), byScoreThenName);
-  std::sort(expected.begin(), expected.end(), byScoreThenName);
-  EXPECT_EQ(shown, expected);
+  ASSERT_EQ(shown.size(), 10u);
+  while (all.size() < 10) all.push_back({0, "NO NAME", ""});
+  const int tenth = all[9].score;
+  auto above = [&](std::vector<Row> rows) {
+    std::erase_if(rows, [&](const Row& row) { return row.score <= tenth; });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return a.score != b.score ? a.score > b.score : a.name + a.board < b.name + b.board;
+    });
+    return rows;
+  };
+  EXPECT_EQ(above(shown), above(all));
+  for (const Row& row : shown) {
+    EXPECT_GE(row.score, tenth);
+    EXPECT_NE(std::find(all.begin(), all.end(), row), all.end()) << ::testing::PrintToString(row);
+  }
 }
 
 // Three boards joined by binkd, each with its keys, the roster and its
@@ -215,7 +224,7 @@ class BinkdLeague : public ::testing::Test {
   std::vector<Row> Expected(const std::vector<int>& sent = {1, 2, 3}) const {
     std::vector<std::vector<Row>> months;
     for (int node : sent) months.push_back(MonthOf(boards_.Board(node)));
-    return LeagueTopTen(months);
+    return LeagueRows(months);
   }
 
   // Every board's league bulletins: the same bytes but for the minute of
@@ -228,7 +237,7 @@ class BinkdLeague : public ::testing::Test {
       EXPECT_EQ(WithoutUpdateMoment(Bulletin(2, name)), first);
       EXPECT_EQ(WithoutUpdateMoment(Bulletin(3, name)), first);
     }
-    ExpectSameRows(BulletinRows(Bulletin(1)), Expected(sent));
+    ExpectTheTenBest(BulletinRows(Bulletin(1)), Expected(sent));
   }
 
   // Board 2's packet, sent as `bytes`, reaches the coordinator and is
@@ -272,15 +281,6 @@ TEST_F(BinkdLeague, ThreeBoardsAgreeOnTheLeaguesTopTen) {
   ASSERT_FALSE(HasFatalFailure());
 
   ExpectTheBoardsAgree();
-  // Each game is there with its board, when good enough for the ten.
-  for (int node = 1; node <= 3; node++) {
-    for (const Row& row : MonthOf(boards_.Board(node))) {
-      SCOPED_TRACE(row.name);
-      const std::vector<Row> ten = Expected();
-      bool expected = std::find(ten.begin(), ten.end(), row) != ten.end();
-      EXPECT_EQ(Bulletin(1).find(row.name) != std::string::npos, expected) << Bulletin(1);
-    }
-  }
   // Nothing left on the way, nothing refused.
   for (int node = 1; node <= 3; node++) {
     EXPECT_EQ(FilesIn(boards_.Board(node).inbound), Names{}) << node;
