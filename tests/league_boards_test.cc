@@ -277,8 +277,10 @@ TEST_F(BinkdLeague, ThreeBoardsAgreeOnTheLeaguesTopTen) {
   for (int node : {2, 3}) {
     EXPECT_EQ(FilesIn(boards_.Board(node).outbound).size(), 1u) << node;
   }
+  const auto round = std::chrono::steady_clock::now();
   Round();
   ASSERT_FALSE(HasFatalFailure());
+  const auto done = std::chrono::steady_clock::now();
 
   ExpectTheBoardsAgree();
   // Nothing left on the way, nothing refused.
@@ -288,11 +290,12 @@ TEST_F(BinkdLeague, ThreeBoardsAgreeOnTheLeaguesTopTen) {
   }
   for (const auto& [member, route] : boards_.Board(1).routes) EXPECT_EQ(FilesIn(route), Names{});
   EXPECT_FALSE(ReadBytes(Door(1) + "/KlinkumLG.BLT").empty());
-  std::printf("[ figure ] three boards, one game each, one round: %lld ms (games %d %d %d)\n",
-              static_cast<long long>(std::chrono::duration_cast<milliseconds>(
-                                         std::chrono::steady_clock::now() - started)
-                                         .count()),
-              scores[1], scores[2], scores[3]);
+  auto ms = [](auto from, auto to) {
+    return static_cast<long long>(std::chrono::duration_cast<milliseconds>(to - from).count());
+  };
+  std::printf("[ figure ] three boards: one game each %lld ms (scores %d %d %d), "
+              "one round of four polls and three league runs %lld ms\n",
+              ms(started, round), scores[1], scores[2], scores[3], ms(round, done));
 }
 
 // A packet with one byte changed on its way: refused into Inbound/bad/ with
