@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "door/call.h"
 #include "game/league.h"
 #include "game/league_packet.h"
 #include "game/league_settings.h"
@@ -58,9 +59,12 @@ bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinat
 
 // An 8.3 name of letters and digits: a name a mailer wrote from what the
 // other side sent never becomes any other path (no "\\", no "..").
+bool EndsInKlp(const std::string& name) {
+  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KLP";
+}
+
 bool IsPacketName(const std::string& name) {
-  if (name.size() < 5 || name.size() > 12 || UpperAscii(name.substr(name.size() - 4)) != ".KLP")
-    return false;
+  if (name.size() < 5 || name.size() > 12 || !EndsInKlp(name)) return false;
   return std::all_of(name.begin(), name.end() - 4, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   });
@@ -140,7 +144,13 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
     return;
   }
   for (const std::string& name : ListFiles(directory)) {
-    if (!IsPacketName(name)) continue;
+    if (!IsPacketName(name)) {
+      // Its name is the other side's: it goes into no path and no log line.
+      if (EndsInKlp(name))
+        run.faults.push_back({std::string(inbound ? "Inbound" : "Outbound") +
+                              ": a .KLP file whose name is not 8.3 letters and digits, left there"});
+      continue;
+    }
     std::string path = DirectoryPath(directory) + name;
     PacketRead read = ReadPacketFile(path);
     std::string reason = Distrust(run, read);
@@ -239,7 +249,7 @@ void WriteLeagueBulletins(const Run& run) {
   }
   if (FileExists(directory + kBoardWebPage)) {
     PageFields fields{.title = title, .when = now};
-    ReplaceFile(directory + kLeaguePageName, WholePage(directory, BulletinBlock(texts.ansi), fields),
+    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields),
                 kBulletinAccess);
   }
 }

@@ -79,7 +79,8 @@ bool ParseState(const std::string& text, LeagueState& state) {
         {read.packet.board, read.packet.month, read.packet.sequence, read.packet.rows});
     i += 1 + rows;
   }
-  return true;
+  // Only the text this program writes: a damaged line is no state.
+  return StateText(state) == text;
 }
 
 void DropOldMonths(LeagueState& state, const std::string& month) {

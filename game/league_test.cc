@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/caller_global.h"
 #include "game/game_test_fixture.h"
 #include "game/league_packet.h"
 #include "game/league_settings.h"
@@ -82,8 +81,8 @@ class LeagueTest : public GameTest {
   // A game on the board that puts `name` into its month with `score`.
   void Play(int node, const std::string& name, int32_t score) {
     On(node, [&] {
-      Caller.UserName = name;
-      UpdateTopTen(score);
+      TheCaller().UserName = name;
+      UpdateTopTen(CurrentCall(), score);
       return 0;
     });
   }
@@ -244,7 +243,8 @@ TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
            " League: Inbound 00200001.KLP: a packet of league 8, not of league 7; moved to bad/\r\n",
            " League: Inbound 00200002.KLP: larger than 131072 bytes; moved to bad/\r\n",
            " League: Inbound 00200005.KLP: the signature is not board 2's; moved to bad/\r\n",
-           " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n"})
+           " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n",
+           " League: Inbound: a .KLP file whose name is not 8.3 letters and digits, left there\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 21), "           1. NO NAME");
   // Reported once: the next run has nothing new.
