@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a job needs are there: installs them when
 # run as root, otherwise names the missing ones and stops.
-#   deps.sh [build|test|fuzz|install|bench|cross|windows|all]... [package...]   (default: all)
+#   deps.sh [build|test|fuzz|install|bench|cross|windows|league|all]... [package...]   (default: all)
 set -euo pipefail
 # libsodium signs and checks the league's packets.
 build=(cmake g++ make libsodium-dev)
@@ -28,8 +28,9 @@ done
 # recommends its 32-bit loader, which on a machine that knows armhf (the
 # cross group) comes as wine32:armhf and takes the place of the starter's
 # loader. zip packs the release file for Windows.
-windows=(g++-mingw-w64-x86-64-posix wine64 wine)
-windows+=(zip)
+windows=(g++-mingw-w64-x86-64-posix wine64 wine zip)
+# The league's test carries packets between boards with a real mailer.
+league=(binkd)
 packages=()
 [ $# -eq 0 ] && set -- all
 for want in "$@"; do
@@ -41,7 +42,8 @@ for want in "$@"; do
     bench) packages+=("${build[@]}" "${bench[@]}") ;;
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
     windows) packages+=("${build[@]}" "${windows[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
+    league) packages+=("${league[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}" "${league[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done

@@ -25,6 +25,8 @@ wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 needs=()
 { wants unit || wants sanitizers || wants install; } && needs+=(test)
+# The real-program tests carry the league's packets with binkd.
+{ wants unit || wants sanitizers || wants arm64 || wants armhf; } && needs+=(league)
 wants install && needs+=(install)
 { wants arm64 || wants armhf; } && needs+=(test cross)
 wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)

@@ -455,12 +455,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   s.lineAtStart = SettingsNow(s.line);
   if (launch.localTerminal) s.localAtStart = SettingsNow(s.local);
 
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    auto eq = entry.find('=');
-    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
+  std::map<std::string, std::string> env = HarnessEnvironment();
   if (launch.localTerminal) env["TERM"] = "xterm-256color";
   // The sysop's locale names the local terminal's set, UTF-8 unless a test says otherwise.
   if (launch.localTerminal) {
@@ -475,21 +470,10 @@ void DoorProcess::Start(const DoorLaunch& launch) {
     std::string& asan = env["ASAN_OPTIONS"];
     asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
   }
-  std::vector<std::string> envText;
-  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argText = {launch.program};
-  // Programs built for another architecture run in its emulator, as the
-  // kernel would run them with binfmt_misc set up.
-  const char* emulator = std::getenv("KLINKUM_EMULATOR");
-  if (emulator && *emulator && (launch.program == KlinkumBinary() || launch.program == DoorProbeBinary()))
-    argText.insert(argText.begin(), emulator);
-  argText.insert(argText.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argText) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> envText = EnvironmentLines(env);
+  std::vector<char*> envp = ExecList(envText);
+  std::vector<std::string> argText = CommandLine(launch.program, arguments);
+  std::vector<char*> argv = ExecList(argText);
 
   const std::string errPath = (s.root / "stderr.txt").string();
   int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -638,6 +622,41 @@ std::string DoorProcess::ErrorOutput() const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::map<std::string, std::string> HarnessEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return env;
+}
+
+std::vector<std::string> EnvironmentLines(const std::map<std::string, std::string>& env) {
+  std::vector<std::string> lines;
+  for (const auto& [name, value] : env) lines.push_back(name + "=" + value);
+  return lines;
+}
+
+std::vector<std::string> CommandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {program};
+  // Programs built for another architecture run in its emulator, as the
+  // kernel would run them with binfmt_misc set up.
+  const char* emulator = std::getenv("KLINKUM_EMULATOR");
+  if (emulator && *emulator && (program == KlinkumBinary() || program == DoorProbeBinary()))
+    words.insert(words.begin(), emulator);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+std::vector<char*> ExecList(std::vector<std::string>& words) {
+  std::vector<char*> list;
+  for (std::string& word : words) list.push_back(word.data());
+  list.push_back(nullptr);
+  return list;
 }
 
 int FreeLoopbackPort() {

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,16 @@ class DoorProcess {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+/// How the harness starts a child: its own environment as NAME -> value,
+/// that map as execve's NAME=value lines, the command line (with the
+/// emulator first for a program built for another architecture), and
+/// execve's null-ended list of such strings (valid while they live).
+std::map<std::string, std::string> HarnessEnvironment();
+std::vector<std::string> EnvironmentLines(const std::map<std::string, std::string>& env);
+std::vector<std::string> CommandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments);
+std::vector<char*> ExecList(std::vector<std::string>& words);
 
 /// A loopback TCP port that was free a moment ago (nothing listens on it).
 int FreeLoopbackPort();
