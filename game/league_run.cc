@@ -315,7 +315,11 @@ bool ReportFaults(const Run& run) {
     std::string text = WithoutControlBytes(fault.text);
     bool isNew = std::find(before.begin(), before.end(), text) == before.end();
     if (isNew || fault.event) LogLine(text);
-    if (isNew) fresh.push_back(text);
+    if (isNew) {
+      fresh.push_back(text);
+      // cron mails what a job prints: the sysop hears of a new fault without OnFault.
+      std::fputs(("League: " + text + "\n").c_str(), stderr);
+    }
     if (std::find(now.begin(), now.end(), text) == now.end()) now.push_back(text);
   }
   if (now != before) {

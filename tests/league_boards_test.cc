@@ -250,6 +250,8 @@ class BinkdLeague : public ::testing::Test {
     const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
     ProgramResult run = LeagueRun(1);
     EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("League: Inbound " + packet + ": " + reason), std::string::npos)
+        << "cron mails only what the run prints: " << run.errorOutput;
     EXPECT_EQ(FilesIn(boards_.Board(1).inbound), Names{});
     EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), Names{packet});
     EXPECT_EQ(ReadBytes(boards_.Board(1).inbound + "/bad/" + packet), bytes);
@@ -337,6 +339,7 @@ TEST_F(BinkdLeague, APacketReplayedChangesNothing) {
   const std::string logBefore = ReadBytes(Door(1) + "/Klinkum.LOG");
   ProgramResult run = LeagueRun(1);
   EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+  EXPECT_EQ(run.errorOutput, "");
   EXPECT_EQ(FilesIn(boards_.Board(1).inbound), Names{});
   EXPECT_EQ(FilesIn(boards_.Board(1).inbound + "/bad"), Names{});
   for (const auto& [member, route] : boards_.Board(1).routes)
