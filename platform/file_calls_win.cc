@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace klinkum {
 
@@ -155,7 +156,13 @@ void AddIdentity(HANDLE h, struct _stat64* info) {
 
 }  // namespace
 
-int KlinkumStat(const char* path, struct KlinkumStat* info) {
+int KlinkumStat(const char* name, struct KlinkumStat* info) {
+  // The C library finds no "dir/" (POSIX: the directory); a root keeps its slash.
+  std::string trimmed = name;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\') &&
+         trimmed[trimmed.size() - 2] != ':')
+    trimmed.pop_back();
+  const char* path = trimmed.c_str();
   if (::_stat64(path, static_cast<struct _stat64*>(info)) != 0) return -1;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
