@@ -38,7 +38,7 @@ for want in "$@"; do
     bench) packages+=("${build[@]}" "${bench[@]}") ;;
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
     windows) packages+=("${build[@]}" "${windows[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}" "${windows[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done
