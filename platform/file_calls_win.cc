@@ -83,6 +83,9 @@ int flock(int fd, int operation) {
   }
   OVERLAPPED whole = {};
   if (operation & LOCK_UN) return UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole) ? 0 : Failed();
+  // A lock held through this file is converted as flock converts it: given
+  // up first. Windows would make the exclusive lock wait for our own shared one.
+  UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
   DWORD how = (operation & LOCK_EX) ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (operation & LOCK_NB) how |= LOCKFILE_FAIL_IMMEDIATELY;
   if (LockFileEx(h, how, 0, MAXDWORD, MAXDWORD, &whole)) return 0;
