@@ -192,7 +192,9 @@ run_windows() {
   WINEPREFIX=$(mktemp -d)
   wineboot -i >/dev/null 2>&1
   wineserver -p
-  run_ctest "$dir"
+  # Now and then a program does not start under wine at all (no output, in
+  # a hundredth of a second): such a test gets a second run.
+  run_ctest "$dir" --repeat until-pass:2
   if [ ! -f build/CMakeCache.txt ] && ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON >/dev/null ||
      ! cmake --build build -j "$jobs" --target windows_program_tests >/dev/null; then
     echo "build: the harness's build failed"
