@@ -5,10 +5,9 @@ include(GNUInstallDirs)
 
 install(TARGETS klinkum-door ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-# The kit's headers include each other by layer ("door/call.h"), so the
-# folder that holds the layers is on a door's include path too. The kit's
-# own state (the caller record and the door's values as globals, the local
-# screen's cells) and the test helpers stay behind.
+# The kit's headers, each layer's under include/klinkum/<layer>/. The kit's
+# own state (the accessors of the caller record, the door's values and the
+# local screen's cells) and the test helpers stay behind.
 foreach(layer platform dropfiles screen door)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum/${layer}
     FILES_MATCHING PATTERN "*.h"
@@ -18,6 +17,8 @@ foreach(layer platform dropfiles screen door)
     PATTERN "local_screen.h" EXCLUDE PATTERN "*_samples.h" EXCLUDE PATTERN "kit_reset.h" EXCLUDE)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/door/door_kit.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum RENAME door.h)
+install(CODE "set(KLINKUM_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/installed_includes.cmake)
 
 # Written at install time, so that the prefix given to `cmake --install
 # --prefix` is the one in the file.

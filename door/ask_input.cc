@@ -155,13 +155,13 @@ int16_t ReadCallerByte() {
 
 Keys ReadKeys() {
   Keys keys;
-  if (!Caller.LocalMode) {
+  if (!TheCaller().LocalMode) {
     if (CarrierLost()) HandleCarrierLoss();
     const int16_t received = ReadCallerByte();
     keys.LineBusy = received != 0;
     if (received > 0) keys.Remote = std::string(1, static_cast<char>(received));
     // A FOSSIL driver's "*" is its own; the caller cannot type one.
-    if (Door.FossilMode && keys.Remote == "*") keys.Remote.clear();
+    if (TheDoor().FossilMode && keys.Remote == "*") keys.Remote.clear();
     if (!keys.Remote.empty()) KeyCodeOf(keys.Remote);
   }
   keys.Local = ReadLocalKey();
@@ -180,7 +180,7 @@ int16_t RowRoom(const Answer& answer) {
 }
 
 bool ErasesOnAFullRow(const Answer& answer, const AskOptions& options) {
-  return options.echo && Caller.AnsiOn && !answer.Text.empty() &&
+  return options.echo && TheCaller().AnsiOn && !answer.Text.empty() &&
          answer.Text.size() >= static_cast<size_t>(RowRoom(answer));
 }
 
@@ -205,8 +205,8 @@ void TakeBackOneCharacter(Answer& answer, const AskOptions& options) {
   } else if (!answer.Text.empty()) {
     CellPlace place = {.row = CursorRow(), .column = CursorCol()};
     if (echo) {
-      if (Caller.DisplayOn) place = LocalBackspace();
-      if (!Caller.LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
+      if (TheCaller().DisplayOn) place = LocalBackspace();
+      if (!TheCaller().LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
     }
     SetCursorRecord(place.row, place.column);
     answer.DropLast();
@@ -251,7 +251,7 @@ bool TakeCharacter(Answer& answer, const std::string& key, const AskOptions& opt
                      !options.endAtMax);
   if (full) {
     // A paste into a full answer costs the caller one bell, not one per key.
-    if (!answer.BellRung && !Caller.LocalMode) SendString("\a");
+    if (!answer.BellRung && !TheCaller().LocalMode) SendString("\a");
     answer.BellRung = true;
     return false;
   }
@@ -271,8 +271,8 @@ std::string Finish(Answer& answer, const AskOptions& options) {
 
 std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
   ConsoleShowCursor(true);
-  Door.LastKeyTime = SecondsSinceMidnight();
-  const int32_t start = Door.LastKeyTime;
+  TheDoor().LastKeyTime = SecondsSinceMidnight();
+  const int32_t start = TheDoor().LastKeyTime;
   const int64_t timeLimit = std::llabs(static_cast<int64_t>(options.timeout));
   // Seconds the sysop's chat or shell took: the caller could not answer then.
   int64_t sysopSeconds = 0;
@@ -282,7 +282,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
   answer.EntryColumn = CursorCol();
 
   for (;;) {
-    Door.LastKeyTime = CheckTimeLimits(Door.LastKeyTime).idleStart;
+    TheDoor().LastKeyTime = CheckTimeLimits(TheDoor().LastKeyTime).idleStart;
     const int32_t now = SecondsSinceMidnight();
     RefreshStatusWhenDue(now);
 
@@ -294,7 +294,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
     if ((keys.LocalCode > 31 || keys.RemoteCode > 31) && keys.LocalCode <= 127 &&
         keys.RemoteCode <= 127) {
-      Door.LastKeyTime = now;
+      TheDoor().LastKeyTime = now;
       // The sysop's key wins; a control key of the sysop leaves the
       // caller's character as the text.
       const std::string& key = keys.LocalCode > 31 ? keys.Local : keys.Remote;
@@ -302,13 +302,13 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
     }
 
     if (!keys.Local.empty()) {
-      Door.LastKeyTime = now;
+      TheDoor().LastKeyTime = now;
       KeyCodeOf(keys.Local);
       const int32_t before = SecondsSinceMidnight();
-      const bool leaveChat = SysopKeys(Door.KeyCode);
+      const bool leaveChat = SysopKeys(TheDoor().KeyCode);
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
-      if (leaveChat && Door.ChatActive) return kEscText;
+      if (leaveChat && TheDoor().ChatActive) return kEscText;
     }
 
     if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return "-1";
@@ -333,7 +333,7 @@ void PressEnter() {
       if (CursorRow() == 23) NewLines(1);
       const int16_t row = CursorRow();
       const int16_t col = CursorCol();
-      if (Caller.AnsiOn) {
+      if (TheCaller().AnsiOn) {
         ClearToEol(23, 1, 0);
         PrintText(" Press (%}ENTER}) to Continue ",
                   {.fg = kLightRed, .row = 23, .column = 1, .centre = true, .codes = true});
@@ -343,7 +343,7 @@ void PressEnter() {
       }
       AskInput("", {.maxLength = 80, .echoFg = kBlack, .promptFg = kLightCyan, .echo = false,
                     .newLine = false});
-      if (Caller.AnsiOn) {
+      if (TheCaller().AnsiOn) {
         ClearToEol(23, 1, 0);
         SetCursorRecord(row, col);
         ConsoleSetCursor(row, col);
@@ -354,7 +354,7 @@ void PressEnter() {
 
 void DiscardTypeAhead() {
   PendingByte = -1;
-  if (Caller.LocalMode) return;
+  if (TheCaller().LocalMode) return;
   // The rest of a paste still on its way goes too, until the line has been
   // quiet for a moment; a sender that never stops is not waited out.
   size_t dropped = 0;
@@ -373,7 +373,7 @@ void ResetAskInput() {
 
 void KeyCodeOf(const std::string& key) {
   const int code = CodeOf(key);
-  Door.KeyCode = static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
+  TheDoor().KeyCode = static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
 }
 
 }  // namespace klinkum

@@ -43,7 +43,7 @@ void DiscardTypeAhead();
 /// Back to the state at program start (tests start from here).
 void ResetAskInput();
 
-/// Door.KeyCode for a key text: a character's code, or scan code x 256 for
+/// TheDoor().KeyCode for a key text: a character's code, or scan code x 256 for
 /// NUL + scan code.
 void KeyCodeOf(const std::string& key);
 

@@ -42,7 +42,7 @@ TEST_F(AskInputTest, TakesTheCallersKeys) {
     ResetDoorGlobals();
     ResetFakePlatform();
     StartRemoteCall();
-    Door.FossilMode = row.fossil;
+    TheDoor().FossilMode = row.fossil;
     Type(row.typed);
     const std::string answer = AskForce();
     EXPECT_EQ(answer, row.answer);
@@ -235,8 +235,8 @@ TEST_F(AskInputTest, LoneEscWaitsOnlyBriefly) {
 
 TEST_F(AskInputTest, BackspaceIntoTheFirstRowStopsAtTheAnswer) {
   StartRemoteCall();
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
   // The game's force prompt: its answer starts at column 72 of row 12.
   const std::string prompt = "Pick A Number Between <20 - 50> To Determine The Force Of This Throw: ";
   Type("abc defg");         // "defg" wraps to row 13
@@ -262,8 +262,8 @@ TEST_F(AskInputTest, AnswersHaveAnUpperLength) {
 
 TEST_F(AskInputTest, AFullPromptCostsOneBell) {
   StartRemoteCall();
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
   Type("abcdefgh\r");
   EXPECT_EQ(AskInput("", {.maxLength = 3}), "abc");
   const std::string echo = "\x1b[1;3f\x1b[1;37;40mc\x1b[0m";
@@ -288,7 +288,7 @@ TEST_F(AskInputTest, StatusRefreshWhenPassesSkipItsSecond) {
     if (elapsed >= 240) Type("\r");
   });
   EXPECT_EQ(AskInput("", {}), "");
-  EXPECT_EQ(Caller.MinutesLeftNow, 56);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 56);
   EXPECT_EQ(ScreenRow(25).substr(70, 3), " 56");
 }
 
@@ -406,8 +406,8 @@ TEST_F(PressEnterTest, PlainScreenKeepsThePromptOnItsOwnLine) {
 
 TEST_F(PressEnterTest, AnsiScreenRestoresTheCursorAndClearsRow23) {
   StartRemoteCall();
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
   SetCursorRecord(5, 12);
   bool promptShown = false;
   Clock.OnWait = [&] {
@@ -436,7 +436,7 @@ TEST(KeyCodeOf, CodesOfKeys) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     KeyCodeOf(row.key);
-    EXPECT_EQ(Door.KeyCode, row.code);
+    EXPECT_EQ(TheDoor().KeyCode, row.code);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "door/call.h"
 
+#include "door/caller_names.h"
 #include "door/door_globals.h"
 #include "door/end_call.h"
 #include "door/start_door.h"
+#include "door/time_limits.h"
 #include "dropfiles/call_time.h"
 #include "dropfiles/caller_global.h"
 #include "platform/clock.h"
@@ -21,13 +23,13 @@ std::string CommandLine(int argc, char** argv) {
   return line;
 }
 
-const CallerRecord& Call::Record() const { return Caller; }
+const CallerRecord& Call::Record() const { return TheCaller(); }
 
-const DoorGlobals& Call::State() const { return Door; }
+const DoorGlobals& Call::State() const { return TheDoor(); }
 
-const std::string& Call::FileStem() const { return Door.FileStem; }
+const std::string& Call::FileStem() const { return TheDoor().FileStem; }
 
-int16_t Call::MinutesLeft() const { return CallMinutesAt(Caller, MinuteOfDay(TimeText())).left; }
+int16_t Call::MinutesLeft() const { return MinutesNow().left; }
 
 std::string Call::Ask(const std::string& prompt, const AskOptions& options) { return AskInput(prompt, options); }
 
@@ -37,9 +39,11 @@ void Call::PressEnter() { klinkum::PressEnter(); }
 
 void Call::TurnColourOn() { TurnCallerColourOn(); }
 
+void Call::NameCaseUserName() { NameCaseCallerName(); }
+
 void TurnCallerColourOn() {
-  Caller.ColorOn = true;
-  Caller.AnsiOn = true;
+  TheCaller().ColorOn = true;
+  TheCaller().AnsiOn = true;
 }
 
 void Call::End(const std::string& farewell) { EndCall(farewell); }
@@ -50,14 +54,14 @@ Call TheCall;
 
 }  // namespace
 
-const Call& CurrentCall() { return TheCall; }
+Call& CurrentCall() { return TheCall; }
 
 Call& StartCall(const DoorConfig& config) {
   Call& call = TheCall;
-  Caller.DoorName = config.name;
-  Caller.DoorVersion = config.version;
-  Door.FileStem = config.fileStem;
-  Door.CommandTail = config.commandLine;
+  TheCaller().DoorName = config.name;
+  TheCaller().DoorVersion = config.version;
+  TheDoor().FileStem = config.fileStem;
+  TheDoor().CommandTail = config.commandLine;
   StartDoor();
   return call;
 }

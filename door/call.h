@@ -52,6 +52,9 @@ class Call {
   void PressEnter();
   /// The caller asked for colour: ANSI and colour for the rest of the call.
   void TurnColourOn();
+  /// The caller's name in the capitalisation of names, as a door keeps it
+  /// in its own files.
+  void NameCaseUserName();
 
   /// Farewell ("Y" shows it), the drop file handed back, exit code 0.
   [[noreturn]] void End(const std::string& farewell = "Y");
@@ -66,7 +69,7 @@ void TurnCallerColourOn();
 Call& StartCall(const DoorConfig& config);
 
 /// The call StartCall started, for the parts of a door that were not handed it.
-const Call& CurrentCall();
+Call& CurrentCall();
 
 /// A whole door: starts the call, runs `door` on it and ends the call when
 /// it returns. A failure on the way is shown, logged and ends the program

@@ -24,9 +24,9 @@ class CallLogTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    Caller.DoorName = "Klinkum";
-    Caller.DoorVersion = " V 2.0";
-    Door.FileStem = "Klinkum";
+    TheCaller().DoorName = "Klinkum";
+    TheCaller().DoorVersion = " V 2.0";
+    TheDoor().FileStem = "Klinkum";
   }
 
   // A new row of a table: as at the start of a test, the directory kept.
@@ -46,7 +46,7 @@ class CallLogTest : public DoorTest {
   static bool Ends(const std::function<void()>& step) { return klinkum::Ends(step); }
 
   static bool StartEnds(const std::string& tail) {
-    Door.CommandTail = tail;
+    TheDoor().CommandTail = tail;
     return Ends(StartDoor);
   }
 
@@ -54,7 +54,7 @@ class CallLogTest : public DoorTest {
   void StartSampleCall(const std::string& tail = "DOOR.CFG") {
     PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
     PutConfig("DOOR.SYS");
-    Door.CommandTail = tail;
+    TheDoor().CommandTail = tail;
     StartDoor();
   }
 
@@ -96,7 +96,7 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
        "keyboard time-out"},
       {"time expired",
        [] {
-         Caller.MinutesLeftNow = 1;
+         TheCaller().MinutesLeftNow = 1;
          int32_t idleStart = SecondsSinceMidnight();
          CheckTimeLimits(idleStart);
        },
@@ -107,7 +107,7 @@ TEST_F(CallLogTest, OneLineWhenTheCallStartsAndOneForHowItEnds) {
       {"no outcome told", [] { EndCall(""); }, "ended"},
       {"write-back fails",
        [] {
-         Caller.DropFilePath = "/nonexistent-dir/DOOR.SYS";
+         TheCaller().DropFilePath = "/nonexistent-dir/DOOR.SYS";
          EndCall("N");
        },
        "error 76 (Path not found) in line 9919"},
@@ -182,7 +182,7 @@ TEST_F(CallLogTest, AnEndNothingElseLoggedLeavesALine) {
   // A local game that a signal ends.
   Fresh();
   std::filesystem::remove(At("Klinkum.LOG"));
-  Door.CommandTail = "LOCAL";
+  TheDoor().CommandTail = "LOCAL";
   StartDoor();
   EXPECT_TRUE(Ends(EndProgram));
   EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 1 Sysop: call starts",
@@ -193,10 +193,10 @@ TEST_F(CallLogTest, AnEndNothingElseLoggedLeavesALine) {
 TEST_F(CallLogTest, CallerNameLosesItsControlBytes) {
   PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
   PutConfig("DOOR.SYS");
-  Door.CommandTail = "DOOR.CFG";
+  TheDoor().CommandTail = "DOOR.CFG";
   StartDoor();
   std::filesystem::remove(At("Klinkum.LOG"));
-  Caller.UserName = "ANN\x1b[2J\r\nX\x7f\x01 \xC4";
+  TheCaller().UserName = "ANN\x1b[2J\r\nX\x7f\x01 \xC4";
   LogCallStart();
   EXPECT_EQ(LogLines(), std::vector<std::string>{" Node 3 Ann[2JX \xC4: call starts"});
 }
@@ -206,9 +206,9 @@ TEST_F(CallLogTest, CallerNameLosesItsControlBytes) {
 TEST_F(CallLogTest, BothLinesNameTheCallerAlike) {
   StartSampleCall();
   std::filesystem::remove(At("Klinkum.LOG"));
-  Caller.UserName = "bobjones bobjones";
+  TheCaller().UserName = "bobjones bobjones";
   LogCallStart();
-  Caller.UserName = "Bobjones Bobjones";
+  TheCaller().UserName = "Bobjones Bobjones";
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
   EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 3 Bobjones Bobjones: call starts",
                                                   " Node 3 Bobjones Bobjones: call ends: ended"}));
@@ -248,13 +248,13 @@ TEST_F(CallLogTest, DropFileAndNodeFromTheCommandLine) {
     Fresh();
     System.Environment = row.environment;
     PutConfig(row.line1);
-    Door.CommandTail = row.tail;
+    TheDoor().CommandTail = row.tail;
     StartDoor();
-    EXPECT_EQ(Caller.DropFilePath, row.path);
-    EXPECT_EQ(Door.CommandTail, row.rest);
-    EXPECT_FALSE(Caller.LocalMode);  // "LOCAL" inside a /DROP: path means nothing
-    EXPECT_FALSE(Door.FossilMode);
-    EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
+    EXPECT_EQ(TheCaller().DropFilePath, row.path);
+    EXPECT_EQ(TheDoor().CommandTail, row.rest);
+    EXPECT_FALSE(TheCaller().LocalMode);  // "LOCAL" inside a /DROP: path means nothing
+    EXPECT_FALSE(TheDoor().FossilMode);
+    EXPECT_EQ(TheCaller().UserName, "JOHN Q PUBLIC");
   }
 }
 
@@ -275,9 +275,9 @@ TEST_F(CallLogTest, NodeFromTheCommandLineIsGtUsersNode) {
     SCOPED_TRACE(row.name);
     Fresh();
     PutConfig("GTUSER.BBS", row.more);
-    Door.CommandTail = row.tail;
+    TheDoor().CommandTail = row.tail;
     Ends(StartDoor);
-    EXPECT_EQ(Caller.NodeNumber, row.node);
+    EXPECT_EQ(TheCaller().NodeNumber, row.node);
   }
 }
 

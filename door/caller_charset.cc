@@ -128,7 +128,7 @@ Choice AskTerminal(CharacterSet fallback) {
 }
 
 CharacterSet DefaultCharset() {
-  if (!Caller.LocalMode) return CharacterSet::kCp437;
+  if (!TheCaller().LocalMode) return CharacterSet::kCp437;
   return LocaleCharacterSet(GetEnv("LC_ALL"), GetEnv("LC_CTYPE"), GetEnv("LANG"));
 }
 
@@ -142,14 +142,14 @@ void ChooseCallerCharset(const std::string& given) {
     choice = {*named, "from /CHARSET:" + given};
   } else if (UpperAscii(given) != "AUTO") {
     choice.How = "the default: /CHARSET:" + given + " names none of CP437, UTF8, ASCII, AUTO";
-  } else if (Caller.LocalMode) {
+  } else if (TheCaller().LocalMode) {
     choice.How = "the default of a local game: the sysop's locale";
   } else {
     choice = AskTerminal(fallback);
   }
   SetLineCharacterSet(choice.Set);
   // A local game's caller is the sysop at the local terminal.
-  if (Caller.LocalMode) SetLocalCharacterSet(choice.Set);
+  if (TheCaller().LocalMode) SetLocalCharacterSet(choice.Set);
   if (!given.empty())
     LogCallNote(std::string("character set ") + CharacterSetName(choice.Set) + ", " + choice.How);
 }

@@ -8,14 +8,11 @@
 namespace klinkum {
 
 void CleanCallerNames() {
-  Caller.UserName = WithoutControlBytes(Caller.UserName).substr(0, kUserNameLimit);
-  Caller.FirstName = WithoutControlBytes(Caller.FirstName).substr(0, kNamePartLimit);
-  Caller.LastName = WithoutControlBytes(Caller.LastName).substr(0, kNamePartLimit);
-  Caller.City = Caller.City.substr(0, kCityLimit);
-  Caller.BbsName = Caller.BbsName.substr(0, kBbsNameLimit);
-  Caller.SysopName = Caller.SysopName.substr(0, kSysopNameLimit);
+  CleanNameFields(TheCaller());
+  TheCaller().BbsName = TheCaller().BbsName.substr(0, kBbsNameLimit);
+  TheCaller().SysopName = TheCaller().SysopName.substr(0, kSysopNameLimit);
 }
 
-void NameCaseCallerName() { NameCase(Caller.UserName); }
+void NameCaseCallerName() { NameCase(TheCaller().UserName); }
 
 }  // namespace klinkum

@@ -53,13 +53,13 @@ TEST_F(CleanCallerNamesTest, CleansEachNameAndCutsTheFullNameToTheBulletinsRoom)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Caller.UserName = row.user;
-    Caller.FirstName = row.first;
-    Caller.LastName = row.last;
+    TheCaller().UserName = row.user;
+    TheCaller().FirstName = row.first;
+    TheCaller().LastName = row.last;
     CleanCallerNames();
-    EXPECT_EQ(Caller.UserName, row.cleanUser);
-    EXPECT_EQ(Caller.FirstName, row.cleanFirst);
-    EXPECT_EQ(Caller.LastName, row.cleanLast);
+    EXPECT_EQ(TheCaller().UserName, row.cleanUser);
+    EXPECT_EQ(TheCaller().FirstName, row.cleanFirst);
+    EXPECT_EQ(TheCaller().LastName, row.cleanLast);
   }
 }
 
@@ -71,9 +71,9 @@ TEST_F(CleanCallerNamesTest, CutsEveryShownTextToItsRoom) {
     std::string* field;
     size_t limit;
   } rows[] = {
-      {"first name", &Caller.FirstName, 42}, {"last name", &Caller.LastName, 42},
-      {"city", &Caller.City, 62},            {"BBS name", &Caller.BbsName, 54},
-      {"sysop's name", &Caller.SysopName, 66},
+      {"first name", &TheCaller().FirstName, 42}, {"last name", &TheCaller().LastName, 42},
+      {"city", &TheCaller().City, 62},            {"BBS name", &TheCaller().BbsName, 54},
+      {"sysop's name", &TheCaller().SysopName, 66},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -3,8 +3,8 @@
 
 namespace klinkum {
 
-/// Opens Caller.ComPort as the command tail asked (FOSSIL with /FD, else the
-/// direct port with Door.IrqNumber). A FOSSIL driver that does not answer
+/// Opens TheCaller().ComPort as the command tail asked (FOSSIL with /FD, else the
+/// direct port with TheDoor().IrqNumber). A FOSSIL driver that does not answer
 /// gets "Fossil driver not initialized!" for 5 seconds and EndCall "Y".
 /// Arms nothing: the caller registers and enables the no-carrier event.
 void OpenCallerPort();

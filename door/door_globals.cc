@@ -1,17 +1,25 @@
 #include "door/door_globals.h"
 
 #include "door/ask_input.h"
+#include "door/time_limits.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
 #include "screen/status_line.h"
 
 namespace klinkum {
 
-DoorGlobals Door;
+namespace {
+
+DoorGlobals Values;
+
+}  // namespace
+
+DoorGlobals& TheDoor() { return Values; }
 
 void ResetDoorGlobals() {
-  Door = DoorGlobals{};
+  Values = DoorGlobals{};
   ResetStatusLine();
+  SetMinutesCounter(UpdateTimeCounters);
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
   ResetAskInput();

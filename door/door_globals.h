@@ -40,7 +40,9 @@ struct DoorGlobals {
   bool CallEnding = false;
 };
 
-extern DoorGlobals Door;
+/// The door's values of the call, kept file-static by their module; a door
+/// reads them through its Call (Call::State).
+DoorGlobals& TheDoor();
 
 // Back to the values at program start (tests start from here).
 void ResetDoorGlobals();

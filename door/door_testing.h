@@ -35,24 +35,24 @@ class DoorTest : public ::testing::Test {
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.
   void SetUpCall() {
-    Caller.DoorName = "Klinkum";
-    Caller.DropFileType = DropFileKind::kGtUser;  // GTUSER.BBS: nothing is handed back
-    Caller.BbsName = "Test BBS";
-    Caller.DisplayOn = true;
-    Caller.MinutesLeft = 60;
-    Caller.MinutesLeftNow = 60;
+    TheCaller().DoorName = "Klinkum";
+    TheCaller().DropFileType = DropFileKind::kGtUser;  // GTUSER.BBS: nothing is handed back
+    TheCaller().BbsName = "Test BBS";
+    TheCaller().DisplayOn = true;
+    TheCaller().MinutesLeft = 60;
+    TheCaller().MinutesLeftNow = 60;
     const int32_t now = SecondsSinceMidnight();
-    Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
-    Caller.LogonMinute = Caller.DoorStartMinute;
-    Door.LastKeyTime = now;
+    TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
+    TheCaller().LogonMinute = TheCaller().DoorStartMinute;
+    TheDoor().LastKeyTime = now;
   }
 
   /// A plain remote caller on COM1 with the carrier watch armed.
   void StartRemoteCall() {
     SetUpCall();
-    Caller.BaudRate = "38400";
-    Caller.LocalMode = false;
-    Caller.ComPort = 1;
+    TheCaller().BaudRate = "38400";
+    TheCaller().LocalMode = false;
+    TheCaller().ComPort = 1;
     OpenPort(1);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
@@ -61,26 +61,26 @@ class DoorTest : public ::testing::Test {
   /// The sysop alone at the keyboard (no port).
   void StartLocalCall() {
     SetUpCall();
-    Caller.BaudRate = "LOCAL";
-    Caller.LocalMode = true;
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
+    TheCaller().BaudRate = "LOCAL";
+    TheCaller().LocalMode = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
   }
 
   /// Writes DOOR.SYS (the sample's lines) and reads it into the record, so
   /// that the end of the call has a drop file to hand back; the call as set
   /// up before stays as it was.
   void ReadSampleDoorSys() {
-    const CallerRecord call = Caller;
+    const CallerRecord call = TheCaller();
     PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
-    Caller.DropFilePath = At("DOOR.SYS");
+    TheCaller().DropFilePath = At("DOOR.SYS");
     ReadDoorSys();
-    Caller.LocalMode = call.LocalMode;
-    Caller.BaudRate = call.BaudRate;
-    Caller.DisplayOn = call.DisplayOn;
-    Caller.AnsiOn = call.AnsiOn;
-    Caller.ColorOn = call.ColorOn;
-    Caller.MinutesLeftNow = call.MinutesLeftNow;
+    TheCaller().LocalMode = call.LocalMode;
+    TheCaller().BaudRate = call.BaudRate;
+    TheCaller().DisplayOn = call.DisplayOn;
+    TheCaller().AnsiOn = call.AnsiOn;
+    TheCaller().ColorOn = call.ColorOn;
+    TheCaller().MinutesLeftNow = call.MinutesLeftNow;
   }
 
   std::string At(const std::string& name) const { return (Dir / name).string(); }

@@ -4,6 +4,7 @@
 
 #include "door/door_error.h"
 #include "door/door_globals.h"
+#include "door/time_limits.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
@@ -33,9 +34,9 @@ std::string PadFor(const std::string& measure) {
 }
 
 void ShowFarewell() {
-  const std::string& door = Caller.DoorName;
-  const std::string bbs = TrimBlanks(Caller.BbsName);
-  const bool ansi = Caller.AnsiOn;
+  const std::string& door = TheCaller().DoorName;
+  const std::string bbs = TrimBlanks(TheCaller().BbsName);
+  const bool ansi = TheCaller().AnsiOn;
 
   NewLines(1);
   const std::string thanks = "Thank you for using ^" + door + "^";
@@ -58,8 +59,8 @@ void ShowFarewell() {
 // Number fields as in the error trap's line: a blank (or the minus sign),
 // the digits, a blank.
 void LogPendingError() {
-  AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(Door.PendingError) + " AT LINE " +
-                                NumberField(Door.PendingErrorLocation) + " ON " + DateText() +
+  AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(TheDoor().PendingError) + " AT LINE " +
+                                NumberField(TheDoor().PendingErrorLocation) + " ON " + DateText() +
                                 " AT " + TimeText() + "\r\n");
 }
 
@@ -73,14 +74,14 @@ void HandBackDropFile() {
 }
 
 void EndCall(const std::string& farewell, const EndOptions& options) {
-  Door.CallEnding = true;
+  TheDoor().CallEnding = true;
   if (options.error != 0) {
-    Door.PendingError = options.error;
-    Door.PendingErrorLocation = options.location;
+    TheDoor().PendingError = options.error;
+    TheDoor().PendingErrorLocation = options.location;
   }
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
-    if (Door.CommandTail.find("LOCAL") != std::string::npos) {
+    if (TheDoor().CommandTail.find("LOCAL") != std::string::npos) {
       ConsoleWrite("\r\nReturning you to DOS\r\n");
     } else {
       if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
@@ -89,8 +90,8 @@ void EndCall(const std::string& farewell, const EndOptions& options) {
       AtLocation(Location::kWriteBack, HandBackDropFile);
     }
     AtLocation(Location::kEndCall, [] {
-      if (Door.PendingError != 0) LogPendingError();
-      if (!Caller.LocalMode) ClosePort();
+      if (TheDoor().PendingError != 0) LogPendingError();
+      if (!TheCaller().LocalMode) ClosePort();
     });
     LogCallEnd();
   });

@@ -39,7 +39,7 @@ TEST_F(EndCallTest, FarewellToThePlainCaller) {
     SCOPED_TRACE(row.name);
     ResetKit();
     StartRemoteCall();
-    Caller.BbsName = row.bbs;
+    TheCaller().BbsName = row.bbs;
     EXPECT_TRUE(Ends([&] { EndCall(row.farewell); }));
     EXPECT_EQ(Line.Sent, row.sent);
     EXPECT_FALSE(Line.Open);
@@ -48,8 +48,8 @@ TEST_F(EndCallTest, FarewellToThePlainCaller) {
 
 TEST_F(EndCallTest, FarewellToTheAnsiCallerIsCentred) {
   StartRemoteCall();
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
   SetCursorRecord(10, CursorCol());
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_NE(Line.Sent.find("\x1b[11;26f"), std::string::npos) << Line.Sent;
@@ -61,9 +61,9 @@ TEST_F(EndCallTest, FarewellToTheAnsiCallerIsCentred) {
 TEST_F(EndCallTest, HandsTheDropFileBack) {
   StartRemoteCall();
   ReadSampleDoorSys();
-  Caller.MinutesLeft = 17;
-  Caller.TimeAdjust = 0;
-  Caller.DoorStartMinute = static_cast<int16_t>(SecondsSinceMidnight() / 60);
+  TheCaller().MinutesLeft = 17;
+  TheCaller().TimeAdjust = 0;
+  TheCaller().DoorStartMinute = static_cast<int16_t>(SecondsSinceMidnight() / 60);
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
   const std::string written = Contents("DOOR.SYS");
   EXPECT_NE(written.find("\r\n17\r\n"), std::string::npos) << written;
@@ -76,12 +76,12 @@ TEST_F(EndCallTest, HandsBackTheMinutesLeftAtTheEnd) {
   SetFakeDateTime(1995, 1, 2, 12, 0, 0);
   StartRemoteCall();
   ReadSampleDoorSys();
-  Caller.MinutesLeft = 60;
-  Caller.TimeAdjust = 0;
-  Caller.MinutesLeftNow = 60;
+  TheCaller().MinutesLeft = 60;
+  TheCaller().TimeAdjust = 0;
+  TheCaller().MinutesLeftNow = 60;
   AdvanceFakeClock((7 * 60 + 59) * 1000LL);
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
-  EXPECT_EQ(Caller.MinutesLeftNow, 53);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 53);
   const std::string written = Contents("DOOR.SYS");
   EXPECT_NE(written.find("\r\n53\r\n"), std::string::npos) << written;
 }
@@ -89,8 +89,8 @@ TEST_F(EndCallTest, HandsBackTheMinutesLeftAtTheEnd) {
 TEST_F(EndCallTest, FailedWriteBackIsTheWritersReport) {
   StartRemoteCall();
   ReadSampleDoorSys();
-  Caller.DropFilePath = At("gone/DOOR.SYS");
-  Door.PendingError = 53;
+  TheCaller().DropFilePath = At("gone/DOOR.SYS");
+  TheDoor().PendingError = 53;
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
   // The trap ends the program: no pending-error line follows.
@@ -103,7 +103,7 @@ TEST_F(EndCallTest, FailedWriteBackIsTheWritersReport) {
 
 TEST_F(EndCallTest, NoDropFileReadShowsTheWriteBanner) {
   StartRemoteCall();
-  Caller.DropFileType = DropFileKind::kNone;
+  TheCaller().DropFileType = DropFileKind::kNone;
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
   EXPECT_EQ(ScreenRow(20), std::string(19, ' ') + "Error writing System File!!");
   EXPECT_EQ(Clock.WaitedMillis, 3955);  // 4 seconds of timer ticks
@@ -114,11 +114,11 @@ TEST_F(EndCallTest, NoDropFileReadShowsTheWriteBanner) {
 TEST_F(EndCallTest, LocalTailReturnsToDosOnly) {
   StartLocalCall();
   ReadSampleDoorSys();
-  Caller.LocalMode = true;
+  TheCaller().LocalMode = true;
   PutBytes("DOOR.SYS", "stale");
-  Door.CommandTail = "DOOR.CFG LOCAL";
+  TheDoor().CommandTail = "DOOR.CFG LOCAL";
   SetCursorRecord(5, CursorCol());
-  LocalScreen.Row = 5;
+  TheLocalScreen().Row = 5;
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_EQ(ScreenText().find("Thank you"), std::string::npos);
   EXPECT_NE(ScreenText().find("|Returning you to DOS|"), std::string::npos) << ScreenText();
@@ -129,7 +129,7 @@ TEST_F(EndCallTest, LocalLogonFromADropFileSaysGoodbyeAndHandsBack) {
   StartLocalCall();
   ReadSampleDoorSys();
   PutBytes("DOOR.SYS", "stale");
-  Door.CommandTail = "DOOR.CFG";
+  TheDoor().CommandTail = "DOOR.CFG";
   EXPECT_TRUE(Ends([] { EndCall("Y"); }));
   EXPECT_NE(ScreenText().find("Thank you for using Klinkum"), std::string::npos);
   EXPECT_NE(Contents("DOOR.SYS"), "stale");
@@ -139,8 +139,8 @@ TEST_F(EndCallTest, LocalLogonFromADropFileSaysGoodbyeAndHandsBack) {
 TEST_F(EndCallTest, PendingErrorIsLogged) {
   StartRemoteCall();
   SetFakeDateTime(1995, 1, 2, 12, 34, 56);
-  Door.PendingError = 53;
-  Door.PendingErrorLocation = 30;
+  TheDoor().PendingError = 53;
+  TheDoor().PendingErrorLocation = 30;
   EXPECT_TRUE(Ends([] { EndCall("N"); }));
   EXPECT_EQ(ErrorLog(), "Porthand: ERROR #  53  AT LINE  30  ON 01-02-1995 AT 12:34:56\r\n");
   EXPECT_FALSE(Line.Open);

@@ -37,12 +37,12 @@ TEST_F(ExampleFilesTest, EachHostsConfigurationIsReadAsDocumented) {
     ResetKit();
     System.Environment["PCBNODE"] = "3";
     PutBytes("KLINKUM.CFG", Example(row.file));
-    Door.CommandTail = "KLINKUM.CFG /FD";
+    TheDoor().CommandTail = "KLINKUM.CFG /FD";
     // No BBS wrote the drop file here: the door stops after the configuration.
     EXPECT_TRUE(Ends([] { StartDoor(); }));
-    EXPECT_EQ(Caller.DropFilePath, row.dropFile);
-    EXPECT_EQ(Caller.BbsName, "Harbour Lights BBS");
-    EXPECT_EQ(Caller.SysopName, "Jane Doe");
+    EXPECT_EQ(TheCaller().DropFilePath, row.dropFile);
+    EXPECT_EQ(TheCaller().BbsName, "Harbour Lights BBS");
+    EXPECT_EQ(TheCaller().SysopName, "Jane Doe");
   }
 }
 

@@ -18,6 +18,7 @@
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/formats.h"
+#include "dropfiles/name_fields.h"
 #include "dropfiles/readers.h"
 #include "dropfiles/text_fields.h"
 #include "platform/clock.h"
@@ -80,8 +81,8 @@ void TakeTcpTarget(const std::string& target) {
     Tcp.Host = Tcp.Host.substr(1, Tcp.Host.size() - 2);
 }
 
-void TakeShell(const std::string&) { Door.ShellWanted = true; }
-void TakeRaw(const std::string&) { Door.RawSocket = true; }
+void TakeShell(const std::string&) { TheDoor().ShellWanted = true; }
+void TakeRaw(const std::string&) { TheDoor().RawSocket = true; }
 
 // Options of the form /NAME:value, one word each (no blanks in the value),
 // name in any case, and the flags /NAME, whole words in any case. They are
@@ -114,12 +115,12 @@ void Print(const std::string& text) {
 
 std::string ProgramName() {
   std::string name;
-  for (char c : Door.FileStem) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char c : TheDoor().FileStem) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return name.empty() ? "door" : name;
 }
 
 std::string HelpText() {
-  std::string text = Caller.DoorName + Caller.DoorVersion + ", a door for bulletin-board systems.\n";
+  std::string text = TheCaller().DoorName + TheCaller().DoorVersion + ", a door for bulletin-board systems.\n";
   // Within 80 columns; a longer usage goes on under the first option.
   const std::string start = "Usage: " + ProgramName() + " ";
   std::string usage = start + "CONFIGFILE [/FD] [LOCAL]";
@@ -154,13 +155,13 @@ std::string HelpText() {
 void TakeCommandLine() {
   Given = {};
   Tcp = {};
-  std::string& tail = Door.CommandTail;
+  std::string& tail = TheDoor().CommandTail;
   size_t at = 0;
   while ((at = tail.find_first_not_of(' ', at)) != std::string::npos) {
     const size_t end = std::min(tail.find(' ', at), tail.size());
     const std::string word = tail.substr(at, end - at);
     if (word == "--help" || word == "--version") {
-      Print(word == "--help" ? HelpText() : Caller.DoorName + Caller.DoorVersion + "\n");
+      Print(word == "--help" ? HelpText() : TheCaller().DoorName + TheCaller().DoorVersion + "\n");
       EndProgram();
     }
     const ValueOption* taken = nullptr;
@@ -185,23 +186,23 @@ void TakeCommandLine() {
 // "local" is an ordinary part of a path (/usr/local/...).
 void ParseOptions() {
   TakeCommandLine();
-  const std::string& tail = Door.CommandTail;
-  Door.ConfigFileName = tail;
+  const std::string& tail = TheDoor().CommandTail;
+  TheDoor().ConfigFileName = tail;
   if (Contains(tail, "/") || Contains(tail, "*")) {
     if (Contains(tail, "%IRQ%")) {
-      Door.IrqNumber = Int16Number(GetEnv("IRQ"));
+      TheDoor().IrqNumber = Int16Number(GetEnv("IRQ"));
     } else {
       // The two characters after the first "/": "/FD" before "/3" gives 0.
       const size_t slash = tail.find('/');
       const std::string digits = slash == std::string::npos ? tail.substr(0, 2) : tail.substr(slash + 1, 2);
-      Door.IrqNumber = Int16Number(digits);
+      TheDoor().IrqNumber = Int16Number(digits);
     }
   }
-  if (Contains(tail, "/FD")) Door.FossilMode = true;
+  if (Contains(tail, "/FD")) TheDoor().FossilMode = true;
   const size_t blank = tail.find(' ');
-  if (blank != std::string::npos) Door.ConfigFileName = tail.substr(0, blank);
+  if (blank != std::string::npos) TheDoor().ConfigFileName = tail.substr(0, blank);
   // The connection is the line, whatever else the command line says.
-  if (Tcp.Wanted) Door.FossilMode = false;
+  if (Tcp.Wanted) TheDoor().FossilMode = false;
 }
 
 void StopForOldDos() {
@@ -216,9 +217,9 @@ void StopForOldDos() {
 }
 
 void SetUpLocalCall() {
-  Door.LocalGame = true;
-  FillLocalCall(Caller);
-  Caller.BbsName = "Local";
+  TheDoor().LocalGame = true;
+  FillLocalCall(TheCaller());
+  TheCaller().BbsName = "Local";
 }
 
 // Every occurrence of `token` becomes `value` (a path may need the node
@@ -237,7 +238,7 @@ std::string NodeValue(const std::string& variable) {
 }
 
 [[noreturn]] void StopForUnknownDropFile() {
-  LogStartFailure("configuration error: the drop file " + Caller.DropFilePath +
+  LogStartFailure("configuration error: the drop file " + TheCaller().DropFilePath +
                   " is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
                   "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS");
   ConsoleBeep();
@@ -285,7 +286,7 @@ void ActOnRead(const DropFileRead& read) {
 // the command line keeps its case); the first match wins.
 void ReadDropFile(const std::vector<std::string>& config) {
   // The rule looks at the upper-cased name; a /DROP: path keeps its case.
-  const DropFileFormat* format = FormatForPath(UpperAscii(Caller.DropFilePath));
+  const DropFileFormat* format = FormatForPath(UpperAscii(TheCaller().DropFilePath));
   if (format == nullptr) StopForUnknownDropFile();
   std::vector<std::string> lines = config;
   if (!Given.Node.empty() && format->type == DropFileKind::kGtUser) {
@@ -296,12 +297,12 @@ void ReadDropFile(const std::vector<std::string>& config) {
   }
   ActOnRead(format->read(lines));
   if (format->type == DropFileKind::kDoor32Sys)
-    TakeDoor32Line({.standardIo = Door.FossilMode || Tcp.Wanted, .raw = Door.RawSocket});
+    TakeDoor32Line({.standardIo = TheDoor().FossilMode || Tcp.Wanted, .raw = TheDoor().RawSocket});
 }
 
 void SetUpRemoteCall() {
-  Door.ConfigFileName = TrimBlanks(Door.ConfigFileName);
-  if (Door.ConfigFileName.empty()) {
+  TheDoor().ConfigFileName = TrimBlanks(TheDoor().ConfigFileName);
+  if (TheDoor().ConfigFileName.empty()) {
     LogStartFailure("no configuration file named on the command line");
     ShowErrorBanner("No Configuration file has been specified!", false);
     WaitSeconds(3);
@@ -309,7 +310,7 @@ void SetUpRemoteCall() {
   }
 
   const std::vector<std::string> config = AtLocation(Location::kConfiguration, [] {
-    std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName);
+    std::vector<std::string> lines = ReadTextLines(TheDoor().ConfigFileName);
     if (lines.size() < 4) RaiseFailure(Error::kInputPastEnd);
     if (Given.DropFilePath.empty()) {
       std::string path = UpperAscii(TrimBlanks(lines[0]));
@@ -317,12 +318,12 @@ void SetUpRemoteCall() {
       ExpandToken(path, "%PCBDIR%", GetEnv("PCBDIR"), "PCBDIR");
       ExpandToken(path, "%PCBNODE%", NodeValue("PCBNODE"), "PCBNODE");
       ExpandToken(path, "%WCNODEID%", NodeValue("WCNODEID"), "WCNODEID");
-      Caller.DropFilePath = path;
+      TheCaller().DropFilePath = path;
     } else {
-      Caller.DropFilePath = Given.DropFilePath;
+      TheCaller().DropFilePath = Given.DropFilePath;
     }
-    Caller.BbsName = TrimBlanks(lines[1]);
-    Caller.SysopName = TrimBlanks(lines[2]) + " " + TrimBlanks(lines[3]);
+    TheCaller().BbsName = TrimBlanks(lines[1]);
+    TheCaller().SysopName = TrimBlanks(lines[2]) + " " + TrimBlanks(lines[3]);
     // Lines 5 and 6 are numbers only GTUSER.BBS needs; they are read there.
     return lines;
   });
@@ -344,7 +345,7 @@ void OpenLineAndWatchCarrier() {
   if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
   // Where a device can tell, a line without carrier has no caller on it.
-  if (!Door.FossilMode && PortHasModemLines() && CarrierLost()) EndForNoCarrierAtStart();
+  if (!TheDoor().FossilMode && PortHasModemLines() && CarrierLost()) EndForNoCarrierAtStart();
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
 }
@@ -352,15 +353,12 @@ void OpenLineAndWatchCarrier() {
 void FinishStart() {
   // Where the names enter: every later use sees them clean.
   CleanCallerNames();
-  if (Caller.FirstName.empty()) {
-    const size_t blank = Caller.UserName.find(' ');
-    if (blank != std::string::npos) Caller.FirstName = Caller.UserName.substr(0, blank);
-  }
+  FirstNameFromUserName(TheCaller());
   // /FD: the caller is on standard input and output, also when the drop file
   // says the call is local (some BBS software says so of every such call).
-  Caller.LocalMode = RateSaysLocal(Caller) && !(Door.FossilMode && !Door.LocalGame);
+  TheCaller().LocalMode = RateSaysLocal(TheCaller()) && !(TheDoor().FossilMode && !TheDoor().LocalGame);
   // A local call the drop file describes has the caller at the keyboard.
-  Door.CallerAtKeyboard = Caller.LocalMode && !Door.LocalGame;
+  TheDoor().CallerAtKeyboard = TheCaller().LocalMode && !TheDoor().LocalGame;
   OfferShellKey(SysopMayShell());
   UpdateStatusLine();
   SetCursorRecord(std::clamp<int16_t>(ConsoleCursorRow(), 1, 23),
@@ -370,11 +368,11 @@ void FinishStart() {
 }  // namespace
 
 void OpenCallerPort() {
-  if (Door.FossilMode) {
+  if (TheDoor().FossilMode) {
     // Standard input and output carry the call whatever port the drop file
     // names, none included (a local call under /FD).
-    Door.FossilStatus = OpenPort(std::max<int16_t>(Caller.ComPort, 1), {.fossil = true});
-    if (Door.FossilStatus != kFossilAnswer) {
+    TheDoor().FossilStatus = OpenPort(std::max<int16_t>(TheCaller().ComPort, 1), {.fossil = true});
+    if (TheDoor().FossilStatus != kFossilAnswer) {
       ClearScreen();
       NoteCallOutcome("the caller's line (standard input and output) is not open");
       PrintText("Fossil driver not initialized!",
@@ -383,36 +381,38 @@ void OpenCallerPort() {
       EndCall("Y");
     }
   } else {
-    OpenPort(Caller.ComPort, {.irq = Door.IrqNumber});
+    OpenPort(TheCaller().ComPort, {.irq = TheDoor().IrqNumber});
   }
 }
 
-void PutCallOnTheLine() { Caller.LocalMode = false; }
+void PutCallOnTheLine() { TheCaller().LocalMode = false; }
 
 void StartDoor() {
+  // The minutes the status line shows are the ones this call keeps.
+  SetMinutesCounter(UpdateTimeCounters);
   RunUnderDoorHandler([] {
     AtLocation(Location::kStartSetUp, [] {
       ParseOptions();
       // After --help and --version, which log nothing.
-      if (!Door.FileStem.empty()) SetDoorLogName(Door.FileStem + ".LOG");
-      TellCallerStartFailures(Door.FossilMode);
+      if (!TheDoor().FileStem.empty()) SetDoorLogName(TheDoor().FileStem + ".LOG");
+      TellCallerStartFailures(TheDoor().FossilMode);
       // Before anything is drawn: with /FD the program's terminal is the
       // caller's line and must not show the sysop's screen.
-      AttachLocalTerminal(!Door.FossilMode);
+      AttachLocalTerminal(!TheDoor().FossilMode);
 
       if (GetDosVersion().major < 3) StopForOldDos();
 
-      Caller.TimeAdjust = 0;
-      Caller.DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
-      Door.LastKeyTime = SecondsSinceMidnight();
+      TheCaller().TimeAdjust = 0;
+      TheCaller().DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
+      TheDoor().LastKeyTime = SecondsSinceMidnight();
       SetCursorRecord(1, 1);
 
-      if (Contains(Door.CommandTail, "LOCAL")) SetUpLocalCall();
+      if (Contains(TheDoor().CommandTail, "LOCAL")) SetUpLocalCall();
     });
-    if (!Contains(Door.CommandTail, "LOCAL")) SetUpRemoteCall();
+    if (!Contains(TheDoor().CommandTail, "LOCAL")) SetUpRemoteCall();
 
     AtLocation(Location::kStartFinish, FinishStart);
-    if (!Caller.LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
+    if (!TheCaller().LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
     LogCallStart();
     ChooseCallerCharset(Given.Charset);
   });

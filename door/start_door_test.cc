@@ -20,8 +20,8 @@ class StartDoorTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    Caller.DoorName = "Klinkum";
-    Caller.DoorVersion = " V 2.0";
+    TheCaller().DoorName = "Klinkum";
+    TheCaller().DoorVersion = " V 2.0";
   }
 
   void PutConfig(const std::string& dropFile, const std::vector<std::string>& more = {}) {
@@ -44,7 +44,7 @@ class StartDoorTest : public DoorTest {
   }
 
   static void Start(const std::string& tail) {
-    Door.CommandTail = tail;
+    TheDoor().CommandTail = tail;
     StartDoor();
   }
 
@@ -81,14 +81,14 @@ TEST_F(StartDoorTest, OptionsOfTheCommandTail) {
     PutDoorSys("DOOR.SYS");
     if (row.irqVariable != nullptr) System.Environment["IRQ"] = row.irqVariable;
     Start(row.tail);
-    EXPECT_EQ(Door.ConfigFileName, "DOOR.CFG");
-    EXPECT_EQ(Door.IrqNumber, row.irq);
-    EXPECT_EQ(Door.FossilMode, row.fossil);
+    EXPECT_EQ(TheDoor().ConfigFileName, "DOOR.CFG");
+    EXPECT_EQ(TheDoor().IrqNumber, row.irq);
+    EXPECT_EQ(TheDoor().FossilMode, row.fossil);
     // The sample's caller is on COM2.
     EXPECT_TRUE(Line.Open);
     EXPECT_EQ(Line.Port, 2);
     EXPECT_EQ(Line.Fossil, row.fossil);
-    EXPECT_EQ(Door.FossilStatus, row.fossil == 1 ? 0x1954 : 0);
+    EXPECT_EQ(TheDoor().FossilStatus, row.fossil == 1 ? 0x1954 : 0);
     EXPECT_EQ(Line.Handler, &CarrierEventHandler);
     EXPECT_TRUE(Line.EventEnabled);
   }
@@ -99,15 +99,15 @@ TEST_F(StartDoorTest, RemoteCallFromDoorSys) {
   PutConfig("door.sys");
   PutDoorSys("DOOR.SYS");
   Start("DOOR.CFG");
-  EXPECT_EQ(Caller.DropFilePath, "DOOR.SYS");
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoorSys);
-  EXPECT_EQ(Caller.BbsName, "The Test BBS");
-  EXPECT_EQ(Caller.SysopName, "Sam Sysop");
-  EXPECT_EQ(Caller.FirstName, "JOHN");
-  EXPECT_FALSE(Caller.LocalMode);
-  EXPECT_EQ(Caller.DoorStartMinute, 13 * 60 + 45);
-  EXPECT_EQ(Door.LastKeyTime, 13 * 3600 + 45 * 60 + 10);
-  EXPECT_EQ(Caller.MinutesLeftNow, 45);  // the status line's counters
+  EXPECT_EQ(TheCaller().DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kDoorSys);
+  EXPECT_EQ(TheCaller().BbsName, "The Test BBS");
+  EXPECT_EQ(TheCaller().SysopName, "Sam Sysop");
+  EXPECT_EQ(TheCaller().FirstName, "JOHN");
+  EXPECT_FALSE(TheCaller().LocalMode);
+  EXPECT_EQ(TheCaller().DoorStartMinute, 13 * 60 + 45);
+  EXPECT_EQ(TheDoor().LastKeyTime, 13 * 3600 + 45 * 60 + 10);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 45);  // the status line's counters
   EXPECT_NE(ScreenRow(24).find("JOHN Q PUBLIC"), std::string::npos);
   EXPECT_EQ(Line.Sent, "");  // start-up shows the caller nothing
 }
@@ -129,8 +129,8 @@ TEST_F(StartDoorTest, FirstNameAndConnectRate) {
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS", {{2, row.rate}, {10, row.userName}});
     Start("DOOR.CFG");
-    EXPECT_EQ(Caller.FirstName, row.firstName);
-    EXPECT_EQ(Caller.LocalMode, row.localMode);
+    EXPECT_EQ(TheCaller().FirstName, row.firstName);
+    EXPECT_EQ(TheCaller().LocalMode, row.localMode);
     EXPECT_EQ(Line.Opens, row.opens);
     EXPECT_EQ(Line.EventEnabled, row.opens == 1);
   }
@@ -142,8 +142,8 @@ TEST_F(StartDoorTest, NamesFromTheDropFileComeInWithoutControlBytes) {
   PutConfig("DOOR.SYS");
   PutDoorSys("DOOR.SYS", {{10, "\x1B[2J\x1B]0;X\x07JOHN\r\x7F Q\x1B[5;31;47m PUBLIC"}});
   Start("DOOR.CFG");
-  EXPECT_EQ(Caller.UserName, "[2J]0;XJOHN Q[5;31;47m PUBLIC");
-  EXPECT_EQ(Caller.FirstName, "[2J]0;XJOHN");
+  EXPECT_EQ(TheCaller().UserName, "[2J]0;XJOHN Q[5;31;47m PUBLIC");
+  EXPECT_EQ(TheCaller().FirstName, "[2J]0;XJOHN");
 }
 
 TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
@@ -152,22 +152,22 @@ TEST_F(StartDoorTest, LocalTailReadsNoFiles) {
     ResetKit();
     SetFakeDateTime(1995, 1, 2, 9, 5, 0);
     Start(tail);  // no DOOR.CFG exists
-    EXPECT_EQ(Caller.UserName, "SysOp");
-    EXPECT_EQ(Caller.FirstName, "SysOp");
-    EXPECT_EQ(Caller.MinutesLeft, 999);
-    EXPECT_EQ(Caller.TimesOn, 1);
-    EXPECT_EQ(Caller.BbsName, "Local");
-    EXPECT_EQ(Caller.NodeNumber, 1);
-    EXPECT_EQ(Caller.LogonTime, "09:05");
-    EXPECT_EQ(Caller.LogonMinute, 9 * 60 + 5);
-    EXPECT_EQ(Caller.LastCallDate, "010295");
-    EXPECT_EQ(Caller.BaudRate, "LOCAL");
-    EXPECT_EQ(Caller.PortSpeed, "LOCAL");
-    EXPECT_TRUE(Caller.AnsiOn);
-    EXPECT_TRUE(Caller.ColorOn);
-    EXPECT_TRUE(Caller.DisplayOn);
-    EXPECT_TRUE(Caller.LocalMode);
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kNone);
+    EXPECT_EQ(TheCaller().UserName, "SysOp");
+    EXPECT_EQ(TheCaller().FirstName, "SysOp");
+    EXPECT_EQ(TheCaller().MinutesLeft, 999);
+    EXPECT_EQ(TheCaller().TimesOn, 1);
+    EXPECT_EQ(TheCaller().BbsName, "Local");
+    EXPECT_EQ(TheCaller().NodeNumber, 1);
+    EXPECT_EQ(TheCaller().LogonTime, "09:05");
+    EXPECT_EQ(TheCaller().LogonMinute, 9 * 60 + 5);
+    EXPECT_EQ(TheCaller().LastCallDate, "010295");
+    EXPECT_EQ(TheCaller().BaudRate, "LOCAL");
+    EXPECT_EQ(TheCaller().PortSpeed, "LOCAL");
+    EXPECT_TRUE(TheCaller().AnsiOn);
+    EXPECT_TRUE(TheCaller().ColorOn);
+    EXPECT_TRUE(TheCaller().DisplayOn);
+    EXPECT_TRUE(TheCaller().LocalMode);
+    EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kNone);
     EXPECT_EQ(Line.Opens, 0);
     EXPECT_FALSE(Line.EventEnabled);
     EXPECT_EQ(ErrorLog(), "");
@@ -195,7 +195,7 @@ TEST_F(StartDoorTest, TokensOfTheDropFilePath) {
     System.Environment = row.environment;
     PutConfig(row.line1);
     StartEnds("DOOR.CFG");  // none of the drop files exists
-    EXPECT_EQ(Caller.DropFilePath, row.path);
+    EXPECT_EQ(TheCaller().DropFilePath, row.path);
   }
 }
 
@@ -227,7 +227,7 @@ TEST_F(StartDoorTest, ReaderIsChosenByTheEndOfTheDropFilePath) {
     std::filesystem::remove(At("PHAND.ERR"));
     PutConfig(row.path);
     EXPECT_TRUE(StartEnds("DOOR.CFG"));
-    EXPECT_EQ(Caller.DropFileType, static_cast<DropFileKind>(row.type));
+    EXPECT_EQ(TheCaller().DropFileType, static_cast<DropFileKind>(row.type));
     if (row.logged == nullptr) {
       EXPECT_EQ(ErrorLog(), "");
     } else {
@@ -247,8 +247,8 @@ TEST_F(StartDoorTest, ExpandedPathIsRead) {
   System.Environment = {{"PCBDIR", "bbs"}, {"PCBNODE", "2"}};
   PutConfig("%PCBDIR%\\NODE%PCBNODE%\\DOOR.SYS");
   Start("DOOR.CFG");
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoorSys);
-  EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kDoorSys);
+  EXPECT_EQ(TheCaller().UserName, "JOHN Q PUBLIC");
 }
 
 TEST_F(StartDoorTest, UserInfoReadsTheDoorSysBesideItFirst) {
@@ -257,10 +257,10 @@ TEST_F(StartDoorTest, UserInfoReadsTheDoorSysBesideItFirst) {
   PutBytes("bbs/USERINFO.DAT", Sample("user_info_full.txt"));
   PutConfig("bbs\\userinfo.dat");
   Start("DOOR.CFG");
-  EXPECT_EQ(Caller.DropFilePath, "BBS\\USERINFO.DAT");
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kUserInfo);
-  EXPECT_EQ(Caller.City, "M\x9A" "NCHEN");   // DOOR.SYS only
-  EXPECT_EQ(Caller.UserName, "JOHN PUBLIC");  // USERINFO.DAT over DOOR.SYS
+  EXPECT_EQ(TheCaller().DropFilePath, "BBS\\USERINFO.DAT");
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kUserInfo);
+  EXPECT_EQ(TheCaller().City, "M\x9A" "NCHEN");   // DOOR.SYS only
+  EXPECT_EQ(TheCaller().UserName, "JOHN PUBLIC");  // USERINFO.DAT over DOOR.SYS
   EXPECT_EQ(Line.Port, 2);
 }
 
@@ -269,7 +269,7 @@ TEST_F(StartDoorTest, UserInfoWithoutDoorSysIsTheReadersReport) {
   PutConfig("USERINFO.DAT");
   EXPECT_TRUE(StartEnds("DOOR.CFG"));
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 30 "), std::string::npos) << ErrorLog();
-  EXPECT_EQ(Caller.DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(TheCaller().DropFilePath, "DOOR.SYS");
 }
 
 TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
@@ -289,9 +289,9 @@ TEST_F(StartDoorTest, GtUserTakesPortAndNodeFromTheConfiguration) {
     PutLines("GTUSER.BBS", {"A JOHN PUBLIC X 2400 ANSI 12-21-94 60 60 11:45"});
     PutConfig("GTUSER.BBS", row.more);
     Start("DOOR.CFG");
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kGtUser);
-    EXPECT_EQ(Caller.ComPort, row.port);
-    EXPECT_EQ(Caller.NodeNumber, row.node);
+    EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kGtUser);
+    EXPECT_EQ(TheCaller().ComPort, row.port);
+    EXPECT_EQ(TheCaller().NodeNumber, row.node);
     EXPECT_EQ(Line.Port, row.port);
   }
 }
@@ -536,10 +536,10 @@ TEST_F(StartDoorTest, FlagOptionsAreWholeWordsInAnyCase) {
     PutConfig("DOOR.SYS");
     PutDoorSys("DOOR.SYS");
     Start(row.tail);
-    EXPECT_EQ(Door.ShellWanted, row.shell);
-    EXPECT_EQ(Door.RawSocket, row.raw);
-    EXPECT_EQ(Door.CommandTail, row.left);
-    EXPECT_EQ(Door.ConfigFileName, "DOOR.CFG");
+    EXPECT_EQ(TheDoor().ShellWanted, row.shell);
+    EXPECT_EQ(TheDoor().RawSocket, row.raw);
+    EXPECT_EQ(TheDoor().CommandTail, row.left);
+    EXPECT_EQ(TheDoor().ConfigFileName, "DOOR.CFG");
   }
 }
 
@@ -567,8 +567,8 @@ TEST_F(StartDoorTest, TheKeyboardIsTheCallersInALocalCallFromADropFile) {
     PutConfig("DOOR32.SYS");
     PutLines("DOOR32.SYS", {row.commType, "7", "38400", "Some BBS", "3", "Ann Lee", "", "20", "45", "1", "2"});
     Start(row.tail);
-    EXPECT_EQ(Caller.LocalMode, row.localMode);
-    EXPECT_EQ(Door.CallerAtKeyboard, row.callerAtKeyboard);
+    EXPECT_EQ(TheCaller().LocalMode, row.localMode);
+    EXPECT_EQ(TheDoor().CallerAtKeyboard, row.callerAtKeyboard);
     EXPECT_EQ(SysopMayShell(), row.shell);
     ToggleHelpBar();
     const std::string bar = LocalScreenRowText(25);
@@ -608,7 +608,7 @@ TEST_F(StartDoorTest, NoCarrierOnADeviceWithModemLinesEndsAtOnce) {
     SCOPED_TRACE(row.name);
     ResetKit();
     std::filesystem::remove(At("Klinkum.LOG"));
-    Door.FileStem = "Klinkum";
+    TheDoor().FileStem = "Klinkum";
     Line.ModemLines = row.modemLines;
     Line.Carrier = row.carrier;
     PutConfig("DOOR.SYS");

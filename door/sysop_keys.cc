@@ -42,6 +42,17 @@ constexpr int16_t kEsc = 27;
 
 void Toggle(bool& flag) { flag = !flag; }
 
+// What the sysop changes in the caller record during the call, each field
+// in one place.
+void SetLocalDisplay(bool on) { TheCaller().DisplayOn = on; }
+
+// The caller's minutes: the sysop's adjustment counts the other way.
+void AddMinutes(int minutes) {
+  TheCaller().TimeAdjust = static_cast<int16_t>(TheCaller().TimeAdjust - minutes);
+}
+
+void AddLevels(int32_t levels) { TheCaller().SecurityLevel += levels; }
+
 // F3, F4 and F7 always leave the help bar up, with the new marks.
 void ShowHelpBar() {
   ForgetHelpBar();
@@ -50,9 +61,9 @@ void ShowHelpBar() {
 
 // PCBoard's next-caller flag: `mark`, or back to none when it was `mark`.
 void ToggleNextFlag(const char* mark) {
-  if (Caller.DropFileType != DropFileKind::kPcboardSys && Caller.DropFileType != DropFileKind::kUsersSys) return;
-  Caller.SysopNextFlag = Caller.SysopNextFlag == mark ? " " : mark;
-  if (Caller.DisplayOn) UpdateStatusLine();
+  if (TheCaller().DropFileType != DropFileKind::kPcboardSys && TheCaller().DropFileType != DropFileKind::kUsersSys) return;
+  TheCaller().SysopNextFlag = TheCaller().SysopNextFlag == mark ? " " : mark;
+  if (TheCaller().DisplayOn) UpdateStatusLine();
 }
 
 void BlankStatusRows() {
@@ -61,8 +72,8 @@ void BlankStatusRows() {
 }
 
 void ToggleLocalDisplay() {
-  if (Caller.DisplayOn) {
-    Caller.DisplayOn = false;
+  if (TheCaller().DisplayOn) {
+    SetLocalDisplay(false);
     ConsoleSetWindow(1, 25);
     ConsoleSetColor(7, 0);
     ConsoleSetCursor(1, 1);
@@ -70,7 +81,7 @@ void ToggleLocalDisplay() {
     ConsoleClear();
     return;
   }
-  Caller.DisplayOn = true;
+  SetLocalDisplay(true);
   ConsoleSetWindow(1, 25);
   ConsoleSetCursor(24, 1);
   ConsoleShowCursor(true);
@@ -101,28 +112,28 @@ void RestorePosition(int16_t row, int16_t col) { PlaceCursor(row, col); }
 }  // namespace
 
 bool SysopMayShell() {
-  return !Door.CallerAtKeyboard && (Door.LocalGame || Door.ShellWanted);
+  return !TheDoor().CallerAtKeyboard && (TheDoor().LocalGame || TheDoor().ShellWanted);
 }
 
 bool SysopKeys(int16_t key) {
   // In a local call from a drop file the keyboard is the caller's.
-  if (Door.CallerAtKeyboard && SysopOnly(key)) return false;
+  if (TheDoor().CallerAtKeyboard && SysopOnly(key)) return false;
   switch (key) {
-    case kUp: Caller.TimeAdjust -= 5; UpdateStatusLine(); break;
-    case kDown: Caller.TimeAdjust += 5; UpdateStatusLine(); break;
-    case kLeft: Caller.SecurityLevel -= 1; UpdateStatusLine(); break;
-    case kRight: Caller.SecurityLevel += 1; UpdateStatusLine(); break;
+    case kUp: AddMinutes(5); UpdateStatusLine(); break;
+    case kDown: AddMinutes(-5); UpdateStatusLine(); break;
+    case kLeft: AddLevels(-1); UpdateStatusLine(); break;
+    case kRight: AddLevels(1); UpdateStatusLine(); break;
     case kHome: ToggleHelpBar(); break;
-    case kF3: Toggle(Caller.PrinterOn); ShowHelpBar(); break;
-    case kF4: Toggle(Caller.PageBell); ShowHelpBar(); break;
-    case kF7: Toggle(Caller.CallerAlarm); ShowHelpBar(); break;
+    case kF3: Toggle(TheCaller().PrinterOn); ShowHelpBar(); break;
+    case kF4: Toggle(TheCaller().PageBell); ShowHelpBar(); break;
+    case kF7: Toggle(TheCaller().CallerAlarm); ShowHelpBar(); break;
     case kF5: if (SysopMayShell()) SysopShell(); break;
     case kF8: NoteCallOutcome("sysop dropped the caller"); EndCall("Y");
     case kF9: ToggleLocalDisplay(); break;
-    case kF10: if (!Door.ChatActive) SysopChat(); break;
+    case kF10: if (!TheDoor().ChatActive) SysopChat(); break;
     case kAltX: ToggleNextFlag("X"); break;
     case kAltN: ToggleNextFlag("N"); break;
-    case kEsc: return Door.ChatActive;
+    case kEsc: return TheDoor().ChatActive;
     default: break;
   }
   return false;
@@ -143,7 +154,7 @@ void SysopShell() {
   ConsoleClear();
   ConsoleSetWindow(1, 23);
   // Time in the shell is not the caller's idle time.
-  Door.LastKeyTime = SecondsSinceMidnight();
+  TheDoor().LastKeyTime = SecondsSinceMidnight();
 
   ClearScreen();
   NewLines(2);
@@ -155,8 +166,8 @@ void SysopShell() {
 }
 
 void SysopChat() {
-  const bool displayBefore = Caller.DisplayOn;
-  Caller.DisplayOn = true;
+  const bool displayBefore = TheCaller().DisplayOn;
+  SetLocalDisplay(true);
   ScreenImage image{};
   SaveScreen(image);
   const int16_t row = CursorRow(), col = CursorCol();
@@ -165,7 +176,7 @@ void SysopChat() {
   PrintText("Sysop CHAT active at " + TimeText().substr(0, 5), {.newLine = true});
   const int16_t start = MinuteOfDayNow();
 
-  Door.ChatActive = true;
+  TheDoor().ChatActive = true;
   SetCursorRecord(3, 1);
   for (bool left = false;;) {
     ConsoleSetCursor(CursorRow(), CursorCol());
@@ -179,12 +190,12 @@ void SysopChat() {
   int16_t minutes = static_cast<int16_t>(MinuteOfDayNow() - start);
   if (minutes < 0) minutes += 1440;
   // The chat's time is given back to the caller.
-  Caller.TimeAdjust = static_cast<int16_t>(Caller.TimeAdjust - minutes);
+  AddMinutes(minutes);
   UpdateStatusLine();
 
-  Door.ChatActive = false;
-  Caller.DisplayOn = displayBefore;
-  if (!Caller.DisplayOn) {
+  TheDoor().ChatActive = false;
+  SetLocalDisplay(displayBefore);
+  if (!TheCaller().DisplayOn) {
     ConsoleSetColor(7, 0);
     ConsoleSetWindow(1, 25);
     ConsoleClear();

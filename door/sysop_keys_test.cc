@@ -36,20 +36,20 @@ class SysopKeysTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     SetFakeDateTime(1995, 1, 2, 12, 0, 0);
-    Caller.DoorVersion = " V 2.0";
-    Caller.DoorName = "Klinkum";
-    Caller.UserName = "John Smith";
-    Caller.BaudRate = "2400";
-    Caller.NodeNumber = 1;
-    Caller.DisplayOn = true;
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
-    Caller.MinutesLeft = 60;
-    Caller.LogonTime = "12:00";
-    Caller.LogonMinute = 720;
-    Caller.DoorStartMinute = 720;
-    Caller.SysopNextFlag = " ";
-    Caller.LocalMode = true;
+    TheCaller().DoorVersion = " V 2.0";
+    TheCaller().DoorName = "Klinkum";
+    TheCaller().UserName = "John Smith";
+    TheCaller().BaudRate = "2400";
+    TheCaller().NodeNumber = 1;
+    TheCaller().DisplayOn = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
+    TheCaller().MinutesLeft = 60;
+    TheCaller().LogonTime = "12:00";
+    TheCaller().LogonMinute = 720;
+    TheCaller().DoorStartMinute = 720;
+    TheCaller().SysopNextFlag = " ";
+    TheCaller().LocalMode = true;
     UpdateStatusLine();
   }
 
@@ -61,17 +61,17 @@ class SysopKeysTest : public DoorTest {
 };
 
 TEST_F(SysopKeysTest, ArrowsChangeTimeAndLevelAtOnce) {
-  Caller.SecurityLevel = 10;
+  TheCaller().SecurityLevel = 10;
   for (int i = 0; i < 3; ++i) Press(0x4800);
-  EXPECT_EQ(Caller.TimeAdjust, -15);
-  EXPECT_EQ(Caller.MinutesLeftNow, 75);
+  EXPECT_EQ(TheCaller().TimeAdjust, -15);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 75);
   EXPECT_EQ(Row(25).substr(70, 3), " 75");
   Press(0x5000);
-  EXPECT_EQ(Caller.TimeAdjust, -10);
+  EXPECT_EQ(TheCaller().TimeAdjust, -10);
   Press(0x4D00);
   Press(0x4D00);
   Press(0x4B00);
-  EXPECT_EQ(Caller.SecurityLevel, 11);
+  EXPECT_EQ(TheCaller().SecurityLevel, 11);
   EXPECT_NE(Row(25).find("=11"), std::string::npos) << Row(25);
 }
 
@@ -87,7 +87,7 @@ TEST_F(SysopKeysTest, ToggleKeysShowTheHelpBarWithTheirMarks) {
       {"F4 page bell", 0x3E00, 24},
       {"F7 caller alarm", 0x4100, 47},
   };
-  bool* flags[] = {&Caller.PrinterOn, &Caller.PageBell, &Caller.CallerAlarm};
+  bool* flags[] = {&TheCaller().PrinterOn, &TheCaller().PageBell, &TheCaller().CallerAlarm};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(cases[i].name);
     Press(cases[i].key);
@@ -126,41 +126,41 @@ TEST_F(SysopKeysTest, NextCallerFlagOnlyForPcboard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Caller.DropFileType = static_cast<DropFileKind>(c.type);
-    Caller.SysopNextFlag = " ";
+    TheCaller().DropFileType = static_cast<DropFileKind>(c.type);
+    TheCaller().SysopNextFlag = " ";
     Press(c.first);
     Press(c.second);
-    EXPECT_EQ(Caller.SysopNextFlag, c.expected);
+    EXPECT_EQ(TheCaller().SysopNextFlag, c.expected);
   }
-  Caller.DropFileType = DropFileKind::kPcboardSys;
-  Caller.SysopNextFlag = " ";
+  TheCaller().DropFileType = DropFileKind::kPcboardSys;
+  TheCaller().SysopNextFlag = " ";
   Press(0x2D00);
   EXPECT_EQ(Row(24)[73], 'X');
 }
 
 TEST_F(SysopKeysTest, EscOutsideChatDoesNothing) {
   EXPECT_FALSE(Press(27));
-  Door.ChatActive = true;
+  TheDoor().ChatActive = true;
   EXPECT_TRUE(Press(27));
 }
 
 TEST_F(SysopKeysTest, F9TurnsTheLocalDisplayOffAndOn) {
   ConsoleWrite("hello");
   Press(0x4300);
-  EXPECT_FALSE(Caller.DisplayOn);
+  EXPECT_FALSE(TheCaller().DisplayOn);
   EXPECT_EQ(Row(1), std::string(80, ' '));
   EXPECT_EQ(Row(25), std::string(80, ' '));
   Press(0x4300);
-  EXPECT_TRUE(Caller.DisplayOn);
+  EXPECT_TRUE(TheCaller().DisplayOn);
   EXPECT_NE(Row(25).find("HOME=Help"), std::string::npos);
 }
 
 TEST_F(SysopKeysTest, F8EndsTheCallWithTheFarewell) {
-  Caller.LocalMode = false;
+  TheCaller().LocalMode = false;
   OpenPort(1);
-  Caller.BbsName = "The Board";
-  Door.CommandTail = "DOOR.CFG";
-  Caller.DropFileType = DropFileKind::kGtUser;  // not written back
+  TheCaller().BbsName = "The Board";
+  TheDoor().CommandTail = "DOOR.CFG";
+  TheCaller().DropFileType = DropFileKind::kGtUser;  // not written back
   EXPECT_THROW(Press(0x4200), ProgramEnded);
   EXPECT_FALSE(Line.Open);
   EXPECT_NE(Line.Sent.find("Thank you for using "), std::string::npos);
@@ -176,25 +176,25 @@ TEST_F(SysopKeysTest, KeysOfTheSysopDoNothingWhereTheKeyboardIsTheCallers) {
       {"Up", 0x4800},  {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00},  {"F5 shell", 0x3F00},
       {"F8 drop", 0x4200}, {"F10 chat", 0x4400}, {"Alt-X", 0x2D00}, {"Alt-N", 0x3100},
   };
-  Door.CallerAtKeyboard = true;
-  Door.ShellWanted = true;
-  Caller.DropFileType = DropFileKind::kPcboardSys;  // where Alt-X and Alt-N count
-  Caller.SecurityLevel = 50;
+  TheDoor().CallerAtKeyboard = true;
+  TheDoor().ShellWanted = true;
+  TheCaller().DropFileType = DropFileKind::kPcboardSys;  // where Alt-X and Alt-N count
+  TheCaller().SecurityLevel = 50;
   UpdateStatusLine();
   const std::string screen = ScreenText();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(Ends([&] { Press(c.key); }));
-    EXPECT_EQ(Caller.TimeAdjust, 0);
-    EXPECT_EQ(Caller.SecurityLevel, 50);
-    EXPECT_EQ(Caller.SysopNextFlag, " ");
+    EXPECT_EQ(TheCaller().TimeAdjust, 0);
+    EXPECT_EQ(TheCaller().SecurityLevel, 50);
+    EXPECT_EQ(TheCaller().SysopNextFlag, " ");
     EXPECT_EQ(System.ShellRuns, 0);
-    EXPECT_FALSE(Door.ChatActive);
+    EXPECT_FALSE(TheDoor().ChatActive);
     EXPECT_EQ(ScreenText(), screen);
   }
   // The caller's own toggles and views stay.
   Press(0x3D00);
-  EXPECT_TRUE(Caller.PrinterOn);
+  EXPECT_TRUE(TheCaller().PrinterOn);
   EXPECT_TRUE(HelpBarShown());
   Press(0x4700);
   EXPECT_FALSE(HelpBarShown());
@@ -216,9 +216,9 @@ TEST_F(SysopKeysTest, ShellOnlyInALocalGameOrWithTheShellOption) {
     System.ShellRuns = 0;
     ResetFakeKeyboard();
     Keyboard.Keys = {"\r"};  // the pause after the shell
-    Door.LocalGame = c.localGame;
-    Door.ShellWanted = c.shellWanted;
-    Door.CallerAtKeyboard = c.callerAtKeyboard;
+    TheDoor().LocalGame = c.localGame;
+    TheDoor().ShellWanted = c.shellWanted;
+    TheDoor().CallerAtKeyboard = c.callerAtKeyboard;
     const std::string screen = ScreenText();
     Press(0x3F00);
     EXPECT_EQ(System.ShellRuns, c.runs);
@@ -232,7 +232,7 @@ class RepaintScreenTest : public SysopKeysTest {
  protected:
   void SetUp() override {
     SysopKeysTest::SetUp();
-    Caller.LocalMode = false;
+    TheCaller().LocalMode = false;
     OpenPort(1);
     Line.Sent.clear();
   }
@@ -270,12 +270,12 @@ class SysopCallTest : public DoorTest {
   void StartCall(int hour, int minute, int second) {
     SetFakeDateTime(1995, 1, 2, hour, minute, second);
     StartRemoteCall();
-    Door.ShellWanted = true;  // /SHELL
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
-    Caller.UserName = "JOHN DOE";
-    Caller.SysopNextFlag = " ";
-    Caller.DoorVersion = " V 2.0";
+    TheDoor().ShellWanted = true;  // /SHELL
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
+    TheCaller().UserName = "JOHN DOE";
+    TheCaller().SysopNextFlag = " ";
+    TheCaller().DoorVersion = " V 2.0";
     ClearScreen();
     PrintText("Klinkum scores", {.fg = kYellow, .bg = kBlue, .row = 2, .column = 5, .newLine = true});
     PrintText("Your name? ", {.fg = kLightCyan, .row = 5, .column = 1});
@@ -332,7 +332,7 @@ class SysopCallTest : public DoorTest {
   // The caller's screen: everything sent so far, replayed on a blank
   // 80 x 25 terminal (the local screen's interpreter, borrowed for it).
   static std::vector<std::string> CallerRows() {
-    const LocalScreenState local = LocalScreen;
+    const LocalScreenState local = TheLocalScreen();
     const int beeps = Keyboard.Beeps;
     ResetLocalScreen();
     ConsoleSetWindow(1, 25);
@@ -343,7 +343,7 @@ class SysopCallTest : public DoorTest {
       text.erase(text.find_last_not_of(' ') + 1);
       rows.push_back(text);
     }
-    LocalScreen = local;
+    TheLocalScreen() = local;
     Keyboard.Beeps = beeps;
     return rows;
   }
@@ -381,7 +381,7 @@ TEST_F(SysopCallTest, ChatBothSidesTypeUntilTheSysopsEsc) {
   const std::string answer = AskName();
 
   EXPECT_EQ(answer, "John");
-  EXPECT_FALSE(Door.ChatActive);
+  EXPECT_FALSE(TheDoor().ChatActive);
   ASSERT_EQ(localDuring.size(), 23u);
   ASSERT_EQ(callerDuring.size(), 23u);
   EXPECT_EQ(Count(Line.Sent, "Sysop CHAT active at 23:58"), 1);
@@ -399,8 +399,8 @@ TEST_F(SysopCallTest, ChatBothSidesTypeUntilTheSysopsEsc) {
   }
 
   // Five minutes of chat given back: the door's five minutes cost nothing.
-  EXPECT_EQ(Caller.TimeAdjust, -5);
-  EXPECT_EQ(Caller.MinutesLeftNow, 60);
+  EXPECT_EQ(TheCaller().TimeAdjust, -5);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 60);
   EXPECT_EQ(LocalScreenRowText(25).substr(70, 3), " 60");
 
   // Both screens as before the chat, with the answer's end typed after it.
@@ -428,8 +428,8 @@ TEST_F(SysopCallTest, ChatShowsLocallyWithTheDisplayOff) {
   });
   const std::string answer = AskName();
   EXPECT_EQ(answer, "Jo");
-  EXPECT_FALSE(Caller.DisplayOn);
-  EXPECT_EQ(Caller.TimeAdjust, -2);
+  EXPECT_FALSE(TheCaller().DisplayOn);
+  EXPECT_EQ(TheCaller().TimeAdjust, -2);
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
 }
 
@@ -439,7 +439,7 @@ TEST_F(SysopCallTest, ShellHandsBothScreensBack) {
   std::vector<std::string> callerBefore;
   System.ShellAction = [] {
     EXPECT_EQ(ScreenText(), std::string(25, '|'));
-    EXPECT_EQ(LocalScreen.WindowBottom, 25);
+    EXPECT_EQ(TheLocalScreen().WindowBottom, 25);
     EXPECT_NE(Line.Sent.find("Sysop has exited to DOS ..."), std::string::npos);
     // Ten minutes in the shell, longer than the keyboard time-out; the
     // caller types meanwhile: Enter for the pause, then the name's end.
@@ -460,8 +460,8 @@ TEST_F(SysopCallTest, ShellHandsBothScreensBack) {
   EXPECT_EQ(answer, "John");
   EXPECT_NE(Line.Sent.find("I'm back. Thanks for waiting!"), std::string::npos);
   // The shell's time counts against the caller's minutes.
-  EXPECT_EQ(Caller.MinutesLeftNow, 50);
-  EXPECT_EQ(LocalScreen.WindowBottom, 23);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 50);
+  EXPECT_EQ(TheLocalScreen().WindowBottom, 23);
 
   std::vector<uint16_t> localAfter = LocalCells();
   std::vector<std::string> callerAfter = CallerRows();

@@ -25,8 +25,8 @@ bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >
 
 [[noreturn]] void EndForKeyboardTimeout() {
   NewLines(2);
-  const int minutes = Door.KeyboardTimeout / 60;
-  const int hundredths = Door.KeyboardTimeout % 60 * 100 / 60;
+  const int minutes = TheDoor().KeyboardTimeout / 60;
+  const int hundredths = TheDoor().KeyboardTimeout % 60 * 100 / 60;
   PrintText("Keyboard timeout after " + std::to_string(minutes) + "." + std::to_string(hundredths) +
                 " minutes . . .",
             {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
@@ -65,17 +65,28 @@ void ReopenPort() {
 
 }  // namespace
 
+CallMinutes MinutesNow() { return CallMinutesAt(TheCaller(), MinuteOfDay(TimeText())); }
+
+CallMinutes UpdateTimeCounters(const std::string& now) {
+  const CallMinutes minutes = CallMinutesAt(TheCaller(), MinuteOfDay(now));
+  TheCaller().MinutesUsed = minutes.used;
+  TheCaller().MinutesLeftNow = minutes.left;
+  return minutes;
+}
+
+CallMinutes UpdateTimeCounters() { return UpdateTimeCounters(TimeText()); }
+
 TimeCheck CheckTimeLimits(int32_t idleStart) {
   RunUnderDoorHandler([&] {
     AtLocation(Location::kTimeLimits, [&] {
       if (idleStart < 1) idleStart = SecondsSinceMidnight();
       int32_t idle = SecondsSinceMidnight() - idleStart;
       if (idle < 0) idle += kDaySeconds;
-      if (Door.KeyboardTimeout < 60) Door.KeyboardTimeout = 300;
-      if (idle > Door.KeyboardTimeout) EndForKeyboardTimeout();
-      if (Caller.MinutesLeftNow < 2) EndForTimeExpired();
+      if (TheDoor().KeyboardTimeout < 60) TheDoor().KeyboardTimeout = 300;
+      if (idle > TheDoor().KeyboardTimeout) EndForKeyboardTimeout();
+      if (TheCaller().MinutesLeftNow < 2) EndForTimeExpired();
       ConsoleSetCursor(CursorRow(), CursorCol());
-      if (InReopenWindow(idle) && (!Caller.LocalMode || Caller.BaudRate != "LOCAL")) {
+      if (InReopenWindow(idle) && (!TheCaller().LocalMode || TheCaller().BaudRate != "LOCAL")) {
         AtLocation(Location::kPortReopen, ReopenPort);
       }
     });
@@ -91,18 +102,18 @@ TimeCheck PauseInCall(int32_t milliseconds, int32_t idleStart) {
 }
 
 void HandleCarrierLoss() {
-  Door.CallEnding = true;
+  TheDoor().CallEnding = true;
   NoteCallOutcome(LineStalled() ? "carrier lost: the line took no output for 60 seconds"
                                  : "carrier lost");
   RunUnderDoorHandler([] {
     AtLocation(Location::kCarrierLoss, [] {
-      if (Caller.DisplayOn) {
+      if (TheCaller().DisplayOn) {
         ClearScreen();
         ConsoleSetColor(12, 0);
         ConsoleSetCursor(10, 20);
         ConsoleWrite("Carrier lost ...");
         ConsoleSetColor(11, 0);
-        ConsoleWrite(" Loading " + Caller.BbsName + "\r\n");
+        ConsoleWrite(" Loading " + TheCaller().BbsName + "\r\n");
       }
     });
   });
@@ -112,7 +123,7 @@ void HandleCarrierLoss() {
 void CarrierEventHandler() {
   // The loss is handled once: the handling's own output (and the farewell
   // of an end already under way) meets the dead line again.
-  if (Door.CallEnding) return;
+  if (TheDoor().CallEnding) return;
   HandleCarrierLoss();
 }
 

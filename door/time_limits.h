@@ -1,11 +1,24 @@
-// The watch over idle time, the caller's time left and carrier.
+// The watch over idle time, the caller's time left and carrier, and the
+// minutes of the call, counted and kept here.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "dropfiles/call_time.h"
 #include "platform/text.h"  // SecondsSinceMidnight, which the watch counts in
 
 namespace klinkum {
+
+/// The caller's minutes now, from the times the record keeps; nothing kept.
+CallMinutes MinutesNow();
+
+/// Counts the minutes at `now` ("HH:MM:SS", the clock's time when left out)
+/// and keeps them in the record: MinutesUsed and MinutesLeftNow, which the
+/// time-expired check reads and the drop-file writers hand back, have their
+/// one writer here. The status line draws what this returns.
+CallMinutes UpdateTimeCounters(const std::string& now);
+CallMinutes UpdateTimeCounters();
 
 /// What a look at the limits leaves for the next one.
 struct TimeCheck {

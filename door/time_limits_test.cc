@@ -27,6 +27,35 @@ TEST_F(TimeLimitsTest, SecondsSinceMidnightReadsTheClock) {
   }
 }
 
+TEST_F(TimeLimitsTest, UpdateTimeCountersKeepsTheMinutes) {
+  struct Row {
+    const char* name;
+    int16_t doorStart, logon, left, adjust;
+    int hour, minute, second;
+    int16_t nowMinute, doorMinutes, used, leftNow;
+  } rows[] = {
+      {"door started before midnight", 1430, 1420, 60, 0, 0, 10, 0, 1450, 20, 30, 40},
+      {"logon before midnight, door after", 5, 1435, 60, 0, 0, 15, 0, 15, 10, 20, 50},
+      {"sysop gave five minutes", 720, 700, 30, -5, 12, 12, 0, 732, 12, 32, 23},
+      {"seconds are ignored", 720, 700, 30, -5, 12, 12, 59, 732, 12, 32, 23},
+      {"time used up stays at 0", 720, 700, 30, -5, 12, 40, 0, 760, 40, 60, 0},
+      {"sysop took more than was left", 720, 700, 30, 45, 12, 1, 0, 721, 1, 21, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TheCaller().DoorStartMinute = row.doorStart;
+    TheCaller().LogonMinute = row.logon;
+    TheCaller().MinutesLeft = row.left;
+    TheCaller().TimeAdjust = row.adjust;
+    SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
+    const CallMinutes minutes = UpdateTimeCounters();
+    EXPECT_EQ(minutes.nowMinute, row.nowMinute);
+    EXPECT_EQ(minutes.doorMinutes, row.doorMinutes);
+    EXPECT_EQ(TheCaller().MinutesUsed, row.used);
+    EXPECT_EQ(TheCaller().MinutesLeftNow, row.leftNow);
+  }
+}
+
 TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
   struct Row {
     const char* name;
@@ -47,7 +76,7 @@ TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
     ResetKit();
     SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
     StartRemoteCall();
-    Door.KeyboardTimeout = row.limit;
+    TheDoor().KeyboardTimeout = row.limit;
     int32_t idleStart = row.idleStart;
     const bool ended = Ends([&] { CheckTimeLimits(idleStart); });
     EXPECT_EQ(ended, row.message != nullptr);
@@ -67,8 +96,8 @@ TEST_F(TimeLimitsTest, TimeExpiredBelowTwoMinutes) {
     SCOPED_TRACE(left);
     ResetKit();
     StartRemoteCall();
-    Caller.MinutesLeftNow = left;
-    int32_t idleStart = Door.LastKeyTime;
+    TheCaller().MinutesLeftNow = left;
+    int32_t idleStart = TheDoor().LastKeyTime;
     const bool ended = Ends([&] { CheckTimeLimits(idleStart); });
     EXPECT_EQ(ended, left < 2);
     if (!ended) continue;
@@ -174,15 +203,15 @@ TEST_F(TimeLimitsTest, TimeRunsOutWhileTheCallerWaits) {
   // 12:02:00, and the check of the next pass ends the call.
   SetFakeDateTime(1995, 1, 2, 12, 0, 0);
   StartRemoteCall();
-  Caller.MinutesLeft = 3;
-  Caller.MinutesLeftNow = 3;
+  TheCaller().MinutesLeft = 3;
+  TheCaller().MinutesLeftNow = 3;
   std::string quietUntil;
   Clock.OnWait = [&] {
     if (Line.Sent.find("Sorry, but your time has expired!") == std::string::npos) quietUntil = TimeText();
   };
   EXPECT_TRUE(Ends([] { AskInput("", {.echoFg = kLightGreen}); }));
   EXPECT_EQ(quietUntil, "12:02:01");
-  EXPECT_EQ(Caller.MinutesLeftNow, 1);
+  EXPECT_EQ(TheCaller().MinutesLeftNow, 1);
   EXPECT_EQ(Line.Sent.find("Keyboard timeout"), std::string::npos);
 }
 
@@ -196,7 +225,7 @@ TEST_F(TimeLimitsTest, ReopenedPortWatchesCarrierAgain) {
   EXPECT_TRUE(Line.Open);
   EXPECT_TRUE(Line.EventEnabled);
   EXPECT_EQ(Line.Handler, &CarrierEventHandler);
-  EXPECT_FALSE(Caller.LocalMode);
+  EXPECT_FALSE(TheCaller().LocalMode);
 }
 
 TEST_F(TimeLimitsTest, ReopenFindingNoCarrierEndsTheCall) {
@@ -210,7 +239,7 @@ TEST_F(TimeLimitsTest, ReopenFindingNoCarrierEndsTheCall) {
 
 TEST_F(TimeLimitsTest, ReopenWithoutFossilAnswerEndsTheCall) {
   StartRemoteCall();
-  Door.FossilMode = true;
+  TheDoor().FossilMode = true;
   Line.FossilAnswer = 0;
   SetFakeDateTime(1995, 1, 2, 12, 1, 50);
   int32_t idleStart = SecondsOf(12, 0, 0);
@@ -273,7 +302,7 @@ TEST_F(TimeLimitsTest, CarrierLostDuringTheFarewellLetsTheEndRunOn) {
 
 TEST_F(TimeLimitsTest, CarrierLostWithDisplayOffShowsNothing) {
   StartRemoteCall();
-  Caller.DisplayOn = false;
+  TheCaller().DisplayOn = false;
   const std::string before = ScreenText();
   Line.Carrier = false;
   EXPECT_TRUE(Ends([] { HandleCarrierLoss(); }));

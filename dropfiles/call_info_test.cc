@@ -14,7 +14,7 @@ class CallInfoTest : public TextDropFileTest {
   }
 };
 
-std::string Local() { return Caller.BaudRate + "/" + std::to_string(int{Caller.LocalMode}); }
+std::string Local() { return TheCaller().BaudRate + "/" + std::to_string(int{TheCaller().LocalMode}); }
 
 TEST_F(CallInfoTest, ReadConvertsLines) {
   const std::vector<ReaderCase> cases = {
@@ -23,21 +23,21 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
       {"rate code 5 is local", {{2, "5"}}, Local, "LOCAL/1"},
       {"rate without a code", {{2, "7"}}, Local, "7/0"},
       {"line 28 local in any case", {{28, "local"}}, Local, "LOCAL/1"},
-      {"port outside 1..15", {{29, "COM0"}}, [] { return std::to_string(Caller.ComPort) + Local(); },
+      {"port outside 1..15", {{29, "COM0"}}, [] { return std::to_string(TheCaller().ComPort) + Local(); },
        "0LOCAL/1"},
-      {"port COM3", {{29, "COM3"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "32400/0"},
-      {"bare port number", {{29, "2"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "22400/0"},
-      {"bare 0 is local", {{29, "0"}}, [] { return std::to_string(Caller.ComPort) + Local(); }, "0LOCAL/1"},
-      {"colour only for COLOR", {{6, "MONO"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
+      {"port COM3", {{29, "COM3"}}, [] { return std::to_string(TheCaller().ComPort) + Local(); }, "32400/0"},
+      {"bare port number", {{29, "2"}}, [] { return std::to_string(TheCaller().ComPort) + Local(); }, "22400/0"},
+      {"bare 0 is local", {{29, "0"}}, [] { return std::to_string(TheCaller().ComPort) + Local(); }, "0LOCAL/1"},
+      {"colour only for COLOR", {{6, "MONO"}}, [] { return FlagText(TheCaller().ColorOn); }, "0"},
       {"logon time from line 11", {{11, "9:05  12-21-94"}},
-       [] { return Caller.LogonTime + "=" + std::to_string(Caller.LogonMinute); }, "9:05=545"},
-      {"last call date from line 18", {{18, "12/20/1994 18:30"}}, [] { return Caller.LastCallDate; },
+       [] { return TheCaller().LogonTime + "=" + std::to_string(TheCaller().LogonMinute); }, "9:05=545"},
+      {"last call date from line 18", {{18, "12/20/1994 18:30"}}, [] { return TheCaller().LastCallDate; },
        "12-20-19"},
-      {"MNP anywhere in line 33", {{33, "V42/MNP4"}}, [] { return FlagText(Caller.ErrorCorrected); }, "-1"},
-      {"no MNP", {{33, "V42BIS"}}, [] { return FlagText(Caller.ErrorCorrected); }, "0"},
-      {"node below 1 raised", {{35, "0"}}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
-      {"display on", {}, [] { return FlagText(Caller.DisplayOn); }, "-1"},
-      {"unlimited daily limit", {{14, "4294967295"}}, [] { return std::to_string(Caller.MaxDailyDownloadK); },
+      {"MNP anywhere in line 33", {{33, "V42/MNP4"}}, [] { return FlagText(TheCaller().ErrorCorrected); }, "-1"},
+      {"no MNP", {{33, "V42BIS"}}, [] { return FlagText(TheCaller().ErrorCorrected); }, "0"},
+      {"node below 1 raised", {{35, "0"}}, [] { return std::to_string(TheCaller().NodeNumber); }, "1"},
+      {"display on", {}, [] { return FlagText(TheCaller().DisplayOn); }, "-1"},
+      {"unlimited daily limit", {{14, "4294967295"}}, [] { return std::to_string(TheCaller().MaxDailyDownloadK); },
        "2147483647"},
   };
   RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutCallInfo(lines); }, ReadCallInfo,
@@ -47,15 +47,15 @@ TEST_F(CallInfoTest, ReadConvertsLines) {
 // As one BBS writes it: mixed line ends, line 28 REMOTE, line 29 a bare 1.
 TEST_F(CallInfoTest, BarePortNumberIsARemoteCall) {
   PutBytes("CALLINFO.BBS", Sample("wwiv_callinfo.bbs"));
-  Caller.DropFilePath = At("CALLINFO.BBS");
+  TheCaller().DropFilePath = At("CALLINFO.BBS");
   ReadCallInfo();
-  EXPECT_EQ(Caller.ComPort, 1);
-  EXPECT_FALSE(Caller.LocalMode);
-  EXPECT_EQ(Caller.BaudRate, "9600");
-  EXPECT_EQ(Caller.UserName, "Ann Smith");
-  EXPECT_EQ(Caller.SecurityLevel, 50);
-  EXPECT_EQ(Caller.MinutesLeft, 48);
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  EXPECT_EQ(TheCaller().ComPort, 1);
+  EXPECT_FALSE(TheCaller().LocalMode);
+  EXPECT_EQ(TheCaller().BaudRate, "9600");
+  EXPECT_EQ(TheCaller().UserName, "Ann Smith");
+  EXPECT_EQ(TheCaller().SecurityLevel, 50);
+  EXPECT_EQ(TheCaller().MinutesLeft, 48);
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
   WriteCallInfo();
   EXPECT_EQ(WrittenLines("CALLINFO.BBS").at(28), "1");
 }
@@ -63,9 +63,9 @@ TEST_F(CallInfoTest, BarePortNumberIsARemoteCall) {
 TEST_F(CallInfoTest, ShortFileLeavesLaterLinesEmptyAndWritesAll36) {
   PutCallInfo({}, 30);
   ReadCallInfo();
-  EXPECT_EQ(Caller.PortSpeed, "");
-  EXPECT_EQ(Caller.NodeNumber, 1);
-  EXPECT_EQ(Caller.MnpText, "");
+  EXPECT_EQ(TheCaller().PortSpeed, "");
+  EXPECT_EQ(TheCaller().NodeNumber, 1);
+  EXPECT_EQ(TheCaller().MnpText, "");
   WriteCallInfo();
   std::vector<std::string> written = WrittenLines("CALLINFO.BBS");
   ASSERT_EQ(written.size(), 36u);
@@ -76,10 +76,10 @@ TEST_F(CallInfoTest, ShortFileLeavesLaterLinesEmptyAndWritesAll36) {
 
 TEST_F(CallInfoTest, RoundTripChangesOnlyTheTimeLines) {
   PutBytes("CALLINFO.BBS", Sample("call_info_full.txt"));
-  Caller.DropFilePath = At("CALLINFO.BBS");
+  TheCaller().DropFilePath = At("CALLINFO.BBS");
   ReadCallInfo();
-  Caller.MinutesLeftNow = 31;
-  Caller.MinutesUsed = 19;
+  TheCaller().MinutesLeftNow = 31;
+  TheCaller().MinutesUsed = 19;
   WriteCallInfo();
 
   std::vector<std::string> expected = SampleLines("call_info_full.txt");
@@ -109,7 +109,7 @@ TEST_F(CallInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 20);
 
-  Caller.DropFilePath = At("NOWHERE/CALLINFO.BBS");
+  TheCaller().DropFilePath = At("NOWHERE/CALLINFO.BBS");
   failure = FailureOf(WriteCallInfo);
   EXPECT_EQ(failure.error, 76);
   EXPECT_EQ(failure.location, 9917);

@@ -3,8 +3,14 @@
 
 namespace klinkum {
 
-CallerRecord Caller;
+namespace {
 
-void ResetCallerRecord() { Caller = CallerRecord{}; }
+CallerRecord Record;
+
+}  // namespace
+
+CallerRecord& TheCaller() { return Record; }
+
+void ResetCallerRecord() { Record = CallerRecord{}; }
 
 }  // namespace klinkum

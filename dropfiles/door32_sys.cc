@@ -87,10 +87,10 @@ const LineFormat kDoor32SysFormat{
 
 void TakeDoor32Line(const Door32LineOptions& options) {
   AtLocation(Location::kReadDoor32Sys, [&] {
-    if (Caller.DropFileType != DropFileKind::kDoor32Sys || Caller.CommType == 0 || options.standardIo)
+    if (TheCaller().DropFileType != DropFileKind::kDoor32Sys || TheCaller().CommType == 0 || options.standardIo)
       return;
-    const int fd = Caller.CommHandle;
-    const bool socket = Caller.CommType == 2;
+    const int fd = TheCaller().CommHandle;
+    const bool socket = TheCaller().CommType == 2;
     if (socket ? !IsConnectedSocket(fd) : !IsOpenDescriptor(fd)) RaiseFailure(Error::kBadFileNumber);
     UseInheritedLine(fd, socket && !options.raw);
   });

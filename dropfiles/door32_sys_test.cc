@@ -18,7 +18,7 @@ std::string Flag(bool on) { return on ? "-1" : "0"; }
 
 // What the reader made of a file, in one line for a table.
 std::string Summary() {
-  const CallerRecord& c = Caller;
+  const CallerRecord& c = TheCaller();
   return std::to_string(c.CommType) + "|" + std::to_string(c.CommHandle) + "|" + c.BaudRate + "|" +
          std::string(c.LocalMode ? "1" : "0") + "|" + c.BoardName + "|" + std::to_string(c.UserRecord) + "|" +
          c.UserName + "|" + c.FirstName + "|" + std::to_string(c.SecurityLevel) + "|" +
@@ -60,15 +60,15 @@ TEST_F(Door32SysTest, FilesAsBbsProgramsWriteThem) {
     SCOPED_TRACE(row.name);
     ResetCallerRecord();
     PutBytes("DOOR32.SYS", Joined(row.lines, row.lineEnd));
-    Caller.DropFilePath = At("DOOR32.SYS");
+    TheCaller().DropFilePath = At("DOOR32.SYS");
     ReadDoor32Sys();
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoor32Sys);
+    EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kDoor32Sys);
     EXPECT_EQ(Summary(), row.expected);
     // Fields this format lacks.
-    EXPECT_EQ(Caller.City, "");
-    EXPECT_EQ(Caller.HomePhone, "");
-    EXPECT_EQ(Caller.TimesOn, 0);
-    EXPECT_TRUE(Caller.DisplayOn);
+    EXPECT_EQ(TheCaller().City, "");
+    EXPECT_EQ(TheCaller().HomePhone, "");
+    EXPECT_EQ(TheCaller().TimesOn, 0);
+    EXPECT_TRUE(TheCaller().DisplayOn);
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(Door32SysTest, UnusableFilesAreErrorsAtTheFormatsLocation) {
     ResetCallerRecord();
     std::filesystem::remove(At("DOOR32.SYS"));
     if (std::string(row.bytes) != "missing") PutBytes("DOOR32.SYS", row.bytes);
-    Caller.DropFilePath = At("DOOR32.SYS");
+    TheCaller().DropFilePath = At("DOOR32.SYS");
     RunTimeFailure failure = FailureOf(ReadDoor32Sys);
     EXPECT_EQ(failure.error, row.error);
     EXPECT_EQ(failure.location, Location::kReadDoor32Sys);
@@ -102,9 +102,9 @@ TEST_F(Door32SysTest, UnusableFilesAreErrorsAtTheFormatsLocation) {
 TEST_F(Door32SysTest, NothingIsWrittenBack) {
   const std::string bytes = Joined({"2", "7", "38400", "B", "1", "Jo", "", "5", "60", "1", "1"}, "\n");
   PutBytes("DOOR32.SYS", bytes);
-  Caller.DropFilePath = At("DOOR32.SYS");
+  TheCaller().DropFilePath = At("DOOR32.SYS");
   ReadDoor32Sys();
-  Caller.MinutesLeftNow = 12;
+  TheCaller().MinutesLeftNow = 12;
   WriteDropFile();
   EXPECT_EQ(Contents("DOOR32.SYS"), bytes);
   EXPECT_EQ(Clock.WaitedMillis, 0);  // no "Error writing System File!!" pause
@@ -136,7 +136,7 @@ TEST_F(Door32SysTest, TheHandleBecomesTheLineUnlessTheLineIsStandardIo) {
     ResetFakePlatform();
     Line.Descriptors = row.descriptors;
     PutBytes("DOOR32.SYS", Joined({row.commType, "7", "38400", "B", "1", "Jo", "", "5", "60"}, "\n"));
-    Caller.DropFilePath = At("DOOR32.SYS");
+    TheCaller().DropFilePath = At("DOOR32.SYS");
     ReadDoor32Sys();
     RunTimeFailure failure = FailureOf([&] { TakeDoor32Line(row.options); });
     EXPECT_EQ(failure.error, row.error);
@@ -181,7 +181,7 @@ TEST_F(Door32SysTest, UnreadablePortLinesOfOtherFormatsAreErrors) {
       if (port.error != 0) {
         EXPECT_EQ(failure.location, format.location);
       } else {
-        EXPECT_EQ(Caller.ComPort, port.port);
+        EXPECT_EQ(TheCaller().ComPort, port.port);
       }
     }
   }

@@ -19,38 +19,38 @@ class DoorSysTest : public TextDropFileTest {
 
 TEST_F(DoorSysTest, ReadConvertsLines) {
   const std::vector<ReaderCase> cases = {
-      {"port COM2:", {{1, "COM2:"}}, [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; }, "238400"},
+      {"port COM2:", {{1, "COM2:"}}, [] { return std::to_string(TheCaller().ComPort) + TheCaller().BaudRate; }, "238400"},
       {"port COM0: is local", {{1, "COM0:"}},
-       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(int{Caller.LocalMode}); },
+       [] { return std::to_string(TheCaller().ComPort) + TheCaller().BaudRate + std::to_string(int{TheCaller().LocalMode}); },
        "0LOCAL1"},
       {"port local in any case", {{1, "Local"}},
-       [] { return Caller.ComPortName + std::to_string(Caller.ComPort) + Caller.BaudRate; }, "COM0:0LOCAL"},
-      {"port 16 is no port", {{1, "COM16:"}}, [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; },
+       [] { return TheCaller().ComPortName + std::to_string(TheCaller().ComPort) + TheCaller().BaudRate; }, "COM0:0LOCAL"},
+      {"port 16 is no port", {{1, "COM16:"}}, [] { return std::to_string(TheCaller().ComPort) + TheCaller().BaudRate; },
        "0LOCAL"},
       {"huge port is no port, no overflow", {{1, "COM99999:"}},
-       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate; }, "0LOCAL"},
-      {"rate as read", {{2, "14400"}}, [] { return Caller.BaudRate + "/" + Caller.DoorSysBaudText; },
+       [] { return std::to_string(TheCaller().ComPort) + TheCaller().BaudRate; }, "0LOCAL"},
+      {"rate as read", {{2, "14400"}}, [] { return TheCaller().BaudRate + "/" + TheCaller().DoorSysBaudText; },
        "14400/14400"},
-      {"date with slashes", {{17, "12/21/94"}}, [] { return Caller.LastCallDate; }, "12-21-94"},
-      {"date with four-digit year", {{17, "12/21/1994"}}, [] { return Caller.LastCallDate; }, "12-21-94"},
-      {"date of another length kept", {{17, "1/2/95"}}, [] { return Caller.LastCallDate; }, "1/2/95"},
-      {"graphics RIP", {{20, "RIP"}}, [] { return FlagText(Caller.ColorOn); }, "-1"},
-      {"graphics gr upper-cased", {{20, "gr"}}, [] { return Caller.GraphicsText + FlagText(Caller.ColorOn); },
+      {"date with slashes", {{17, "12/21/94"}}, [] { return TheCaller().LastCallDate; }, "12-21-94"},
+      {"date with four-digit year", {{17, "12/21/1994"}}, [] { return TheCaller().LastCallDate; }, "12-21-94"},
+      {"date of another length kept", {{17, "1/2/95"}}, [] { return TheCaller().LastCallDate; }, "1/2/95"},
+      {"graphics RIP", {{20, "RIP"}}, [] { return FlagText(TheCaller().ColorOn); }, "-1"},
+      {"graphics gr upper-cased", {{20, "gr"}}, [] { return TheCaller().GraphicsText + FlagText(TheCaller().ColorOn); },
        "GR-1"},
-      {"graphics NG", {{20, "NG"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
+      {"graphics NG", {{20, "NG"}}, [] { return FlagText(TheCaller().ColorOn); }, "0"},
       {"flag only Y", {{6, "y"}, {7, "Y"}},
-       [] { return FlagText(Caller.DisplayOn) + FlagText(Caller.PrinterOn); }, "0-1"},
-      {"number with blanks and text", {{4, "  7 (node)"}}, [] { return std::to_string(Caller.NodeNumber); }, "7"},
+       [] { return FlagText(TheCaller().DisplayOn) + FlagText(TheCaller().PrinterOn); }, "0-1"},
+      {"number with blanks and text", {{4, "  7 (node)"}}, [] { return std::to_string(TheCaller().NodeNumber); }, "7"},
       {"number rounded", {{16, "41.5"}, {21, "22.5"}},
-       [] { return std::to_string(Caller.TimesOn) + "," + std::to_string(Caller.PageLength); }, "42,22"},
-      {"no number is 0", {{26, "none"}}, [] { return std::to_string(Caller.UserRecord); }, "0"},
-      {"negative minutes", {{19, "-3"}}, [] { return std::to_string(Caller.MinutesLeft); }, "-3"},
-      {"logon minute", {{44, "23:59"}}, [] { return std::to_string(Caller.LogonMinute); }, "1439"},
-      {"empty logon time is now", {{44, ""}}, [] { return Caller.LogonTime + std::to_string(Caller.LogonMinute); },
+       [] { return std::to_string(TheCaller().TimesOn) + "," + std::to_string(TheCaller().PageLength); }, "42,22"},
+      {"no number is 0", {{26, "none"}}, [] { return std::to_string(TheCaller().UserRecord); }, "0"},
+      {"negative minutes", {{19, "-3"}}, [] { return std::to_string(TheCaller().MinutesLeft); }, "-3"},
+      {"logon minute", {{44, "23:59"}}, [] { return std::to_string(TheCaller().LogonMinute); }, "1439"},
+      {"empty logon time is now", {{44, ""}}, [] { return TheCaller().LogonTime + std::to_string(TheCaller().LogonMinute); },
        "12:00720"},
       {"unlimited daily limit kept at the bound", {{31, "4294967295"}},
-       [] { return std::to_string(Caller.MaxDailyDownloadK); }, "2147483647"},
-      {"blanks trimmed", {{10, "  JOHN  "}}, [] { return "[" + Caller.UserName + "]"; }, "[JOHN]"},
+       [] { return std::to_string(TheCaller().MaxDailyDownloadK); }, "2147483647"},
+      {"blanks trimmed", {{10, "  JOHN  "}}, [] { return "[" + TheCaller().UserName + "]"; }, "[JOHN]"},
   };
   RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutDoorSys(lines); }, ReadDoorSys,
                  DropFileKind::kDoorSys);
@@ -78,9 +78,9 @@ TEST_F(DoorSysTest, NumberTooBigForItsFieldIsOverflow) {
 
 TEST_F(DoorSysTest, RoundTripChangesOnlyTheMinutesLeft) {
   PutBytes("DOOR.SYS", Sample("door_sys_full.txt"));
-  Caller.DropFilePath = At("DOOR.SYS");
+  TheCaller().DropFilePath = At("DOOR.SYS");
   ReadDoorSys();
-  Caller.MinutesLeftNow = 0;
+  TheCaller().MinutesLeftNow = 0;
   WriteDoorSys();
 
   std::vector<std::string> expected = SampleLines("door_sys_full.txt");
@@ -92,10 +92,10 @@ TEST_F(DoorSysTest, WritesOverTheFileFoundIgnoringCase) {
   PutBytes("door.sys", Sample("door_sys_full.txt"));
   std::string upper = At("DOOR.SYS");
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  Caller.DropFilePath = upper;
+  TheCaller().DropFilePath = upper;
   ReadDoorSys();
-  EXPECT_EQ(Caller.UserName, "JOHN Q PUBLIC");
-  Caller.MinutesLeftNow = 12;
+  EXPECT_EQ(TheCaller().UserName, "JOHN Q PUBLIC");
+  TheCaller().MinutesLeftNow = 12;
   WriteDoorSys();
 
   EXPECT_EQ(WrittenLines("door.sys")[18], "12");
@@ -106,11 +106,11 @@ TEST_F(DoorSysTest, WritesOverTheFileFoundIgnoringCase) {
 TEST_F(DoorSysTest, ReadsBareLineFeedsAndWritesCrLf) {
   std::vector<std::string> lines = SampleLines("door_sys_full.txt");
   PutBytes("DOOR.SYS", Joined(lines, "\n"));
-  Caller.DropFilePath = At("DOOR.SYS");
+  TheCaller().DropFilePath = At("DOOR.SYS");
   ReadDoorSys();
-  EXPECT_EQ(Caller.ComPortName, "COM2:");
-  EXPECT_EQ(Caller.MessagesLeft, 5);
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  EXPECT_EQ(TheCaller().ComPortName, "COM2:");
+  EXPECT_EQ(TheCaller().MessagesLeft, 5);
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
   WriteDoorSys();
   EXPECT_EQ(Contents("DOOR.SYS"), Joined(lines));
 }
@@ -158,10 +158,10 @@ TEST_F(DoorSysTest, UnlimitedCountersGoBackAsWritten) {
 TEST_F(DoorSysTest, WriterTakesTheSwitchesAndTimeOfTheCall) {
   PutDoorSys({});
   ReadDoorSys();
-  Caller.MinutesLeftNow = 0;
-  Caller.DisplayOn = false;
-  Caller.PrinterOn = true;
-  Caller.SecurityLevel = 111;
+  TheCaller().MinutesLeftNow = 0;
+  TheCaller().DisplayOn = false;
+  TheCaller().PrinterOn = true;
+  TheCaller().SecurityLevel = 111;
   WriteDoorSys();
   std::vector<std::string> written = WrittenLines("DOOR.SYS");
   EXPECT_EQ(written[5], "N");
@@ -175,7 +175,7 @@ TEST_F(DoorSysTest, FailedWriteKeepsTheOldFileAndReportsTheWriter) {
   PutDoorSys({});
   std::string before = Contents("DOOR.SYS");
   ReadDoorSys();
-  Caller.MinutesLeftNow = 1;
+  TheCaller().MinutesLeftNow = 1;
   if (!MakeDirectoryUnwritable()) GTEST_SKIP() << "cannot make a directory unwritable here";
   RunTimeFailure failure = FailureOf(WriteDoorSys);
   MakeDirectoryWritable();
@@ -185,7 +185,7 @@ TEST_F(DoorSysTest, FailedWriteKeepsTheOldFileAndReportsTheWriter) {
 }
 
 TEST_F(DoorSysTest, WriteIntoMissingDirectoryReportsTheWriter) {
-  Caller.DropFilePath = At("GONE/DOOR.SYS");
+  TheCaller().DropFilePath = At("GONE/DOOR.SYS");
   RunTimeFailure failure = FailureOf(WriteDoorSys);
   EXPECT_EQ(failure.error, 76);
   EXPECT_EQ(failure.location, 9919);

@@ -17,35 +17,35 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
     std::function<std::string()> field;
     std::string expected;
   } rows[] = {
-      {"rate before the blank", "DORINFO1.DEF", {}, [] { return Caller.BaudRate + "/" + Caller.PortSpeed; },
+      {"rate before the blank", "DORINFO1.DEF", {}, [] { return TheCaller().BaudRate + "/" + TheCaller().PortSpeed; },
        "2400/2400"},
-      {"rate line without a blank", "DORINFO1.DEF", {{5, "2400"}}, [] { return "[" + Caller.BaudRate + "]"; },
+      {"rate line without a blank", "DORINFO1.DEF", {{5, "2400"}}, [] { return "[" + TheCaller().BaudRate + "]"; },
        "[]"},
       {"COM0 is local", "DORINFO1.DEF", {{4, "COM0"}},
-       [] { return std::to_string(Caller.ComPort) + Caller.BaudRate + std::to_string(int{Caller.LocalMode}); },
+       [] { return std::to_string(TheCaller().ComPort) + TheCaller().BaudRate + std::to_string(int{TheCaller().LocalMode}); },
        "0LOCAL1"},
       {"no port stays local whatever the rate line", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}},
-       [] { return Caller.BaudRate; }, "LOCAL"},
-      {"node from the name", "DORINFO7.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "7"},
-      {"name without a node digit", "DORINFO.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
-      {"node letter", "DORINFOA.DEF", {}, [] { return std::to_string(Caller.NodeNumber); }, "1"},
-      {"names joined", "DORINFO1.DEF", {}, [] { return Caller.UserName; }, "JOHN PUBLIC"},
-      {"one name, line 8 empty", "DORINFO1.DEF", {{8, ""}}, [] { return "[" + Caller.UserName + "]"; },
+       [] { return TheCaller().BaudRate; }, "LOCAL"},
+      {"node from the name", "DORINFO7.DEF", {}, [] { return std::to_string(TheCaller().NodeNumber); }, "7"},
+      {"name without a node digit", "DORINFO.DEF", {}, [] { return std::to_string(TheCaller().NodeNumber); }, "1"},
+      {"node letter", "DORINFOA.DEF", {}, [] { return std::to_string(TheCaller().NodeNumber); }, "1"},
+      {"names joined", "DORINFO1.DEF", {}, [] { return TheCaller().UserName; }, "JOHN PUBLIC"},
+      {"one name, line 8 empty", "DORINFO1.DEF", {{8, ""}}, [] { return "[" + TheCaller().UserName + "]"; },
        "[JOHN]"},
-      {"colour unless 0", "DORINFO1.DEF", {{10, "2"}}, [] { return FlagText(Caller.ColorOn); }, "-1"},
-      {"no colour for 0", "DORINFO1.DEF", {{10, "0"}}, [] { return FlagText(Caller.ColorOn); }, "0"},
+      {"colour unless 0", "DORINFO1.DEF", {{10, "2"}}, [] { return FlagText(TheCaller().ColorOn); }, "-1"},
+      {"no colour for 0", "DORINFO1.DEF", {{10, "0"}}, [] { return FlagText(TheCaller().ColorOn); }, "0"},
       {"fixed values", "DORINFO1.DEF", {},
-       [] { return Caller.LastCallDate + " " + std::to_string(Caller.TimesOn) + " " + Caller.LogonTime; },
+       [] { return TheCaller().LastCallDate + " " + std::to_string(TheCaller().TimesOn) + " " + TheCaller().LogonTime; },
        "01-01-80 1 12:00"},
       {"security and minutes", "DORINFO1.DEF", {},
-       [] { return std::to_string(Caller.SecurityLevel) + "," + std::to_string(Caller.MinutesLeft); }, "110,45"},
+       [] { return std::to_string(TheCaller().SecurityLevel) + "," + std::to_string(TheCaller().MinutesLeft); }, "110,45"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ResetCallerRecord();
     PutSample(row.file, "dor_info_full.txt", row.lines);
     ReadDorInfo();
-    EXPECT_EQ(Caller.DropFileType, DropFileKind::kDorInfo);
+    EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kDorInfo);
     EXPECT_EQ(row.field(), row.expected);
   }
 }
@@ -54,21 +54,21 @@ TEST_F(DorInfoTest, ReadConvertsLines) {
 // caller scores under the same name as through its other drop files.
 TEST_F(DorInfoTest, FullNameOnLineSevenAlone) {
   PutBytes("DORINFO1.DEF", Sample("wwiv_dorinfo1.def"));
-  Caller.DropFilePath = At("DORINFO1.DEF");
+  TheCaller().DropFilePath = At("DORINFO1.DEF");
   ReadDorInfo();
-  EXPECT_EQ(Caller.UserName, "ANN SMITH");
-  EXPECT_EQ(Caller.ComPort, 1);
-  EXPECT_FALSE(Caller.LocalMode);
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  EXPECT_EQ(TheCaller().UserName, "ANN SMITH");
+  EXPECT_EQ(TheCaller().ComPort, 1);
+  EXPECT_FALSE(TheCaller().LocalMode);
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
   WriteDorInfo();
   EXPECT_EQ(WrittenLines("DORINFO1.DEF").at(7), "");
 }
 
 TEST_F(DorInfoTest, RoundTripChangesOnlyTheMinutesLeft) {
   PutBytes("DORINFO1.DEF", Sample("dor_info_full.txt"));
-  Caller.DropFilePath = At("DORINFO1.DEF");
+  TheCaller().DropFilePath = At("DORINFO1.DEF");
   ReadDorInfo();
-  Caller.MinutesLeftNow = 9;
+  TheCaller().MinutesLeftNow = 9;
   WriteDorInfo();
   std::vector<std::string> expected = SampleLines("dor_info_full.txt");
   expected[11] = " 9";
@@ -95,8 +95,8 @@ TEST_F(DorInfoTest, WriterFormsOfThePortNumbersAndFossilLine) {
     ResetCallerRecord();
     PutSample("DORINFO1.DEF", "dor_info_full.txt", row.lines, row.keep);
     ReadDorInfo();
-    Caller.LocalMode = Caller.BaudRate == "LOCAL";
-    Caller.MinutesLeftNow = row.minutesLeftNow;
+    TheCaller().LocalMode = TheCaller().BaudRate == "LOCAL";
+    TheCaller().MinutesLeftNow = row.minutesLeftNow;
     WriteDorInfo();
     std::vector<std::string> written = WrittenLines("DORINFO1.DEF");
     ASSERT_EQ(written.size(), row.count);
@@ -110,7 +110,7 @@ TEST_F(DorInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 40);
 
-  Caller.DropFilePath = At("NOWHERE/DORINFO1.DEF");
+  TheCaller().DropFilePath = At("NOWHERE/DORINFO1.DEF");
   failure = FailureOf(WriteDorInfo);
   EXPECT_EQ(failure.error, 76);
   EXPECT_EQ(failure.location, 9920);

@@ -259,11 +259,11 @@ TEST_F(FixtureRoundTrip, TextFilesGoBackAsTheBbsWroteThem) {
       SCOPED_TRACE("hand-back " + std::to_string(pass));
       ResetKit();
       PutBytes(row.file, pass == 1 ? bytes : first);
-      Caller.DropFilePath = At(row.file);
+      TheCaller().DropFilePath = At(row.file);
       row.read();
       // As start-up and the time keeping leave the record.
-      Caller.LocalMode = Caller.BaudRate == "LOCAL";
-      Caller.MinutesLeftNow = Caller.MinutesLeft;
+      TheCaller().LocalMode = TheCaller().BaudRate == "LOCAL";
+      TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
       row.write();
       EXPECT_EQ(WrittenLines(row.file), expected);
       if (pass == 2) {
@@ -276,22 +276,22 @@ TEST_F(FixtureRoundTrip, TextFilesGoBackAsTheBbsWroteThem) {
 
 TEST_F(FixtureRoundTrip, Door32SysOfABbsIsReadByItsTable) {
   PutBytes("DOOR32.SYS", Sample("wwiv_door32.sys"));
-  Caller.DropFilePath = At("DOOR32.SYS");
+  TheCaller().DropFilePath = At("DOOR32.SYS");
   const DropFileRead read = ReadLineFormat(kDoor32SysFormat);
   ASSERT_TRUE(read.Read()) << read.error;
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kDoor32Sys);
-  EXPECT_EQ(Caller.CommType, 0);
-  EXPECT_EQ(Caller.BaudRate, "LOCAL");
-  EXPECT_EQ(Caller.PortSpeed, "38400");
-  EXPECT_EQ(Caller.BoardName, "WWIV 5.9.0");
-  EXPECT_EQ(Caller.UserRecord, 2);
-  EXPECT_EQ(Caller.UserName, "ANN SMITH");
-  EXPECT_EQ(Caller.AliasName, "ANN SMITH");
-  EXPECT_EQ(Caller.FirstName, "ANN");
-  EXPECT_EQ(Caller.SecurityLevel, 50);
-  EXPECT_EQ(Caller.MinutesLeft, 2880);
-  EXPECT_TRUE(Caller.AnsiOn);
-  EXPECT_EQ(Caller.NodeNumber, 1);
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kDoor32Sys);
+  EXPECT_EQ(TheCaller().CommType, 0);
+  EXPECT_EQ(TheCaller().BaudRate, "LOCAL");
+  EXPECT_EQ(TheCaller().PortSpeed, "38400");
+  EXPECT_EQ(TheCaller().BoardName, "WWIV 5.9.0");
+  EXPECT_EQ(TheCaller().UserRecord, 2);
+  EXPECT_EQ(TheCaller().UserName, "ANN SMITH");
+  EXPECT_EQ(TheCaller().AliasName, "ANN SMITH");
+  EXPECT_EQ(TheCaller().FirstName, "ANN");
+  EXPECT_EQ(TheCaller().SecurityLevel, 50);
+  EXPECT_EQ(TheCaller().MinutesLeft, 2880);
+  EXPECT_TRUE(TheCaller().AnsiOn);
+  EXPECT_EQ(TheCaller().NodeNumber, 1);
 }
 
 using PcboardRoundTrip = PcboardFiles;
@@ -301,9 +301,9 @@ TEST_F(PcboardRoundTrip, PcboardSysOfABbsGoesBackByteForByte) {
   PutFile("PCBOARD.SYS", sys);
   PutFile("PCBOARD.DAT", SamplePcbDat("USERS"));
   PutFile("USERS", SampleUsersFile());
-  Caller.DropFilePath = "PCBOARD.SYS";
+  TheCaller().DropFilePath = "PCBOARD.SYS";
   ReadPcboardSys();
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
   WritePcboardSys();
   EXPECT_EQ(FileBytes("PCBOARD.SYS"), sys);
   EXPECT_EQ(FileBytes("USERS"), SampleUsersFile());

@@ -55,8 +55,8 @@ TEST_F(WriteDropFileTest, RunsTheWriterOfTheTypeRead) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     ResetCallerRecord();
-    Caller.DropFileType = static_cast<DropFileKind>(row.type);
-    Caller.DropFilePath = At(row.file);
+    TheCaller().DropFileType = static_cast<DropFileKind>(row.type);
+    TheCaller().DropFilePath = At(row.file);
     HandBackDropFile();
     EXPECT_EQ(WrittenLines(row.file).size(), row.lines);
   }
@@ -65,8 +65,8 @@ TEST_F(WriteDropFileTest, RunsTheWriterOfTheTypeRead) {
 TEST_F(WriteDropFileTest, TypesWithoutWriterWriteNothing) {
   for (int16_t type : {5, 9}) {
     SCOPED_TRACE(type);
-    Caller.DropFileType = static_cast<DropFileKind>(type);
-    Caller.DropFilePath = At("GTUSER.BBS");
+    TheCaller().DropFileType = static_cast<DropFileKind>(type);
+    TheCaller().DropFilePath = At("GTUSER.BBS");
     HandBackDropFile();
     EXPECT_TRUE(std::filesystem::is_empty(Dir));
     EXPECT_EQ(Clock.WaitedMillis, 0);
@@ -77,8 +77,8 @@ TEST_F(WriteDropFileTest, UnknownTypeShowsTheBannerAndWritesNothing) {
   for (int16_t type : {0, 12, -1}) {
     SCOPED_TRACE(type);
     ResetFakePlatform();
-    Caller.DropFileType = static_cast<DropFileKind>(type);
-    Caller.DropFilePath = At("DOOR.SYS");
+    TheCaller().DropFileType = static_cast<DropFileKind>(type);
+    TheCaller().DropFilePath = At("DOOR.SYS");
     HandBackDropFile();
     EXPECT_EQ(LocalScreenRowText(20).substr(19, 27), "Error writing System File!!");
     EXPECT_GE(Clock.WaitedMillis, 3900);
@@ -93,7 +93,7 @@ void WriteDropFileTest::ReadInFreshNode(const TextFormat& format, const std::str
   std::filesystem::remove_all(Dir / "node");
   std::filesystem::create_directory(Dir / "node");
   PutBytes(name, bytes);
-  Caller.DropFilePath = At(path);
+  TheCaller().DropFilePath = At(path);
   format.reader();
 }
 
@@ -128,7 +128,7 @@ TEST_F(WriteDropFileTest, BareLineFeedsAndAnyCaseComeBackAsCrLfIntoTheSameFile) 
     SCOPED_TRACE(format.file);
     std::string name = "node/" + LowerCase(format.file);
     ReadInFreshNode(format, name, Joined(SampleLines(format.sample), "\n"), "NODE/" + std::string(format.file));
-    Caller.MinutesLeftNow = Caller.MinutesLeft;
+    TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
     HandBackDropFile();
     EXPECT_EQ(Contents(name), Sample(format.sample));
     EXPECT_EQ(NodeEntries(), 1);
@@ -140,7 +140,7 @@ TEST_F(WriteDropFileTest, WriteFailingPartWayKeepsTheOldFileAndNamesTheWriter) {
     SCOPED_TRACE(format.file);
     std::string name = "node/" + std::string(format.file);
     ReadInFreshNode(format, name, Sample(format.sample), name);
-    Caller.MinutesLeftNow = 0;
+    TheCaller().MinutesLeftNow = 0;
     RunTimeFailure failure{0, 0};
     {
       FileSizeLimit limit(16);
@@ -164,7 +164,7 @@ class FailedHandBackTest : public DoorTest {
     PutBytes("PCBOARD.SYS", SamplePcboardSys());
     PutBytes("PCBOARD.DAT", SamplePcbDat());
     PutBytes("USERS", SampleUsersFile());
-    Caller.DropFilePath = At("PCBOARD.SYS");
+    TheCaller().DropFilePath = At("PCBOARD.SYS");
     ReadPcboardSys();
     PutBytes("USERS", SampleUsersRecord());
   }
@@ -190,7 +190,7 @@ TEST_F(FailedHandBackTest, IsLoggedUnderTheWritersLocation) {
     std::filesystem::remove(At("PHAND.ERR"));
     StartRemoteCall();
     (this->*row.setUp)();
-    const std::string dropFile = Contents(std::filesystem::path(Caller.DropFilePath).filename());
+    const std::string dropFile = Contents(std::filesystem::path(TheCaller().DropFilePath).filename());
     bool ended = false;
     {
       FileSizeLimit limit(row.fileSizeLimit);
@@ -199,7 +199,7 @@ TEST_F(FailedHandBackTest, IsLoggedUnderTheWritersLocation) {
     EXPECT_TRUE(ended);
     std::string log = Exists("PHAND.ERR") ? Contents("PHAND.ERR") : "";
     EXPECT_NE(log.find(row.logged), std::string::npos) << log;
-    EXPECT_EQ(Contents(std::filesystem::path(Caller.DropFilePath).filename()), dropFile);
+    EXPECT_EQ(Contents(std::filesystem::path(TheCaller().DropFilePath).filename()), dropFile);
   }
 }
 

@@ -80,8 +80,8 @@ const DropFileFormat* FormatOfType(DropFileKind type) {
 
 bool WriteDropFile() {
   // 5 was never given out and has nothing to hand back.
-  if (Caller.DropFileType == DropFileKind::kUnused) return true;
-  const DropFileFormat* format = FormatOfType(Caller.DropFileType);
+  if (TheCaller().DropFileType == DropFileKind::kUnused) return true;
+  const DropFileFormat* format = FormatOfType(TheCaller().DropFileType);
   if (format == nullptr) return false;
   if (format->write != nullptr) format->write();
   return true;
@@ -92,7 +92,7 @@ namespace {
 // As start-up takes a read: the mode is the one the reader reported.
 void TakeRead(const DropFileRead& read) {
   RaiseUnlessRead(read);
-  Caller.LocalMode = read.local;
+  TheCaller().LocalMode = read.local;
 }
 
 }  // namespace

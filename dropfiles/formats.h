@@ -18,7 +18,7 @@ struct DropFileFormat {
   const char* name;                     // the format's file name
   DropFileKind type;
   bool (*matches)(const std::string& path);  // the upper-cased drop-file path
-  // Fills the caller record from Caller.DropFilePath; gets the lines of the
+  // Fills the caller record from TheCaller().DropFilePath; gets the lines of the
   // door's configuration file. Draws nothing, ends nothing.
   DropFileRead (*read)(const std::vector<std::string>& config);
   void (*write)();                      // nullptr: nothing is handed back
@@ -34,7 +34,7 @@ const DropFileFormat* FormatForPath(const std::string& path);
 /// The row of `type`; nullptr for none.
 const DropFileFormat* FormatOfType(DropFileKind type);
 
-/// Runs the writer of Caller.DropFileType. False when no drop file of a
+/// Runs the writer of TheCaller().DropFileType. False when no drop file of a
 /// known type was read (nothing is written then).
 bool WriteDropFile();
 

@@ -128,18 +128,18 @@ int16_t AtLeastOne(const std::string& line) {
 }  // namespace
 
 DropFileRead ReadGtUserFile(const std::vector<std::string>& config) {
-  Caller.ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
-  Caller.NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
+  TheCaller().ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
+  TheCaller().NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
   return ReadGtUserLine();
 }
 
 DropFileRead ReadGtUserLine() {
-  Caller.DropFileType = DropFileKind::kGtUser;
-  DropFileRead found = FindDropFile(Caller.DropFilePath, Location::kReadGtUser);
+  TheCaller().DropFileType = DropFileKind::kGtUser;
+  DropFileRead found = FindDropFile(TheCaller().DropFilePath, Location::kReadGtUser);
   if (!found.Read()) return found;
   DropFileRead read =
-      ReadStep(Location::kReadGtUser, [] { DecodeGtUser(ReadFormatLines(1, true)[0], Caller); });
-  read.local = read.Read() && RateSaysLocal(Caller);
+      ReadStep(Location::kReadGtUser, [] { DecodeGtUser(ReadFormatLines(1, true)[0], TheCaller()); });
+  read.local = read.Read() && RateSaysLocal(TheCaller());
   return read;
 }
 

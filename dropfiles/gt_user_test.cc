@@ -10,7 +10,7 @@ class GtUserTest : public TextDropFileTest {
  protected:
   void PutGtUser(const std::string& line) {
     PutLines("GTUSER.BBS", {line, "a second line is not read"});
-    Caller.DropFilePath = At("GTUSER.BBS");
+    TheCaller().DropFilePath = At("GTUSER.BBS");
   }
 };
 
@@ -22,18 +22,18 @@ TEST_F(GtUserTest, ReadsFieldsByBlankPositions) {
   SetFakeDateTime(1995, 1, 2, 12, 0, 0);
   PutGtUser(kLine);
   ReadGtUser();
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kGtUser);
-  EXPECT_EQ(Caller.SecurityLevel, 52);
-  EXPECT_EQ(Caller.FirstName, "John");
-  EXPECT_EQ(Caller.LastName, "Public");
-  EXPECT_EQ(Caller.UserName, "John Public");
-  EXPECT_EQ(Caller.BaudRate, "2400");
-  EXPECT_TRUE(Caller.ColorOn);
-  EXPECT_EQ(Caller.LastCallDate, "12-21-94");
-  EXPECT_EQ(Caller.LogonTime, "11:45");
-  EXPECT_EQ(Caller.LogonMinute, 705);
-  EXPECT_EQ(Caller.MinutesLeft, 45 - 15);
-  EXPECT_TRUE(Caller.DisplayOn);
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kGtUser);
+  EXPECT_EQ(TheCaller().SecurityLevel, 52);
+  EXPECT_EQ(TheCaller().FirstName, "John");
+  EXPECT_EQ(TheCaller().LastName, "Public");
+  EXPECT_EQ(TheCaller().UserName, "John Public");
+  EXPECT_EQ(TheCaller().BaudRate, "2400");
+  EXPECT_TRUE(TheCaller().ColorOn);
+  EXPECT_EQ(TheCaller().LastCallDate, "12-21-94");
+  EXPECT_EQ(TheCaller().LogonTime, "11:45");
+  EXPECT_EQ(TheCaller().LogonMinute, 705);
+  EXPECT_EQ(TheCaller().MinutesLeft, 45 - 15);
+  EXPECT_TRUE(TheCaller().DisplayOn);
 }
 
 TEST_F(GtUserTest, ConvertsFields) {
@@ -43,19 +43,19 @@ TEST_F(GtUserTest, ConvertsFields) {
     std::function<std::string()> field;
     std::string expected;
   } rows[] = {
-      {"digit code", "0 J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(Caller.SecurityLevel); }, "62"},
-      {"nine", "9 J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(Caller.SecurityLevel); }, "53"},
-      {"upper Z", "Z J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(Caller.SecurityLevel); }, "27"},
-      {"lower a", "a J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(Caller.SecurityLevel); }, "26"},
-      {"other character", "! J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(Caller.SecurityLevel); },
+      {"digit code", "0 J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(TheCaller().SecurityLevel); }, "62"},
+      {"nine", "9 J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(TheCaller().SecurityLevel); }, "53"},
+      {"upper Z", "Z J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(TheCaller().SecurityLevel); }, "27"},
+      {"lower a", "a J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(TheCaller().SecurityLevel); }, "26"},
+      {"other character", "! J P X 2400 NG 1-1-95 60 45 11:45", [] { return std::to_string(TheCaller().SecurityLevel); },
        "63"},
-      {"last name ;", "A J ; X 2400 NG 1-1-95 60 45 11:45", [] { return "[" + Caller.UserName + "]"; }, "[J  ]"},
+      {"last name ;", "A J ; X 2400 NG 1-1-95 60 45 11:45", [] { return "[" + TheCaller().UserName + "]"; }, "[J  ]"},
       {"speed and rate", "A J P X 38400,14400 NG 1-1-95 60 45 11:45",
-       [] { return Caller.PortSpeed + "/" + Caller.BaudRate; }, "38400/14400"},
+       [] { return TheCaller().PortSpeed + "/" + TheCaller().BaudRate; }, "38400/14400"},
       {"local", "A J P X LOCAL NG 1-1-95 60 45 11:45",
-       [] { return Caller.BaudRate + std::to_string(int{Caller.LocalMode}); }, "LOCAL1"},
-      {"no colour", "A J P X 2400 NG 1-1-95 60 45 11:45", [] { return FlagText(Caller.ColorOn); }, "0"},
-      {"smaller limit counts", "A J P X 2400 NG 1-1-95 20 45 11:45", [] { return std::to_string(Caller.MinutesLeft); },
+       [] { return TheCaller().BaudRate + std::to_string(int{TheCaller().LocalMode}); }, "LOCAL1"},
+      {"no colour", "A J P X 2400 NG 1-1-95 60 45 11:45", [] { return FlagText(TheCaller().ColorOn); }, "0"},
+      {"smaller limit counts", "A J P X 2400 NG 1-1-95 20 45 11:45", [] { return std::to_string(TheCaller().MinutesLeft); },
        "5"},
   };
   for (const Row& row : rows) {
@@ -72,7 +72,7 @@ TEST_F(GtUserTest, ElapsedTimeCountsAcrossMidnight) {
   SetFakeDateTime(1995, 1, 3, 0, 10, 0);
   PutGtUser("A J P X 2400 NG 1-1-95 60 45 23:50");
   ReadGtUser();
-  EXPECT_EQ(Caller.MinutesLeft, 45 - 20);
+  EXPECT_EQ(TheCaller().MinutesLeft, 45 - 20);
 }
 
 TEST_F(GtUserTest, TooFewFieldsIsARunTimeError) {

@@ -135,20 +135,20 @@ std::vector<std::string> EncodeLines(const LineFormat& format, const CallerRecor
 }
 
 DropFileRead ReadLineFormat(const LineFormat& format) {
-  Caller.DropFileType = format.type;
-  DropFileRead found = FindDropFile(Caller.DropFilePath, format.readLocation);
+  TheCaller().DropFileType = format.type;
+  DropFileRead found = FindDropFile(TheCaller().DropFilePath, format.readLocation);
   if (!found.Read()) return found;
   DropFileRead read = ReadStep(format.readLocation, [&] {
     std::vector<std::string> lines = ReadFormatLines(format.count, format.trim);
     RequireCallerLines(format.fewest, format.name);
-    DecodeLines(format, lines, Caller);
+    DecodeLines(format, lines, TheCaller());
   });
-  read.local = read.Read() && RateSaysLocal(Caller);
+  read.local = read.Read() && RateSaysLocal(TheCaller());
   return read;
 }
 
 void WriteLineFormat(const LineFormat& format) {
-  AtLocation(format.writeLocation, [&] { ReplaceDropFile(EncodeLines(format, Caller), format.count); });
+  AtLocation(format.writeLocation, [&] { ReplaceDropFile(EncodeLines(format, TheCaller()), format.count); });
 }
 
 std::vector<std::string> CheckLineFormat(const LineFormat& format) {

@@ -118,7 +118,7 @@ void DecodeLines(const LineFormat& format, const std::vector<std::string>& lines
 /// lines as read.
 std::vector<std::string> EncodeLines(const LineFormat& format, const CallerRecord& record);
 
-/// Reads Caller.DropFilePath as `format` into Caller; draws nothing.
+/// Reads TheCaller().DropFilePath as `format` into TheCaller(); draws nothing.
 DropFileRead ReadLineFormat(const LineFormat& format);
 
 /// Writes Caller back as `format`, replacing the file in one step.

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFreshDoor();
   std::string input(reinterpret_cast<const char*>(data), size);
   PutFile(FuzzPath("PCBOARD.DAT"), input);
-  Caller.DropFileType = size % 2 == 0 ? DropFileKind::kPcboardSys : DropFileKind::kUsersSys;
-  Caller.DropFilePath = FuzzPath(Caller.DropFileType == DropFileKind::kPcboardSys ? "PCBOARD.SYS" : "USERS.SYS");
+  TheCaller().DropFileType = size % 2 == 0 ? DropFileKind::kPcboardSys : DropFileKind::kUsersSys;
+  TheCaller().DropFilePath = FuzzPath(TheCaller().DropFileType == DropFileKind::kPcboardSys ? "PCBOARD.SYS" : "USERS.SYS");
   try {
     ReadPcbDat();
   } catch (const RunTimeFailure& failure) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::vector<std::string> lines = ReadTextLines(FuzzPath("PCBOARD.DAT"));
-  Require(lines.size() >= 29 && Caller.UsersFilePath == TrimBlanks(lines[28]), "line 29");
-  Require(Caller.PcbDatPath == FuzzPath("PCBOARD.DAT"), "beside the drop file");
+  Require(lines.size() >= 29 && TheCaller().UsersFilePath == TrimBlanks(lines[28]), "line 29");
+  Require(TheCaller().PcbDatPath == FuzzPath("PCBOARD.DAT"), "beside the drop file");
   return 0;
 }

@@ -21,16 +21,16 @@ std::string PcboardSysBeside(const std::string& usersSysPath) {
 }
 
 int64_t UsersRecordOffset() {
-  if (Caller.UserRecord < 1) RaiseFailure(Error::kBadRecordNumber);
-  return (static_cast<int64_t>(Caller.UserRecord) - 1) * static_cast<int64_t>(kUsersRecordSize);
+  if (TheCaller().UserRecord < 1) RaiseFailure(Error::kBadRecordNumber);
+  return (static_cast<int64_t>(TheCaller().UserRecord) - 1) * static_cast<int64_t>(kUsersRecordSize);
 }
 
 RecordBytes ReadUsersRecord() {
   int64_t offset = UsersRecordOffset();
-  if (offset + static_cast<int64_t>(kUsersRecordSize) > FileLength(Caller.UsersFilePath)) {
+  if (offset + static_cast<int64_t>(kUsersRecordSize) > FileLength(TheCaller().UsersFilePath)) {
     RaiseFailure(Error::kBadRecordNumber);
   }
-  RecordBytes record = ToRecord(ReadFileBytes(Caller.UsersFilePath, offset, kUsersRecordSize));
+  RecordBytes record = ToRecord(ReadFileBytes(TheCaller().UsersFilePath, offset, kUsersRecordSize));
   // The file may have shrunk since its length was taken.
   if (record.size() != kUsersRecordSize) RaiseFailure(Error::kBadRecordNumber);
   return record;

@@ -15,11 +15,11 @@ namespace klinkum {
 /// its last 9 characters (the name USERS.SYS), then "PCBOARD.SYS".
 std::string PcboardSysBeside(const std::string& usersSysPath);
 
-/// Record Caller.UserRecord of Caller.UsersFilePath, 400 bytes. Error 63
+/// Record TheCaller().UserRecord of TheCaller().UsersFilePath, 400 bytes. Error 63
 /// when the file has no such whole record.
 RecordBytes ReadUsersRecord();
 
-/// Byte offset of Caller.UserRecord in the users file.
+/// Byte offset of TheCaller().UserRecord in the users file.
 int64_t UsersRecordOffset();
 
 /// Up to `size` bytes from the start of the file; error 62 when it holds

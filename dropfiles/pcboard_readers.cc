@@ -35,22 +35,22 @@ RecordBytes ReadWholePcboardSys(const std::string& path) {
 // The PCBOARD.SYS fields the call takes. PCBoard leaves the rate blank when
 // the door must not run at all; the record then stays as it was.
 bool TakePcboardSys(const RecordBytes& sys, uint8_t use) {
-  CallerRecord taken = Caller;
+  CallerRecord taken = TheCaller();
   DecodeBytes(kPcboardSysLayout, sys, taken, use);
   if (taken.BaudRate.empty()) return false;
-  Caller = std::move(taken);
-  Caller.PcboardSysBytes = sys;
+  TheCaller() = std::move(taken);
+  TheCaller().PcboardSysBytes = sys;
   return true;
 }
 
 void TakeUsersSys(const RecordBytes& users) {
-  DecodeBytes(kUsersSysLayout, users, Caller, kReadInUsersCall);
-  Caller.UsersSysBytes = users;
+  DecodeBytes(kUsersSysLayout, users, TheCaller(), kReadInUsersCall);
+  TheCaller().UsersSysBytes = users;
 }
 
 DropFileRead ReadUsersSysExtended() {
   return ReadStep(Location::kReadUsersSysExtended, [&] {
-    RecordBytes users = ReadLeadingRecord(Caller.DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
+    RecordBytes users = ReadLeadingRecord(TheCaller().DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
     if (users.size() < kUsersSysExtendedSize) {
       // The version asks for the alias, but the file ends before it: the
       // record is the short one, and the bytes past it are not data.
@@ -59,7 +59,7 @@ DropFileRead ReadUsersSysExtended() {
       return;
     }
     TakeUsersSys(users);
-    DecodeBytes(kUsersSysAliasLayout, users, Caller, kReadInUsersCall);
+    DecodeBytes(kUsersSysAliasLayout, users, TheCaller(), kReadInUsersCall);
   });
 }
 
@@ -67,43 +67,43 @@ DropFileRead ReadUsersSysExtended() {
 
 void ReadPcbDat() {
   AtLocation(Location::kReadPcbDat, [&] {
-    Caller.PcbDatPath = TrimBlanks(GetEnv("PCBDAT"));
-    if (Caller.PcbDatPath.empty()) {
-      std::string drop = TrimBlanks(Caller.DropFilePath);
-      if (Caller.DropFileType == DropFileKind::kUsersSys) {
-        Caller.PcbDatPath = drop.substr(0, drop.size() >= 9 ? drop.size() - 9 : 0) + "PCBOARD.DAT";
+    TheCaller().PcbDatPath = TrimBlanks(GetEnv("PCBDAT"));
+    if (TheCaller().PcbDatPath.empty()) {
+      std::string drop = TrimBlanks(TheCaller().DropFilePath);
+      if (TheCaller().DropFileType == DropFileKind::kUsersSys) {
+        TheCaller().PcbDatPath = drop.substr(0, drop.size() >= 9 ? drop.size() - 9 : 0) + "PCBOARD.DAT";
       } else {
-        Caller.PcbDatPath = drop.substr(0, drop.size() >= 3 ? drop.size() - 3 : 0) + "DAT";
+        TheCaller().PcbDatPath = drop.substr(0, drop.size() >= 3 ? drop.size() - 3 : 0) + "DAT";
       }
     }
-    std::vector<std::string> lines = ReadTextLines(Caller.PcbDatPath);
+    std::vector<std::string> lines = ReadTextLines(TheCaller().PcbDatPath);
     if (lines.size() < kUsersFileLine) RaiseFailure(Error::kInputPastEnd);
-    Caller.UsersFilePath = TrimBlanks(lines[kUsersFileLine - 1]);
+    TheCaller().UsersFilePath = TrimBlanks(lines[kUsersFileLine - 1]);
   });
 }
 
 DropFileRead ReadPcboardSysFiles() {
-  Caller.DropFileType = DropFileKind::kPcboardSys;
-  DropFileRead step = FindDropFile(Caller.DropFilePath, Location::kReadPcboardSys);
+  TheCaller().DropFileType = DropFileKind::kPcboardSys;
+  DropFileRead step = FindDropFile(TheCaller().DropFilePath, Location::kReadPcboardSys);
   if (!step.Read()) return step;
   bool call = true;
   step = ReadStep(Location::kReadPcboardSys,
-                  [&] { call = TakePcboardSys(ReadWholePcboardSys(Caller.DropFilePath), kReadInPcboardCall); });
+                  [&] { call = TakePcboardSys(ReadWholePcboardSys(TheCaller().DropFilePath), kReadInPcboardCall); });
   if (!call) return {.outcome = DropFileRead::Outcome::kNoCall};
   if (step.Read()) step = ReadStep(Location::kReadPcbDat, ReadPcbDat);
   if (step.Read()) {
     step = ReadStep(Location::kReadPcboardSysUsers,
-                    [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(), Caller, kReadInPcboardCall); });
+                    [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(), TheCaller(), kReadInPcboardCall); });
   }
   return step;
 }
 
 DropFileRead ReadUsersSysFiles() {
-  Caller.DropFileType = DropFileKind::kUsersSys;
+  TheCaller().DropFileType = DropFileKind::kUsersSys;
   bool whole = true;
   bool call = true;
   DropFileRead step = ReadStep(Location::kReadUsersSysPcboard, [&] {
-    std::string path = PcboardSysBeside(Caller.DropFilePath);
+    std::string path = PcboardSysBeside(TheCaller().DropFilePath);
     whole = FileLength(path) >= static_cast<int64_t>(kPcboardSysSize);
     if (whole) call = TakePcboardSys(ReadWholePcboardSys(path), kReadInUsersCall);
   });
@@ -112,13 +112,13 @@ DropFileRead ReadUsersSysFiles() {
   if (step.Read()) step = ReadStep(Location::kReadPcbDat, ReadPcbDat);
   if (step.Read()) {
     step = ReadStep(Location::kReadUsersSysUsers,
-                    [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(), Caller, kReadInUsersCall); });
+                    [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(), TheCaller(), kReadInUsersCall); });
   }
   if (!step.Read()) return step;
   step = ReadStep(Location::kReadUsersSys,
-                  [&] { TakeUsersSys(ReadLeadingRecord(Caller.DropFilePath, kUsersSysSize, kUsersSysSize)); });
+                  [&] { TakeUsersSys(ReadLeadingRecord(TheCaller().DropFilePath, kUsersSysSize, kUsersSysSize)); });
   // The version word asks for the longer record: read again, alias and all.
-  if (step.Read() && Caller.UsersSysVersion >= kUsersSysExtendedVersion) step = ReadUsersSysExtended();
+  if (step.Read() && TheCaller().UsersSysVersion >= kUsersSysExtendedVersion) step = ReadUsersSysExtended();
   return step;
 }
 

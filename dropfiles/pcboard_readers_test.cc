@@ -16,51 +16,51 @@ TEST_F(ReadPcboardSysTest, FillsTheCallerFromPcboardSysAndTheUsersFile) {
   PutPcboardCall();
   ReadPcboardSys();
 
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kPcboardSys);
-  EXPECT_TRUE(Caller.DisplayOn);
-  EXPECT_FALSE(Caller.PrinterOn);
-  EXPECT_TRUE(Caller.PageBell);
-  EXPECT_FALSE(Caller.CallerAlarm);
-  EXPECT_EQ(Caller.SysopNextFlag, "N");
-  EXPECT_TRUE(Caller.ErrorCorrected);
-  EXPECT_EQ(Caller.GraphicsText, "Y");
-  EXPECT_TRUE(Caller.ColorOn);
-  EXPECT_EQ(Caller.PcbNodeChat, "C");
-  EXPECT_EQ(Caller.PortSpeed, "38400");
-  EXPECT_EQ(Caller.BaudRate, "14400");
-  EXPECT_EQ(Caller.UserRecord, 2);
-  EXPECT_EQ(Caller.FirstName, "JOHN");
-  EXPECT_EQ(Caller.Password, "SECRET");
-  EXPECT_EQ(Caller.LogonMinute, 600);
-  EXPECT_EQ(Caller.MinutesUsed, 15);
-  EXPECT_EQ(Caller.LogonTime, "10:00");
-  EXPECT_EQ(Caller.TimeAllowed, 60);
-  EXPECT_EQ(Caller.DownloadBytesAllowed, 512 * 1024);
-  EXPECT_EQ(Caller.Conference, "3");
-  EXPECT_EQ(Caller.LanguageExt, ".ENG");
-  EXPECT_EQ(Caller.UserName, "JOHN SMITH");
-  EXPECT_EQ(Caller.MinutesLeft, 45);
-  EXPECT_EQ(Caller.NodeNumber, 7);
-  EXPECT_EQ(Caller.ComPort, 2);
-  EXPECT_EQ(Caller.PcbDatPath, "PCBOARD.DAT");
-  EXPECT_EQ(Caller.UsersFilePath, "USERS");
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kPcboardSys);
+  EXPECT_TRUE(TheCaller().DisplayOn);
+  EXPECT_FALSE(TheCaller().PrinterOn);
+  EXPECT_TRUE(TheCaller().PageBell);
+  EXPECT_FALSE(TheCaller().CallerAlarm);
+  EXPECT_EQ(TheCaller().SysopNextFlag, "N");
+  EXPECT_TRUE(TheCaller().ErrorCorrected);
+  EXPECT_EQ(TheCaller().GraphicsText, "Y");
+  EXPECT_TRUE(TheCaller().ColorOn);
+  EXPECT_EQ(TheCaller().PcbNodeChat, "C");
+  EXPECT_EQ(TheCaller().PortSpeed, "38400");
+  EXPECT_EQ(TheCaller().BaudRate, "14400");
+  EXPECT_EQ(TheCaller().UserRecord, 2);
+  EXPECT_EQ(TheCaller().FirstName, "JOHN");
+  EXPECT_EQ(TheCaller().Password, "SECRET");
+  EXPECT_EQ(TheCaller().LogonMinute, 600);
+  EXPECT_EQ(TheCaller().MinutesUsed, 15);
+  EXPECT_EQ(TheCaller().LogonTime, "10:00");
+  EXPECT_EQ(TheCaller().TimeAllowed, 60);
+  EXPECT_EQ(TheCaller().DownloadBytesAllowed, 512 * 1024);
+  EXPECT_EQ(TheCaller().Conference, "3");
+  EXPECT_EQ(TheCaller().LanguageExt, ".ENG");
+  EXPECT_EQ(TheCaller().UserName, "JOHN SMITH");
+  EXPECT_EQ(TheCaller().MinutesLeft, 45);
+  EXPECT_EQ(TheCaller().NodeNumber, 7);
+  EXPECT_EQ(TheCaller().ComPort, 2);
+  EXPECT_EQ(TheCaller().PcbDatPath, "PCBOARD.DAT");
+  EXPECT_EQ(TheCaller().UsersFilePath, "USERS");
 
-  EXPECT_EQ(Caller.City, "AUSTIN, TX");
-  EXPECT_EQ(Caller.DataPhone, "512-555-0100");
-  EXPECT_EQ(Caller.HomePhone, "512-555-0199");
-  EXPECT_EQ(Caller.LastCallDate, "12-21-94");
-  EXPECT_EQ(Caller.ExpertMode, "Y");
-  EXPECT_EQ(Caller.Protocol, "Z");
-  EXPECT_EQ(Caller.LastScanDate, "941201");
-  EXPECT_EQ(Caller.SecurityLevel, 110);
-  EXPECT_EQ(Caller.TimesOn, 42);
-  EXPECT_EQ(Caller.PageLength, 24);
-  EXPECT_EQ(Caller.Uploads, 5);
-  EXPECT_EQ(Caller.Downloads, 9);
-  EXPECT_EQ(Caller.UserComment, Padded("LIKES GAMES", 30));
-  EXPECT_EQ(Caller.ElapsedToday, 30);
-  EXPECT_EQ(Caller.ExpirationDate, "950101");
-  EXPECT_EQ(Caller.PcboardSysBytes.size(), 128u);
+  EXPECT_EQ(TheCaller().City, "AUSTIN, TX");
+  EXPECT_EQ(TheCaller().DataPhone, "512-555-0100");
+  EXPECT_EQ(TheCaller().HomePhone, "512-555-0199");
+  EXPECT_EQ(TheCaller().LastCallDate, "12-21-94");
+  EXPECT_EQ(TheCaller().ExpertMode, "Y");
+  EXPECT_EQ(TheCaller().Protocol, "Z");
+  EXPECT_EQ(TheCaller().LastScanDate, "941201");
+  EXPECT_EQ(TheCaller().SecurityLevel, 110);
+  EXPECT_EQ(TheCaller().TimesOn, 42);
+  EXPECT_EQ(TheCaller().PageLength, 24);
+  EXPECT_EQ(TheCaller().Uploads, 5);
+  EXPECT_EQ(TheCaller().Downloads, 9);
+  EXPECT_EQ(TheCaller().UserComment, Padded("LIKES GAMES", 30));
+  EXPECT_EQ(TheCaller().ElapsedToday, 30);
+  EXPECT_EQ(TheCaller().ExpirationDate, "950101");
+  EXPECT_EQ(TheCaller().PcboardSysBytes.size(), 128u);
 }
 
 TEST_F(ReadPcboardSysTest, ConvertsFieldsAsPcboardMeansThem) {
@@ -71,36 +71,36 @@ TEST_F(ReadPcboardSysTest, ConvertsFieldsAsPcboardMeansThem) {
   };
   const Row rows[] = {
       {"connect rate Local in any case", [](std::string& s, std::string&) { SetText(s, 18, "Local"); },
-       [] { EXPECT_EQ(Caller.BaudRate, "LOCAL"); }},
+       [] { EXPECT_EQ(TheCaller().BaudRate, "LOCAL"); }},
       {"graphics other than Y is N", [](std::string& s, std::string&) { s[11] = '7'; },
        [] {
-         EXPECT_FALSE(Caller.ColorOn);
-         EXPECT_EQ(Caller.GraphicsText, "N");
+         EXPECT_FALSE(TheCaller().ColorOn);
+         EXPECT_EQ(TheCaller().GraphicsText, "N");
        }},
       {"graphics lower-case y is not Y", [](std::string& s, std::string&) { s[11] = 'y'; },
-       [] { EXPECT_FALSE(Caller.ColorOn); }},
+       [] { EXPECT_FALSE(TheCaller().ColorOn); }},
       {"node byte 0 stays 0", [](std::string& s, std::string&) { s[111] = 0; },
-       [] { EXPECT_EQ(Caller.NodeNumber, 0); }},
+       [] { EXPECT_EQ(TheCaller().NodeNumber, 0); }},
       {"node byte 200 is 200", [](std::string& s, std::string&) { s[111] = static_cast<char>(200); },
-       [] { EXPECT_EQ(Caller.NodeNumber, 200); }},
+       [] { EXPECT_EQ(TheCaller().NodeNumber, 200); }},
       {"port that is no digit is 0", [](std::string& s, std::string&) { s[125] = 'X'; },
-       [] { EXPECT_EQ(Caller.ComPort, 0); }},
+       [] { EXPECT_EQ(TheCaller().ComPort, 0); }},
       {"switches other than -1 are off", [](std::string& s, std::string&) { SetText(s, 0, "1-"); },
-       [] { EXPECT_FALSE(Caller.DisplayOn); }},
+       [] { EXPECT_FALSE(TheCaller().DisplayOn); }},
       {"blank sysop flag is empty", [](std::string& s, std::string&) { s[8] = ' '; },
-       [] { EXPECT_EQ(Caller.SysopNextFlag, ""); }},
+       [] { EXPECT_EQ(TheCaller().SysopNextFlag, ""); }},
       {"negative minutes left stay negative", [](std::string& s, std::string&) { SetInt16(s, 109, -3); },
-       [] { EXPECT_EQ(Caller.MinutesLeft, -3); }},
+       [] { EXPECT_EQ(TheCaller().MinutesLeft, -3); }},
       {"download allowance at the int16 limit", [](std::string& s, std::string&) { SetInt16(s, 63, 32767); },
-       [] { EXPECT_EQ(Caller.DownloadBytesAllowed, 32767 * 1024); }},
+       [] { EXPECT_EQ(TheCaller().DownloadBytesAllowed, 32767 * 1024); }},
       {"security byte 255 is 255", [](std::string&, std::string& u) { u[400 + 107] = static_cast<char>(255); },
-       [] { EXPECT_EQ(Caller.SecurityLevel, 255); }},
+       [] { EXPECT_EQ(TheCaller().SecurityLevel, 255); }},
       {"uploads sign-extend", [](std::string&, std::string& u) { SetInt16(u, 400 + 111, -2); },
-       [] { EXPECT_EQ(Caller.Uploads, -2); }},
+       [] { EXPECT_EQ(TheCaller().Uploads, -2); }},
       {"blank last-call date", [](std::string&, std::string& u) { SetText(u, 400 + 87, "      "); },
-       [] { EXPECT_EQ(Caller.LastCallDate, "--"); }},
+       [] { EXPECT_EQ(TheCaller().LastCallDate, "--"); }},
       {"last-call date with blanks around", [](std::string&, std::string& u) { SetText(u, 400 + 87, " 9501 "); },
-       [] { EXPECT_EQ(Caller.LastCallDate, "01--95"); }},
+       [] { EXPECT_EQ(TheCaller().LastCallDate, "01--95"); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -119,7 +119,7 @@ TEST_F(ReadPcboardSysTest, KeepsTheTailOfALongerFile) {
   std::string sys = SamplePcboardSys() + "TAIL OF A NEWER BBS";
   PutPcboardCall(sys);
   ReadPcboardSys();
-  EXPECT_EQ(std::string(Caller.PcboardSysBytes.begin(), Caller.PcboardSysBytes.end()), sys);
+  EXPECT_EQ(std::string(TheCaller().PcboardSysBytes.begin(), TheCaller().PcboardSysBytes.end()), sys);
 }
 
 TEST_F(ReadPcboardSysTest, BlankConnectRateEndsTheProgramSilently) {
@@ -132,7 +132,7 @@ TEST_F(ReadPcboardSysTest, BlankConnectRateEndsTheProgramSilently) {
 
 // Start-up shows the message (StartDoorTest); the reader only says so.
 TEST_F(ReadPcboardSysTest, MissingFileIsError53At50AndDrawsNothing) {
-  Caller.DropFilePath = "PCBOARD.SYS";
+  TheCaller().DropFilePath = "PCBOARD.SYS";
   RunTimeFailure failure = FailureOf([] { ReadPcboardSys(); });
   EXPECT_EQ(failure.error, 53);
   EXPECT_EQ(failure.location, 50);
@@ -152,9 +152,9 @@ TEST_F(ReadPcboardSysTest, BlankConnectRateIsNoCallAndLeavesTheRecord) {
   const DropFileRead read = ReadPcboardSysFiles();
   EXPECT_EQ(read.outcome, DropFileRead::Outcome::kNoCall);
   // The log of the end names no caller.
-  EXPECT_EQ(Caller.UserName, "");
-  EXPECT_EQ(Caller.NodeNumber, 0);
-  EXPECT_TRUE(Caller.PcboardSysBytes.empty());
+  EXPECT_EQ(TheCaller().UserName, "");
+  EXPECT_EQ(TheCaller().NodeNumber, 0);
+  EXPECT_TRUE(TheCaller().PcboardSysBytes.empty());
 }
 
 TEST_F(ReadPcboardSysTest, BadFilesFailAtTheirStep) {
@@ -197,9 +197,9 @@ TEST_F(ReadPcboardSysTest, ResolvesFileNamesIgnoringCase) {
   PutFile("pcboard.dat", SamplePcbDat("PCB\\Users"));
   std::filesystem::create_directory("pcb");
   PutFile("pcb/USERS", SampleUsersFile());
-  Caller.DropFilePath = "PCBOARD.SYS";
+  TheCaller().DropFilePath = "PCBOARD.SYS";
   ReadPcboardSys();
-  EXPECT_EQ(Caller.City, "AUSTIN, TX");
+  EXPECT_EQ(TheCaller().City, "AUSTIN, TX");
 }
 
 using ReadPcbDatTest = PcboardFiles;
@@ -227,11 +227,11 @@ TEST_F(ReadPcbDatTest, FindsPcboardDatBesideTheDropFileOrThroughPcbdat) {
     ResetCallerRecord();
     System.Environment.clear();
     if (!row.pcbdat.empty()) System.Environment["PCBDAT"] = row.pcbdat;
-    Caller.DropFileType = static_cast<DropFileKind>(row.type);
-    Caller.DropFilePath = row.dropFile;
+    TheCaller().DropFileType = static_cast<DropFileKind>(row.type);
+    TheCaller().DropFilePath = row.dropFile;
     ReadPcbDat();
-    EXPECT_EQ(Caller.PcbDatPath, row.expected);
-    EXPECT_EQ(Caller.UsersFilePath, row.pcbdat.empty() ? "NODE USERS" : "MAIN USERS");
+    EXPECT_EQ(TheCaller().PcbDatPath, row.expected);
+    EXPECT_EQ(TheCaller().UsersFilePath, row.pcbdat.empty() ? "NODE USERS" : "MAIN USERS");
   }
 }
 
@@ -239,64 +239,64 @@ TEST_F(ReadPcbDatTest, TakesLine29WithBareLineFeeds) {
   std::string text;
   for (int line = 1; line <= 29; ++line) text += (line == 29 ? "USERS  " : "x") + std::string("\n");
   PutFile("PCBOARD.DAT", text);
-  Caller.DropFileType = DropFileKind::kPcboardSys;
-  Caller.DropFilePath = "PCBOARD.SYS";
+  TheCaller().DropFileType = DropFileKind::kPcboardSys;
+  TheCaller().DropFilePath = "PCBOARD.SYS";
   ReadPcbDat();
-  EXPECT_EQ(Caller.UsersFilePath, "USERS");
+  EXPECT_EQ(TheCaller().UsersFilePath, "USERS");
 }
 
 using ReadUsersSysTest = PcboardFiles;
 
 void ExpectUsersSysFields() {
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kUsersSys);
-  EXPECT_EQ(Caller.BaudRate, "14400");
-  EXPECT_EQ(Caller.FirstName, "JOHN");
-  EXPECT_EQ(Caller.UserRecord, 2);
-  EXPECT_EQ(Caller.UserName, "JOHN SMITH");
-  EXPECT_EQ(Caller.City, "AUSTIN, TX");
-  EXPECT_EQ(Caller.Password, "SECRET");
-  EXPECT_EQ(Caller.DataPhone, "512-555-0100");
-  EXPECT_EQ(Caller.HomePhone, "512-555-0199");
-  EXPECT_EQ(Caller.ExpertMode, "Y");
-  EXPECT_EQ(Caller.Protocol, "Z");
-  EXPECT_EQ(Caller.SecurityLevel, 110);
-  EXPECT_EQ(Caller.TimesOn, 42);
-  EXPECT_EQ(Caller.PageLength, 24);
-  EXPECT_EQ(Caller.Uploads, 5);
-  EXPECT_EQ(Caller.Downloads, 9);
-  EXPECT_EQ(Caller.DailyDownloadBytes, 100000);
-  EXPECT_EQ(Caller.UserComment, "LIKES GAMES");
-  EXPECT_EQ(Caller.ElapsedToday, 30);
-  EXPECT_EQ(Caller.LastConference, 3);
-  EXPECT_EQ(Caller.TotalDownloadBytes, 2000000);
-  EXPECT_EQ(Caller.TotalUploadBytes, 3000000);
-  EXPECT_EQ(Caller.DeleteFlag, 0);
-  EXPECT_EQ(Caller.MessagesRead, 77);
-  EXPECT_EQ(Caller.MessagesLeft, 8);
-  EXPECT_EQ(Caller.LastScanDate, "941201");
-  EXPECT_EQ(Caller.ExpirationDate, "950101");
-  EXPECT_EQ(Caller.LastCallDate, "12-21-94");
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kUsersSys);
+  EXPECT_EQ(TheCaller().BaudRate, "14400");
+  EXPECT_EQ(TheCaller().FirstName, "JOHN");
+  EXPECT_EQ(TheCaller().UserRecord, 2);
+  EXPECT_EQ(TheCaller().UserName, "JOHN SMITH");
+  EXPECT_EQ(TheCaller().City, "AUSTIN, TX");
+  EXPECT_EQ(TheCaller().Password, "SECRET");
+  EXPECT_EQ(TheCaller().DataPhone, "512-555-0100");
+  EXPECT_EQ(TheCaller().HomePhone, "512-555-0199");
+  EXPECT_EQ(TheCaller().ExpertMode, "Y");
+  EXPECT_EQ(TheCaller().Protocol, "Z");
+  EXPECT_EQ(TheCaller().SecurityLevel, 110);
+  EXPECT_EQ(TheCaller().TimesOn, 42);
+  EXPECT_EQ(TheCaller().PageLength, 24);
+  EXPECT_EQ(TheCaller().Uploads, 5);
+  EXPECT_EQ(TheCaller().Downloads, 9);
+  EXPECT_EQ(TheCaller().DailyDownloadBytes, 100000);
+  EXPECT_EQ(TheCaller().UserComment, "LIKES GAMES");
+  EXPECT_EQ(TheCaller().ElapsedToday, 30);
+  EXPECT_EQ(TheCaller().LastConference, 3);
+  EXPECT_EQ(TheCaller().TotalDownloadBytes, 2000000);
+  EXPECT_EQ(TheCaller().TotalUploadBytes, 3000000);
+  EXPECT_EQ(TheCaller().DeleteFlag, 0);
+  EXPECT_EQ(TheCaller().MessagesRead, 77);
+  EXPECT_EQ(TheCaller().MessagesLeft, 8);
+  EXPECT_EQ(TheCaller().LastScanDate, "941201");
+  EXPECT_EQ(TheCaller().ExpirationDate, "950101");
+  EXPECT_EQ(TheCaller().LastCallDate, "12-21-94");
 }
 
 TEST_F(ReadUsersSysTest, ReadsTheShortLayoutBelowVersion1500) {
   PutUsersSysCall(SampleUsersSys(1499, 285));
   ReadUsersSys();
   ExpectUsersSysFields();
-  EXPECT_EQ(Caller.UsersSysVersion, 1499);
-  EXPECT_EQ(Caller.AliasName, "");
-  EXPECT_EQ(Caller.UsersSysBytes.size(), 258u);
+  EXPECT_EQ(TheCaller().UsersSysVersion, 1499);
+  EXPECT_EQ(TheCaller().AliasName, "");
+  EXPECT_EQ(TheCaller().UsersSysBytes.size(), 258u);
   // USERS.SYS brings its own name, password, language and minutes used.
-  EXPECT_EQ(Caller.MinutesUsed, 0);
-  EXPECT_EQ(Caller.LanguageExt, "");
+  EXPECT_EQ(TheCaller().MinutesUsed, 0);
+  EXPECT_EQ(TheCaller().LanguageExt, "");
 }
 
 TEST_F(ReadUsersSysTest, ReadsTheAliasLayoutFromVersion1500) {
   PutUsersSysCall(SampleUsersSys(1500, 285));
   ReadUsersSys();
   ExpectUsersSysFields();
-  EXPECT_EQ(Caller.UsersSysVersion, 1500);
-  EXPECT_EQ(Caller.AliasName, "JS");
-  EXPECT_EQ(Caller.UsersSysBytes.size(), 285u);
+  EXPECT_EQ(TheCaller().UsersSysVersion, 1500);
+  EXPECT_EQ(TheCaller().AliasName, "JS");
+  EXPECT_EQ(TheCaller().UsersSysBytes.size(), 285u);
 }
 
 TEST_F(ReadUsersSysTest, ConvertsFieldsAsTheFormatMeansThem) {
@@ -307,19 +307,19 @@ TEST_F(ReadUsersSysTest, ConvertsFieldsAsTheFormatMeansThem) {
   };
   const Row rows[] = {
       {"alias switch 0 hides the alias", [](std::string& u) { u[258] = '0'; },
-       [] { EXPECT_EQ(Caller.AliasName, ""); }},
+       [] { EXPECT_EQ(TheCaller().AliasName, ""); }},
       {"NULs inside a name are blanks", [](std::string& u) { SetText(u, 40, std::string("JOHN\0SMITH\0", 11)); },
-       [] { EXPECT_EQ(Caller.UserName, "JOHN SMITH"); }},
+       [] { EXPECT_EQ(TheCaller().UserName, "JOHN SMITH"); }},
       {"a phone ends at its NUL", [](std::string& u) { SetText(u, 104, std::string("555-1212 \0ZZZZ", 14)); },
-       [] { EXPECT_EQ(Caller.DataPhone, "555-1212"); }},
+       [] { EXPECT_EQ(TheCaller().DataPhone, "555-1212"); }},
       {"expert byte other than 1 is N", [](std::string& u) { u[140] = 'Y'; },
-       [] { EXPECT_EQ(Caller.ExpertMode, "N"); }},
+       [] { EXPECT_EQ(TheCaller().ExpertMode, "N"); }},
       {"security is a 16-bit field", [](std::string& u) { SetInt16(u, 145, 1000); },
-       [] { EXPECT_EQ(Caller.SecurityLevel, 1000); }},
+       [] { EXPECT_EQ(TheCaller().SecurityLevel, 1000); }},
       {"counters all ones are -1", [](std::string& u) { SetInt32(u, 154, -1); },
-       [] { EXPECT_EQ(Caller.DailyDownloadBytes, -1); }},
+       [] { EXPECT_EQ(TheCaller().DailyDownloadBytes, -1); }},
       {"delete flag byte", [](std::string& u) { u[236] = static_cast<char>(255); },
-       [] { EXPECT_EQ(Caller.DeleteFlag, 255); }},
+       [] { EXPECT_EQ(TheCaller().DeleteFlag, 255); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -340,8 +340,8 @@ TEST_F(ReadUsersSysTest, AliasVersionInAShortFileIsReadWithTheShortLayout) {
     PutUsersSysCall(SampleUsersSys(1500, size));
     ReadUsersSys();
     ExpectUsersSysFields();
-    EXPECT_EQ(Caller.AliasName, "");
-    EXPECT_EQ(Caller.UsersSysBytes.size(), 258u);
+    EXPECT_EQ(TheCaller().AliasName, "");
+    EXPECT_EQ(TheCaller().UsersSysBytes.size(), 258u);
   }
 }
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile(FuzzPath("PCBOARD.SYS"), input);
   PutFile(FuzzPath("PCBOARD.DAT"), SamplePcbDat(FuzzPath("USERS")));
   PutFile(FuzzPath("USERS"), SampleUsersFile());
-  Caller.DropFilePath = FuzzPath("PCBOARD.SYS");
+  TheCaller().DropFilePath = FuzzPath("PCBOARD.SYS");
   try {
     ReadPcboardSys();
   } catch (const RunTimeFailure& failure) {
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(TrimBlanks(input.substr(18, 5)).empty(), "ended with a connect rate");
     return 0;
   }
-  Require(size >= 128 && Caller.PcboardSysBytes.size() == size, "record kept whole");
-  Require(Caller.UserRecord >= 1 && Caller.UserRecord <= 3, "record of the users file");
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  Require(size >= 128 && TheCaller().PcboardSysBytes.size() == size, "record kept whole");
+  Require(TheCaller().UserRecord >= 1 && TheCaller().UserRecord <= 3, "record of the users file");
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
   try {
     WritePcboardSys();
   } catch (const RunTimeFailure& failure) {

@@ -30,14 +30,14 @@ class PcboardFiles : public ::testing::Test {
     PutFile("PCBOARD.SYS", sys);
     PutFile("PCBOARD.DAT", SamplePcbDat());
     PutFile("USERS", SampleUsersFile());
-    Caller.DropFilePath = "PCBOARD.SYS";
+    TheCaller().DropFilePath = "PCBOARD.SYS";
   }
 
   /// A type-2 call: the same with USERS.SYS beside PCBOARD.SYS.
   void PutUsersSysCall(const std::string& users) {
     PutPcboardCall();
     PutFile("USERS.SYS", users);
-    Caller.DropFilePath = "USERS.SYS";
+    TheCaller().DropFilePath = "USERS.SYS";
   }
 
   /// The failure `step` raises; {0, 0} when it raises none.

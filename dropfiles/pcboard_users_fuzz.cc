@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile(FuzzPath("USERS"), input);
   PutFile(FuzzPath("PCBOARD.SYS"), SamplePcboardSys(record));
   PutFile(FuzzPath("PCBOARD.DAT"), SamplePcbDat(FuzzPath("USERS")));
-  Caller.DropFilePath = FuzzPath("PCBOARD.SYS");
+  TheCaller().DropFilePath = FuzzPath("PCBOARD.SYS");
   try {
     ReadPcboardSys();
   } catch (const RunTimeFailure& failure) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int64_t offset = (record - 1) * 400;
   Require(record >= 1 && offset + 400 <= static_cast<int64_t>(size), "a whole record");
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
   WritePcboardSys();
   std::string after = FileBytes(FuzzPath("USERS"));
   Require(after.size() == size, "users file keeps its length");

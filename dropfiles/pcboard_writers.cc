@@ -27,20 +27,20 @@ std::string Bytes(const RecordBytes& record, size_t count) {
 
 // The record kept at start-up, or the file's own when there is none.
 RecordBytes PcboardSysAsRead(const std::string& path) {
-  if (Caller.PcboardSysBytes.size() >= kPcboardSysSize) return Caller.PcboardSysBytes;
+  if (TheCaller().PcboardSysBytes.size() >= kPcboardSysSize) return TheCaller().PcboardSysBytes;
   return ReadLeadingRecord(path, kPcboardSysSize, kPcboardSysSize);
 }
 
 void UpdatePcboardSys(const std::string& path, uint8_t use) {
   RecordBytes sys = PcboardSysAsRead(path);
-  EncodeBytes(kPcboardSysLayout, Caller, sys, use);
+  EncodeBytes(kPcboardSysLayout, TheCaller(), sys, use);
   WriteFileBytes(path, 0, Bytes(sys, kPcboardSysSize));
 }
 
 // USERS.SYS as read at start-up (258 or 285 bytes, as the reader chose).
 RecordBytes UsersSysAsRead() {
-  if (!Caller.UsersSysBytes.empty()) return Caller.UsersSysBytes;
-  RecordBytes users = ReadLeadingRecord(Caller.DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
+  if (!TheCaller().UsersSysBytes.empty()) return TheCaller().UsersSysBytes;
+  RecordBytes users = ReadLeadingRecord(TheCaller().DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
   CallerRecord asRead;
   DecodeBytes(kUsersSysLayout, users, asRead, kReadInUsersCall);
   if (asRead.UsersSysVersion < kUsersSysExtendedVersion || users.size() < kUsersSysExtendedSize) {
@@ -60,31 +60,31 @@ int32_t PcbDayNumber(int16_t year, int16_t month, int16_t day) {
 
 void UpdateUsersRecord() {
   RecordBytes user = ReadUsersRecord();
-  EncodeBytes(kUsersRecordLayout, Caller, user, kWriteInBoth);
-  WriteFileBytes(Caller.UsersFilePath, UsersRecordOffset(), Bytes(user, kUsersRecordSize));
+  EncodeBytes(kUsersRecordLayout, TheCaller(), user, kWriteInBoth);
+  WriteFileBytes(TheCaller().UsersFilePath, UsersRecordOffset(), Bytes(user, kUsersRecordSize));
 }
 
 void WritePcboardSys() {
   UpdateUsersRecord();
-  AtLocation(Location::kWritePcboardSys, [&] { UpdatePcboardSys(Caller.DropFilePath, kWriteInPcboardCall); });
+  AtLocation(Location::kWritePcboardSys, [&] { UpdatePcboardSys(TheCaller().DropFilePath, kWriteInPcboardCall); });
 }
 
 void WriteUsersSys() {
   UpdateUsersRecord();
   AtLocation(Location::kWriteUsersSysPcboard,
-             [&] { UpdatePcboardSys(PcboardSysBeside(Caller.DropFilePath), kWriteInUsersCall); });
+             [&] { UpdatePcboardSys(PcboardSysBeside(TheCaller().DropFilePath), kWriteInUsersCall); });
   RecordBytes users = AtLocation(Location::kWriteUsersSys, [&] { return UsersSysAsRead(); });
   if (users.size() >= kUsersSysExtendedSize) {
     AtLocation(Location::kWriteUsersSysExtended, [&] {
-      EncodeBytes(kUsersSysLayout, Caller, users, kWriteInUsersCall);
-      EncodeBytes(kUsersSysAliasLayout, Caller, users, kWriteInUsersCall);
-      WriteFileBytes(Caller.DropFilePath, 0, Bytes(users, kUsersSysExtendedSize));
+      EncodeBytes(kUsersSysLayout, TheCaller(), users, kWriteInUsersCall);
+      EncodeBytes(kUsersSysAliasLayout, TheCaller(), users, kWriteInUsersCall);
+      WriteFileBytes(TheCaller().DropFilePath, 0, Bytes(users, kUsersSysExtendedSize));
     });
     return;
   }
   AtLocation(Location::kWriteUsersSys, [&] {
-    EncodeBytes(kUsersSysLayout, Caller, users, kWriteInUsersCall);
-    WriteFileBytes(Caller.DropFilePath, 0, Bytes(users, kUsersSysSize));
+    EncodeBytes(kUsersSysLayout, TheCaller(), users, kWriteInUsersCall);
+    WriteFileBytes(TheCaller().DropFilePath, 0, Bytes(users, kUsersSysSize));
   });
 }
 

@@ -47,7 +47,7 @@ int32_t Word(const std::string& bytes, size_t offset) {
 // What the end of the call leaves: the time keeping has run.
 void ReadThenKeepTime(void (*reader)()) {
   reader();
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
 }
 
 using WritePcboardSysTest = PcboardFiles;
@@ -65,21 +65,21 @@ TEST_F(WritePcboardSysTest, ChangesOnlyTheNamedFields) {
   std::string sys = SamplePcboardSys();
   PutPcboardCall(sys);
   ReadThenKeepTime(ReadPcboardSys);
-  Caller.DisplayOn = false;
-  Caller.PrinterOn = true;
-  Caller.PageBell = false;
-  Caller.CallerAlarm = true;
-  Caller.SysopNextFlag = "";
-  Caller.GraphicsText = "N";
-  Caller.PcbNodeChat = "D";
-  Caller.MinutesUsed = 33;
-  Caller.DownloadBytesAllowed = 100 * 1024 + 1023;
-  Caller.LanguageExt = " FR";
-  Caller.MinutesLeftNow = 12;
+  TheCaller().DisplayOn = false;
+  TheCaller().PrinterOn = true;
+  TheCaller().PageBell = false;
+  TheCaller().CallerAlarm = true;
+  TheCaller().SysopNextFlag = "";
+  TheCaller().GraphicsText = "N";
+  TheCaller().PcbNodeChat = "D";
+  TheCaller().MinutesUsed = 33;
+  TheCaller().DownloadBytesAllowed = 100 * 1024 + 1023;
+  TheCaller().LanguageExt = " FR";
+  TheCaller().MinutesLeftNow = 12;
   // Not PCBOARD.SYS fields on the way back.
-  Caller.UserName = "SOMEONE ELSE";
-  Caller.Password = "OTHER";
-  Caller.BaudRate = "2400";
+  TheCaller().UserName = "SOMEONE ELSE";
+  TheCaller().Password = "OTHER";
+  TheCaller().BaudRate = "2400";
   WritePcboardSys();
 
   std::string after = FileBytes("PCBOARD.SYS");
@@ -95,7 +95,7 @@ TEST_F(WritePcboardSysTest, ChangesOnlyTheNamedFields) {
 TEST_F(WritePcboardSysTest, NumbersTooBigForTheirFieldAreOverflow) {
   PutPcboardCall();
   ReadThenKeepTime(ReadPcboardSys);
-  Caller.DownloadBytesAllowed = 40000 * 1024;
+  TheCaller().DownloadBytesAllowed = 40000 * 1024;
   RunTimeFailure failure = FailureOf([] { WritePcboardSys(); });
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 9921);
@@ -117,20 +117,20 @@ using UpdateUsersRecordTest = PcboardFiles;
 TEST_F(UpdateUsersRecordTest, WritesOnlyTheCallersRecordAndOnlyItsNamedFields) {
   PutPcboardCall();
   ReadPcboardSys();
-  Caller.City = "A CITY NAME LONGER THAN TWENTY-FOUR";
-  Caller.DataPhone = "1";
-  Caller.HomePhone = "";
-  Caller.ExpertMode = "N";
-  Caller.Protocol = "";
-  Caller.LastScanDate = "950102";
-  Caller.SecurityLevel = 120;
-  Caller.TimesOn = 43;
-  Caller.PageLength = 23;
-  Caller.Uploads = 70000;
-  Caller.Downloads = -1;
-  Caller.UserComment = "NEW";
-  Caller.ExpirationDate = "960101";
-  Caller.LastCallDate = "01-02-95";
+  TheCaller().City = "A CITY NAME LONGER THAN TWENTY-FOUR";
+  TheCaller().DataPhone = "1";
+  TheCaller().HomePhone = "";
+  TheCaller().ExpertMode = "N";
+  TheCaller().Protocol = "";
+  TheCaller().LastScanDate = "950102";
+  TheCaller().SecurityLevel = 120;
+  TheCaller().TimesOn = 43;
+  TheCaller().PageLength = 23;
+  TheCaller().Uploads = 70000;
+  TheCaller().Downloads = -1;
+  TheCaller().UserComment = "NEW";
+  TheCaller().ExpirationDate = "960101";
+  TheCaller().LastCallDate = "01-02-95";
   UpdateUsersRecord();
 
   std::string before = SampleUsersFile();
@@ -169,8 +169,8 @@ TEST_F(UpdateUsersRecordTest, ClampsOneByteFields) {
     ResetCallerRecord();
     PutPcboardCall();
     ReadPcboardSys();
-    Caller.SecurityLevel = row.security;
-    Caller.PageLength = row.pageLength;
+    TheCaller().SecurityLevel = row.security;
+    TheCaller().PageLength = row.pageLength;
     UpdateUsersRecord();
     std::string user = FileBytes("USERS").substr(400, 400);
     EXPECT_EQ(static_cast<uint8_t>(user[107]), row.securityByte);
@@ -210,7 +210,7 @@ TEST_F(WriteUsersSysTest, UnchangedCallChangesOnlyTheMarkAndTheTime) {
     PutUsersSysCall(users);
     SetFakeDateTime(1995, 1, 2, 13, 45, 10);
     ReadThenKeepTime(ReadUsersSys);
-    Caller.MinutesUsed = 15;  // as the time keeping would have it
+    TheCaller().MinutesUsed = 15;  // as the time keeping would have it
     WriteUsersSys();
 
     std::string after = FileBytes("USERS.SYS");
@@ -227,23 +227,23 @@ TEST_F(WriteUsersSysTest, UnchangedCallChangesOnlyTheMarkAndTheTime) {
 TEST_F(WriteUsersSysTest, WritesTheNamedFields) {
   PutUsersSysCall(SampleUsersSys(1500, 285));
   ReadThenKeepTime(ReadUsersSys);
-  Caller.Protocol = "X";
-  Caller.SecurityLevel = 0x12345;
-  Caller.PageLength = 999;
-  Caller.Uploads = 6;
-  Caller.Downloads = 10;
-  Caller.DailyDownloadBytes = -1;
-  Caller.TimeAdjust = -10;
-  Caller.ElapsedToday = 30;
-  Caller.ExpirationDate = "941221";
-  Caller.LastConference = 4;
-  Caller.TotalDownloadBytes = 5;
-  Caller.TotalUploadBytes = 6;
-  Caller.DeleteFlag = -3;
-  Caller.MessagesRead = 78;
-  Caller.MessagesLeft = 9;
-  Caller.AliasName = "NEW ALIAS";
-  Caller.LanguageExt = "XXXX";  // not written for this type
+  TheCaller().Protocol = "X";
+  TheCaller().SecurityLevel = 0x12345;
+  TheCaller().PageLength = 999;
+  TheCaller().Uploads = 6;
+  TheCaller().Downloads = 10;
+  TheCaller().DailyDownloadBytes = -1;
+  TheCaller().TimeAdjust = -10;
+  TheCaller().ElapsedToday = 30;
+  TheCaller().ExpirationDate = "941221";
+  TheCaller().LastConference = 4;
+  TheCaller().TotalDownloadBytes = 5;
+  TheCaller().TotalUploadBytes = 6;
+  TheCaller().DeleteFlag = -3;
+  TheCaller().MessagesRead = 78;
+  TheCaller().MessagesLeft = 9;
+  TheCaller().AliasName = "NEW ALIAS";
+  TheCaller().LanguageExt = "XXXX";  // not written for this type
   WriteUsersSys();
 
   std::string users = FileBytes("USERS.SYS");
@@ -281,7 +281,7 @@ TEST_F(WriteUsersSysTest, ExpiryDayNumbers) {
     ResetCallerRecord();
     PutUsersSysCall(SampleUsersSys(1499, 258));
     ReadThenKeepTime(ReadUsersSys);
-    Caller.ExpirationDate = row.expiry;
+    TheCaller().ExpirationDate = row.expiry;
     WriteUsersSys();
     EXPECT_EQ(Word(FileBytes("USERS.SYS"), 222), row.dayNumber);
   }
@@ -291,7 +291,7 @@ TEST_F(WriteUsersSysTest, AliasVersionInAShortFileIsWrittenShortAndKeepsTheRest)
   std::string users = SampleUsersSys(1500, 270);
   PutUsersSysCall(users);
   ReadThenKeepTime(ReadUsersSys);
-  Caller.AliasName = "NEVER WRITTEN";
+  TheCaller().AliasName = "NEVER WRITTEN";
   WriteUsersSys();
   std::string after = FileBytes("USERS.SYS");
   EXPECT_EQ(after.size(), 270u);
@@ -317,7 +317,7 @@ TEST_F(WriteUsersSysTest, FailuresCarryTheStepsLocation) {
   const Row rows[] = {
       {"PCBOARD.SYS gone", [] { std::filesystem::remove("PCBOARD.SYS"); }, 53, 9924},
       {"USERS.SYS gone", [] { std::filesystem::remove("USERS.SYS"); }, 53, 9930},
-      {"elapsed time overflows", [] { Caller.ElapsedToday = 32767, Caller.TimeAdjust = 1; }, 6, 9930},
+      {"elapsed time overflows", [] { TheCaller().ElapsedToday = 32767, TheCaller().TimeAdjust = 1; }, 6, 9930},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -332,8 +332,8 @@ TEST_F(WriteUsersSysTest, FailuresCarryTheStepsLocation) {
   ResetCallerRecord();
   PutUsersSysCall(SampleUsersSys(1500, 285));
   ReadThenKeepTime(ReadUsersSys);
-  Caller.ElapsedToday = -32768;
-  Caller.TimeAdjust = -1;
+  TheCaller().ElapsedToday = -32768;
+  TheCaller().TimeAdjust = -1;
   RunTimeFailure failure = FailureOf([] { WriteUsersSys(); });
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 9935);
@@ -346,7 +346,7 @@ TEST_F(WriteUsersSysTest, RecordFilesAreUpdatedInPlaceWhateverTheirCase) {
   PutFile("pcboard.sys", SamplePcboardSys());
   PutFile("pcboard.dat", SamplePcbDat("USERS"));
   PutFile("users", SampleUsersFile());
-  Caller.DropFilePath = "USERS.SYS";
+  TheCaller().DropFilePath = "USERS.SYS";
   auto inode = [](const char* name) {
     struct stat info {};
     EXPECT_EQ(stat(name, &info), 0) << name;
@@ -356,8 +356,8 @@ TEST_F(WriteUsersSysTest, RecordFilesAreUpdatedInPlaceWhateverTheirCase) {
   std::vector<ino_t> before;
   for (const char* name : files) before.push_back(inode(name));
   ReadThenKeepTime(ReadUsersSys);
-  Caller.SecurityLevel = 120;
-  Caller.MinutesLeftNow = 3;
+  TheCaller().SecurityLevel = 120;
+  TheCaller().MinutesLeftNow = 3;
   WriteUsersSys();
   for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(inode(files[i]), before[i]) << files[i];
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4);

@@ -1,5 +1,5 @@
-// The drop-file readers. Each sets Caller.DropFileType first and fills the
-// caller record from the file at Caller.DropFilePath. A reader draws
+// The drop-file readers. Each sets TheCaller().DropFileType first and fills the
+// caller record from the file at TheCaller().DropFilePath. A reader draws
 // nothing and ends nothing: it gives back what became of the read
 // (drop_file_read.h), and start-up acts on that. The text formats are read
 // by their tables (line_formats.h); formats.h chooses among them all.

@@ -16,20 +16,20 @@ class SfDoorsTest : public TextDropFileTest {
 
 TEST_F(SfDoorsTest, ReadConvertsLines) {
   const std::vector<ReaderCase> cases = {
-      {"rate as read", {}, [] { return Caller.BaudRate; }, "2400"},
-      {"rate 0 is local", {{5, "0"}}, [] { return Caller.BaudRate; }, "LOCAL"},
-      {"empty rate is local", {{5, ""}}, [] { return Caller.BaudRate; }, "LOCAL"},
-      {"port without range test", {{6, "0"}}, [] { return std::to_string(Caller.ComPort); }, "0"},
+      {"rate as read", {}, [] { return TheCaller().BaudRate; }, "2400"},
+      {"rate 0 is local", {{5, "0"}}, [] { return TheCaller().BaudRate; }, "LOCAL"},
+      {"empty rate is local", {{5, ""}}, [] { return TheCaller().BaudRate; }, "LOCAL"},
+      {"port without range test", {{6, "0"}}, [] { return std::to_string(TheCaller().ComPort); }, "0"},
       {"ansi true in any case", {{10, "true"}},
-       [] { return FlagText(Caller.AnsiOn) + FlagText(Caller.ColorOn); }, "-1-1"},
-      {"ansi false", {{10, "FALSE"}}, [] { return FlagText(Caller.AnsiOn) + FlagText(Caller.ColorOn); },
+       [] { return FlagText(TheCaller().AnsiOn) + FlagText(TheCaller().ColorOn); }, "-1-1"},
+      {"ansi false", {{10, "FALSE"}}, [] { return FlagText(TheCaller().AnsiOn) + FlagText(TheCaller().ColorOn); },
        "00"},
-      {"logon seconds 9 h 5 min", {{15, "32700"}}, [] { return Caller.LogonTime; }, "9:5"},
-      {"logon minute from the clock", {{15, "32700"}}, [] { return std::to_string(Caller.LogonMinute); }, "720"},
-      {"error correction", {{21, "True"}}, [] { return FlagText(Caller.ErrorCorrected); }, "-1"},
-      {"today as last call", {}, [] { return Caller.LastCallDate; }, "01-02-95"},
-      {"fixed values", {}, [] { return std::to_string(Caller.TimesOn) + FlagText(Caller.DisplayOn); }, "1-1"},
-      {"unlimited daily limit", {{27, "4294967295"}}, [] { return std::to_string(Caller.MaxDailyDownloadK); },
+      {"logon seconds 9 h 5 min", {{15, "32700"}}, [] { return TheCaller().LogonTime; }, "9:5"},
+      {"logon minute from the clock", {{15, "32700"}}, [] { return std::to_string(TheCaller().LogonMinute); }, "720"},
+      {"error correction", {{21, "True"}}, [] { return FlagText(TheCaller().ErrorCorrected); }, "-1"},
+      {"today as last call", {}, [] { return TheCaller().LastCallDate; }, "01-02-95"},
+      {"fixed values", {}, [] { return std::to_string(TheCaller().TimesOn) + FlagText(TheCaller().DisplayOn); }, "1-1"},
+      {"unlimited daily limit", {{27, "4294967295"}}, [] { return std::to_string(TheCaller().MaxDailyDownloadK); },
        "2147483647"},
   };
   RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutSfDoors(lines); }, ReadSfDoors,
@@ -38,9 +38,9 @@ TEST_F(SfDoorsTest, ReadConvertsLines) {
 
 TEST_F(SfDoorsTest, RoundTripChangesOnlyTheMinutesLeft) {
   PutBytes("SFDOORS.DAT", Sample("sf_doors_full.txt"));
-  Caller.DropFilePath = At("SFDOORS.DAT");
+  TheCaller().DropFilePath = At("SFDOORS.DAT");
   ReadSfDoors();
-  Caller.MinutesLeftNow = 44;
+  TheCaller().MinutesLeftNow = 44;
   WriteSfDoors();
   std::vector<std::string> expected = SampleLines("sf_doors_full.txt");
   expected[6] = "44";
@@ -64,7 +64,7 @@ TEST_F(SfDoorsTest, OverflowAndWriteFailureCarryTheirLocations) {
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 120);
 
-  Caller.DropFilePath = At("NOWHERE/SFDOORS.DAT");
+  TheCaller().DropFilePath = At("NOWHERE/SFDOORS.DAT");
   failure = FailureOf(WriteSfDoors);
   EXPECT_EQ(failure.error, 76);
   EXPECT_EQ(failure.location, 9922);

@@ -60,12 +60,12 @@ bool RunsOrFailsAt(Step step, int16_t location) {
 inline bool ReadAndWrite(const std::string& path, void (*reader)(), int16_t readLocation,
                          void (*writer)(), int16_t writeLocation, std::string& written) {
   ResetKit();
-  Caller.DropFilePath = path;
+  TheCaller().DropFilePath = path;
   if (!RunsOrFailsAt(reader, readLocation)) return false;
   if (writer == nullptr) return false;
   // As start-up and the time keeping leave the record.
-  Caller.LocalMode = Caller.BaudRate == "LOCAL";
-  Caller.MinutesLeftNow = Caller.MinutesLeft < 0 ? 0 : Caller.MinutesLeft;
+  TheCaller().LocalMode = TheCaller().BaudRate == "LOCAL";
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft < 0 ? 0 : TheCaller().MinutesLeft;
   if (!RunsOrFailsAt(writer, writeLocation)) return false;
   written = ReadWholeFile(path);
   return true;

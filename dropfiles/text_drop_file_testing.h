@@ -105,7 +105,7 @@ class TextDropFileTest : public ::testing::Test {
       ResetCallerRecord();
       put(row.lines);
       reader();
-      EXPECT_EQ(Caller.DropFileType, kind);
+      EXPECT_EQ(TheCaller().DropFileType, kind);
       EXPECT_EQ(row.field(), row.expected);
     }
   }
@@ -116,7 +116,7 @@ class TextDropFileTest : public ::testing::Test {
     if (keep > 0) lines.resize(keep);
     for (const auto& [number, text] : changes) lines.at(number - 1) = text;
     PutLines(file, lines);
-    Caller.DropFilePath = At(file);
+    TheCaller().DropFilePath = At(file);
   }
 
   /// The failure `step` raised; error 0 when it raised none.

@@ -128,15 +128,15 @@ std::string Problem;  // why the last drop file read was refused
 
 std::vector<std::string> ReadFormatLines(size_t count, bool trim) {
   Problem.clear();
-  Caller.DropFileLines = ReadTextLines(Caller.DropFilePath, {.crOnlyText = true});
+  TheCaller().DropFileLines = ReadTextLines(TheCaller().DropFilePath, {.crOnlyText = true});
   std::vector<std::string> lines(count);
-  for (size_t i = 0; i < count && i < Caller.DropFileLines.size(); i++)
-    lines[i] = trim ? TrimBlanks(Caller.DropFileLines[i]) : Caller.DropFileLines[i];
+  for (size_t i = 0; i < count && i < TheCaller().DropFileLines.size(); i++)
+    lines[i] = trim ? TrimBlanks(TheCaller().DropFileLines[i]) : TheCaller().DropFileLines[i];
   return lines;
 }
 
 void RequireCallerLines(size_t fewest, const std::string& format) {
-  const size_t lines = Caller.DropFileLines.size();
+  const size_t lines = TheCaller().DropFileLines.size();
   if (lines >= fewest) return;
   Problem = format + " has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
             "; a caller's name and time need " + std::to_string(fewest);
@@ -152,11 +152,11 @@ std::string CarriedNumberText(int32_t value, const std::string& asRead) {
 }
 
 void ReplaceDropFile(std::vector<std::string> lines, size_t count) {
-  for (size_t i = count; i < Caller.DropFileLines.size(); i++)
-    lines.push_back(Caller.DropFileLines[i]);
+  for (size_t i = count; i < TheCaller().DropFileLines.size(); i++)
+    lines.push_back(TheCaller().DropFileLines[i]);
   std::string contents;
   for (const std::string& line : lines) contents += line + "\r\n";
-  ReplaceFile(Caller.DropFilePath, contents);
+  ReplaceFile(TheCaller().DropFilePath, contents);
 }
 
 }  // namespace klinkum

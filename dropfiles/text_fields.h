@@ -1,7 +1,7 @@
 // Fields of the text drop files: one value per line.
 //
 // A reader takes the file's lines once (ReadFormatLines keeps every line as
-// read in Caller.DropFileLines and hands back the format's lines, missing
+// read in TheCaller().DropFileLines and hands back the format's lines, missing
 // ones empty) and the format's table (line_table.h) converts each line with
 // the helpers below; the writer builds the format's lines from the same
 // table and hands them to ReplaceDropFile, which adds the lines that
@@ -67,7 +67,7 @@ std::string YesNo(bool flag);
 /// Decimal text without a leading blank.
 std::string DecimalText(int64_t value);
 
-/// Reads the file at Caller.DropFilePath into Caller.DropFileLines and
+/// Reads the file at TheCaller().DropFilePath into TheCaller().DropFileLines and
 /// returns its first `count` lines (blanks trimmed when `trim`), missing
 /// lines empty. CR LF, LF and (in a file without LF) CR end a line.
 std::vector<std::string> ReadFormatLines(size_t count, bool trim);
@@ -86,7 +86,7 @@ const std::string& DropFileProblem();
 std::string CarriedNumberText(int32_t value, const std::string& asRead);
 
 /// Writes `lines` and then the lines of the file as read after the
-/// format's `count`, each ended by CR LF, replacing Caller.DropFilePath in
+/// format's `count`, each ended by CR LF, replacing TheCaller().DropFilePath in
 /// one step: a failure leaves the old file as it was.
 void ReplaceDropFile(std::vector<std::string> lines, size_t count);
 

@@ -27,11 +27,11 @@ TEST_F(TextReadersTest, MissingFileIsFileNotFoundAtTheFormatsLocation) {
     SCOPED_TRACE(row.file);
     ResetCallerRecord();
     ResetFakePlatform();
-    Caller.DropFilePath = At(row.file);
+    TheCaller().DropFilePath = At(row.file);
     RunTimeFailure failure = FailureOf(row.reader);
     EXPECT_EQ(failure.error, 53);
     EXPECT_EQ(failure.location, row.location);
-    EXPECT_EQ(Caller.DropFileType, static_cast<DropFileKind>(row.type));
+    EXPECT_EQ(TheCaller().DropFileType, static_cast<DropFileKind>(row.type));
     // Start-up shows the message (StartDoorTest); the reader draws nothing.
     for (int16_t screenRow = 1; screenRow <= 25; screenRow++)
       EXPECT_EQ(LocalScreenRowText(screenRow), std::string(80, ' '));
@@ -60,7 +60,7 @@ TEST_F(TextReadersTest, FileTooShortForTheCallerIsADropFileError) {
       ResetCallerRecord();
       if (kept == 0) {
         PutBytes(row.file, "");
-        Caller.DropFilePath = At(row.file);
+        TheCaller().DropFilePath = At(row.file);
       } else {
         PutSample(row.file, row.sample, {}, kept);
       }
@@ -102,11 +102,11 @@ TEST_F(TextReadersTest, CarriageReturnsAloneEndLines) {
       std::string bytes;
       for (const std::string& line : SampleLines(row.sample)) bytes += line + (crOnly ? "\r" : "\r\n");
       PutBytes(row.file, bytes);
-      Caller.DropFilePath = At(row.file);
+      TheCaller().DropFilePath = At(row.file);
       row.reader();
-      read[crOnly] = Caller.DropFileLines;
-      names[crOnly] = Caller.UserName;
-      minutes[crOnly] = Caller.MinutesLeft;
+      read[crOnly] = TheCaller().DropFileLines;
+      names[crOnly] = TheCaller().UserName;
+      minutes[crOnly] = TheCaller().MinutesLeft;
     }
     EXPECT_EQ(read[1], read[0]);
     EXPECT_EQ(names[1], names[0]);

@@ -16,19 +16,19 @@ class TriBbsTest : public TextDropFileTest {
 
 TEST_F(TriBbsTest, ReadConvertsLines) {
   const std::vector<ReaderCase> cases = {
-      {"first name before the blank", {}, [] { return Caller.FirstName; }, "John"},
-      {"no first name without a blank", {{2, "Cher"}}, [] { return "[" + Caller.FirstName + "]"; }, "[]"},
-      {"lines not trimmed", {{2, " John Public "}, {9, " Town "}}, [] { return Caller.UserName + "|" + Caller.City; },
+      {"first name before the blank", {}, [] { return TheCaller().FirstName; }, "John"},
+      {"no first name without a blank", {{2, "Cher"}}, [] { return "[" + TheCaller().FirstName + "]"; }, "[]"},
+      {"lines not trimmed", {{2, " John Public "}, {9, " Town "}}, [] { return TheCaller().UserName + "|" + TheCaller().City; },
        " John Public | Town "},
-      {"trimmed where the format says", {{5, " Y "}, {18, "  Sam  "}}, [] { return Caller.ExpertMode + Caller.SysopName; },
+      {"trimmed where the format says", {{5, " Y "}, {18, "  Sam  "}}, [] { return TheCaller().ExpertMode + TheCaller().SysopName; },
        "YSam"},
-      {"ansi without colour", {{6, " Y"}}, [] { return FlagText(Caller.AnsiOn) + FlagText(Caller.ColorOn); },
+      {"ansi without colour", {{6, " Y"}}, [] { return FlagText(TheCaller().AnsiOn) + FlagText(TheCaller().ColorOn); },
        "-10"},
-      {"rates 0 are local", {{13, "0"}, {14, "0"}}, [] { return Caller.BaudRate + "/" + Caller.PortSpeed; },
+      {"rates 0 are local", {{13, "0"}, {14, "0"}}, [] { return TheCaller().BaudRate + "/" + TheCaller().PortSpeed; },
        "LOCAL/LOCAL"},
-      {"port speed 0 takes the rate", {{14, "0"}}, [] { return Caller.PortSpeed; }, "38400"},
-      {"numbers skip blanks", {{11, "  4"}}, [] { return std::to_string(Caller.NodeNumber); }, "4"},
-      {"fixed values", {}, [] { return Caller.LastCallDate + std::to_string(Caller.TimesOn); }, "01-01-801"},
+      {"port speed 0 takes the rate", {{14, "0"}}, [] { return TheCaller().PortSpeed; }, "38400"},
+      {"numbers skip blanks", {{11, "  4"}}, [] { return std::to_string(TheCaller().NodeNumber); }, "4"},
+      {"fixed values", {}, [] { return TheCaller().LastCallDate + std::to_string(TheCaller().TimesOn); }, "01-01-801"},
   };
   RunReaderCases(cases, [&](const std::map<size_t, std::string>& lines) { PutTriBbs(lines); }, ReadTriBbs,
                  DropFileKind::kTriBbs);
@@ -36,9 +36,9 @@ TEST_F(TriBbsTest, ReadConvertsLines) {
 
 TEST_F(TriBbsTest, RoundTripOfNineteenLinesChangesOnlyTheMinutesLeft) {
   PutBytes("TRIBBS.SYS", Sample("tri_bbs_full.txt"));
-  Caller.DropFilePath = At("TRIBBS.SYS");
+  TheCaller().DropFilePath = At("TRIBBS.SYS");
   ReadTriBbs();
-  Caller.MinutesLeftNow = 40;
+  TheCaller().MinutesLeftNow = 40;
   WriteTriBbs();
   std::vector<std::string> expected = SampleLines("tri_bbs_full.txt");
   ASSERT_EQ(expected.size(), 19u);
@@ -61,7 +61,7 @@ TEST_F(TriBbsTest, OverflowAndWriteFailureCarryTheirLocations) {
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 73);
 
-  Caller.DropFilePath = At("NOWHERE/TRIBBS.SYS");
+  TheCaller().DropFilePath = At("NOWHERE/TRIBBS.SYS");
   failure = FailureOf(WriteTriBbs);
   EXPECT_EQ(failure.error, 76);
   EXPECT_EQ(failure.location, 9950);

@@ -64,18 +64,18 @@ const LineFormat kUserInfoFormat{
 };
 
 int32_t UserInfoCounter(size_t line) {
-  const std::vector<std::string>& read = Caller.DropFileLines;
+  const std::vector<std::string>& read = TheCaller().DropFileLines;
   if ((line != 17 && line != 18) || line > read.size()) return 0;
   return CarriedNumber(TrimBlanks(read[line - 1]));
 }
 
 DropFileRead ReadUserInfoFiles() {
   // The caller's details come from the DOOR.SYS beside it.
-  const std::string userInfo = Caller.DropFilePath;
-  Caller.DropFilePath = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
+  const std::string userInfo = TheCaller().DropFilePath;
+  TheCaller().DropFilePath = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
   DropFileRead doorSys = ReadLineFormat(kDoorSysFormat);
   if (!doorSys.Read()) return doorSys;
-  Caller.DropFilePath = userInfo;
+  TheCaller().DropFilePath = userInfo;
   return ReadLineFormat(kUserInfoFormat);
 }
 

@@ -20,38 +20,38 @@ class UserInfoTest : public TextDropFileTest {
 
 TEST_F(UserInfoTest, OverridesWhatDoorSysGave) {
   ReadBoth({}, {});
-  EXPECT_EQ(Caller.DropFileType, DropFileKind::kUserInfo);
-  EXPECT_EQ(Caller.UserName, "JOHN PUBLIC");
-  EXPECT_EQ(Caller.BaudRate, "2400");
-  EXPECT_EQ(Caller.LogonTime, "11:45");
-  EXPECT_EQ(Caller.LogonMinute, 705);
-  EXPECT_EQ(Caller.MinutesLeft, 45);
-  EXPECT_EQ(Caller.LastConference, 3);
+  EXPECT_EQ(TheCaller().DropFileType, DropFileKind::kUserInfo);
+  EXPECT_EQ(TheCaller().UserName, "JOHN PUBLIC");
+  EXPECT_EQ(TheCaller().BaudRate, "2400");
+  EXPECT_EQ(TheCaller().LogonTime, "11:45");
+  EXPECT_EQ(TheCaller().LogonMinute, 705);
+  EXPECT_EQ(TheCaller().MinutesLeft, 45);
+  EXPECT_EQ(TheCaller().LastConference, 3);
   EXPECT_EQ(UserInfoCounter(17), 2147483647);
   EXPECT_EQ(UserInfoCounter(18), -5);
-  EXPECT_TRUE(Caller.ErrorCorrected);
+  EXPECT_TRUE(TheCaller().ErrorCorrected);
   // What only DOOR.SYS carries stays.
-  EXPECT_EQ(Caller.ComPort, 2);
-  EXPECT_EQ(Caller.City, "M\x9A" "NCHEN");
+  EXPECT_EQ(TheCaller().ComPort, 2);
+  EXPECT_EQ(TheCaller().City, "M\x9A" "NCHEN");
 }
 
 TEST_F(UserInfoTest, LocalRateMakesTheCallLocal) {
   ReadBoth({}, {{2, "LOCAL"}});
-  EXPECT_EQ(Caller.BaudRate, "LOCAL");
+  EXPECT_EQ(TheCaller().BaudRate, "LOCAL");
 }
 
 TEST_F(UserInfoTest, NoPortInDoorSysKeepsTheCallLocal) {
   ReadBoth({{1, "COM0:"}}, {{2, "2400"}});
-  EXPECT_EQ(Caller.ComPort, 0);
-  EXPECT_EQ(Caller.BaudRate, "LOCAL");
-  Caller.MinutesLeftNow = 45;
+  EXPECT_EQ(TheCaller().ComPort, 0);
+  EXPECT_EQ(TheCaller().BaudRate, "LOCAL");
+  TheCaller().MinutesLeftNow = 45;
   WriteUserInfo();
   EXPECT_EQ(WrittenLines("USERINFO.DAT")[1], "2400");
 }
 
 TEST_F(UserInfoTest, RoundTripChangesOnlyTheMinutesLeftAndLeavesDoorSys) {
   ReadBoth({}, {});
-  Caller.MinutesLeftNow = 3;
+  TheCaller().MinutesLeftNow = 3;
   WriteUserInfo();
   std::vector<std::string> expected = SampleLines("user_info_full.txt");
   expected[7] = "3";
@@ -65,7 +65,7 @@ TEST_F(UserInfoTest, OverflowAndWriteFailureCarryTheirLocations) {
   EXPECT_EQ(failure.error, 6);
   EXPECT_EQ(failure.location, 75);
 
-  Caller.DropFilePath = At("NOWHERE/USERINFO.DAT");
+  TheCaller().DropFilePath = At("NOWHERE/USERINFO.DAT");
   failure = FailureOf(WriteUserInfo);
   EXPECT_EQ(failure.error, 76);
   EXPECT_EQ(failure.location, 9923);

@@ -14,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile(FuzzPath("PCBOARD.SYS"), SamplePcboardSys());
   PutFile(FuzzPath("PCBOARD.DAT"), SamplePcbDat(FuzzPath("USERS")));
   PutFile(FuzzPath("USERS"), SampleUsersFile());
-  Caller.DropFilePath = FuzzPath("USERS.SYS");
+  TheCaller().DropFilePath = FuzzPath("USERS.SYS");
   try {
     ReadUsersSys();
   } catch (const RunTimeFailure& failure) {
     RequireLocation(failure, {Location::kReadUsersSys, Location::kReadUsersSysExtended});
     return 0;
   }
-  size_t record = Caller.UsersSysBytes.size();
+  size_t record = TheCaller().UsersSysBytes.size();
   Require(record == 258 || record == 285, "a whole record");
-  Require(record == 258 || (Caller.UsersSysVersion >= 1500 && size >= 285), "alias layout only when there");
-  Caller.MinutesLeftNow = Caller.MinutesLeft;
-  Caller.MinutesUsed = 15;
+  Require(record == 258 || (TheCaller().UsersSysVersion >= 1500 && size >= 285), "alias layout only when there");
+  TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
+  TheCaller().MinutesUsed = 15;
   try {
     WriteUsersSys();
   } catch (const RunTimeFailure& failure) {

@@ -16,9 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "door/door_globals.h"
+#include "door/door_testing.h"  // the kit's own state, to set up a call
 #include "door/time_limits.h"
-#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/score_file.h"
@@ -33,40 +32,40 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgram();
-    Caller.DoorName = "Klinkum";
-    Caller.DoorVersion = " V 2.0";
-    Door.FileStem = "Klinkum";
+    TheCaller().DoorName = "Klinkum";
+    TheCaller().DoorVersion = " V 2.0";
+    TheDoor().FileStem = "Klinkum";
     // A local call: everything shows on the local screen, nothing is sent.
-    Caller.LocalMode = true;
-    Caller.DisplayOn = true;
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
-    Caller.BaudRate = "LOCAL";
-    Caller.UserName = "SysOp";
-    Caller.FirstName = "SysOp";
+    TheCaller().LocalMode = true;
+    TheCaller().DisplayOn = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
+    TheCaller().BaudRate = "LOCAL";
+    TheCaller().UserName = "SysOp";
+    TheCaller().FirstName = "SysOp";
     // An hour left, and no drop file to hand back (GTUSER.BBS).
-    Caller.DropFileType = DropFileKind::kGtUser;
+    TheCaller().DropFileType = DropFileKind::kGtUser;
     SetFakeClockToToday(12, 0);
-    Caller.MinutesLeft = 60;
-    Caller.MinutesLeftNow = 60;
+    TheCaller().MinutesLeft = 60;
+    TheCaller().MinutesLeftNow = 60;
     int32_t now = SecondsSinceMidnight();
-    Caller.DoorStartMinute = static_cast<int16_t>(now / 60);
-    Caller.LogonMinute = Caller.DoorStartMinute;
-    Door.LastKeyTime = now;
+    TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
+    TheCaller().LogonMinute = TheCaller().DoorStartMinute;
+    TheDoor().LastKeyTime = now;
   }
 
   // A remote caller on COM1 without ANSI, as start-up leaves the call.
   void StartRemoteCaller() {
-    Caller.UserName = "JOHN DOE";
-    Caller.FirstName = "JOHN";
-    Caller.City = "SPRINGFIELD, IL";
-    Caller.BbsName = "Test Board";
-    Caller.SysopName = "Sam Sysop";
-    Caller.BaudRate = "38400";
-    Caller.LocalMode = false;
-    Caller.AnsiOn = false;
-    Caller.ColorOn = false;
-    Caller.ComPort = 1;
+    TheCaller().UserName = "JOHN DOE";
+    TheCaller().FirstName = "JOHN";
+    TheCaller().City = "SPRINGFIELD, IL";
+    TheCaller().BbsName = "Test Board";
+    TheCaller().SysopName = "Sam Sysop";
+    TheCaller().BaudRate = "38400";
+    TheCaller().LocalMode = false;
+    TheCaller().AnsiOn = false;
+    TheCaller().ColorOn = false;
+    TheCaller().ComPort = 1;
     OpenPort(1);
     SetNoCarrierHandler(CarrierEventHandler);
     EnableNoCarrierEvent(true);
@@ -117,7 +116,7 @@ class GameTest : public ::testing::Test {
   // back after it.
   static bool WaitsForTheScoreFilesLock(const std::function<void()>& step,
                                         const std::function<void()>& whileWaiting) {
-    int held = LockScoreFiles();
+    int held = LockScoreFiles(CurrentCall());
     bool waited = false;
     Clock.OnWait = [&] {
       if (held < 0) return;

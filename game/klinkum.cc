@@ -91,7 +91,7 @@ namespace {
   EndCall("");
 }
 
-bool AskForColour(const Call& call) {
+bool AskForColour(Call& call) {
   while (true) {
     PrintText(call.Record().FirstName + ", You Need Color On To Operate This Door!",
               {.fg = kLightRed, .row = 11, .column = 2, .newLine = true});
@@ -101,7 +101,7 @@ bool AskForColour(const Call& call) {
                                                         .promptBg = kGreen, .row = 12, .column = 2}));
     ClearScreen();
     if (answer == "Y") {
-      TurnCallerColourOn();
+      call.TurnColourOn();
       return true;
     }
     if (answer == "N") return false;
@@ -115,7 +115,7 @@ bool AskForColour(const Call& call) {
 void TitleScreen(const Call& call) {
   ClearScreen();
   NewLines(2);
-  Centred(WasherMark(), kLightGreen);
+  Centred(WasherMark(call), kLightGreen);
   NewLines(1);
   for (const char* line : kLogo) Centred(line, kLightRed);
   NewLines(2);
@@ -162,8 +162,8 @@ void EndOfGame(const Call& call) {
                                      : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
           kLightGreen, 12);
   Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
-  UpdateTopTen(game.MonthScore);
-  ShowTopTen("N");
+  UpdateTopTen(call, game.MonthScore);
+  ShowTopTen(call, "N");
   NoteCallOutcome(std::string(game.AllThrowsUsed ? "game over" : "quit") + ", score " +
                   std::to_string(game.GameScore) + ", month " + std::to_string(game.MonthScore));
   ClearScreen();
@@ -174,17 +174,16 @@ void EndOfGame(const Call& call) {
 
 }  // namespace
 
-void PlayGame() {
-  const Call& call = CurrentCall();
+void PlayGame(Call& call) {
   try {
     ClearScreen();
     if (call.Record().AnsiOn || AskForColour(call)) {
-      MonthlyCheck();
+      MonthlyCheck(call);
       TitleScreen(call);
       OfferInstructions();
-      CurrentGame().MonthScore = LookUpMonthScore();
+      CurrentGame().MonthScore = LookUpMonthScore(call);
       DrawPlayScreen();
-      PlayThrows();
+      PlayThrows(call);
     }
     EndOfGame(call);
   } catch (const RunTimeFailure& failure) {
@@ -195,9 +194,10 @@ void PlayGame() {
 }
 
 void RunGame(const std::string& commandLine) {
-  StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
+  Call& call = StartCall(
+      {.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
   SetStatusLineOff(false);
-  PlayGame();
+  PlayGame(call);
 }
 
 }  // namespace klinkum::game

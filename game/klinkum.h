@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "door/call.h"
+
 namespace klinkum::game {
 
 /// The game's spine: starts the call with the game's identity and the
@@ -16,7 +18,7 @@ void RunGame(const std::string& commandLine);
 
 /// Everything after start-up, from the first screen to EndCall, under the
 /// game's error handler. Never returns normally.
-void PlayGame();
+void PlayGame(Call& call);
 
 /// The title screen's six logo lines, 59 characters each.
 std::vector<std::string> TitleLogo();

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/klinkum.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/local_screen.h"
 #include "screen/name_case.h"
 
 namespace klinkum::game {
@@ -50,10 +48,10 @@ class PlayGameTest : public GameTest {
 };
 
 TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
   CallerTypes("\rNq\r\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("You Need Color On"), 0);
   EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
   EXPECT_EQ(TimesSent("Test Board Presents The Klinkum Game"), 1);
@@ -63,18 +61,18 @@ TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
 
 TEST_F(PlayGameTest, ColourPromptTakesLowerCaseYesAndAsksAgainAfterEnter) {
   CallerTypes("\r\ry\rNq\r\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("JOHN, You Need Color On To Operate This Door!"), 2);
   EXPECT_EQ(TimesSent("Turn Color On < Y/n >? "), 2);
   EXPECT_EQ(TimesSent("JOHN, That Is An Invalid Input!\x07"), 1);
-  EXPECT_TRUE(Caller.AnsiOn);
-  EXPECT_TRUE(Caller.ColorOn);
+  EXPECT_TRUE(TheCaller().AnsiOn);
+  EXPECT_TRUE(TheCaller().ColorOn);
   EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
 }
 
 TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
   CallerTypes("N\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Welcome To The Game"), 0);
   EXPECT_EQ(TimesSent("Quick Instructions"), 0);
   EXPECT_EQ(TimesSent("Player's Name"), 0);
@@ -90,19 +88,19 @@ TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
 }
 
 TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rx7Y\rq\r\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Do You Want To Read The Quick Instructions For Klinkum?  Y/n "), 3);
   EXPECT_EQ(TimesSent("Invalid"), 0);
   EXPECT_EQ(TimesSent("===(  New Player Instructions For Klinkum )==="), 1);
 }
 
 TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ,Ada\r\n 40 ,John Doe\r\n");
   CallerTypes("\rNQ\r\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(CurrentGame().GameScore, 0);
   EXPECT_EQ(CurrentGame().MonthScore, 40);
   EXPECT_EQ(TimesSent("John Doe, Calling From SPRINGFIELD, IL"), 1);
@@ -121,7 +119,7 @@ static bool AtForcePrompt() {
 }
 
 TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rN");
   // Each force is typed once the door asks for it: what comes during the
   // "Invalid Input!" pause is dropped.
@@ -133,7 +131,7 @@ TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
       forces.pop_front();
     }
   };
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_TRUE(forces.empty());
   EXPECT_EQ(TimesSent("Invalid Input!" + std::string(65, ' ')), 5);
   EXPECT_EQ(TimesSent("Pick A Number Between <20 - 50> To Determine The Force Of This Throw: "), 6);
@@ -141,7 +139,7 @@ TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
 }
 
 TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   // A pasted block: the first line is no force, the rest is dropped with it.
   CallerTypes("\rNabc\r35\r40\r45\r");
   bool quit = false;
@@ -152,17 +150,17 @@ TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
       CallerTypes("q\r\r");
     }
   };
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Invalid Input!"), 1);
   EXPECT_EQ(TimesSent("Throwing"), 0);
 }
 
 TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   std::string keys = "\rN";
   for (int i = 0; i < 25; i++) keys += "40\r";
   CallerTypes(keys + "\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_TRUE(CurrentGame().AllThrowsUsed);
   EXPECT_EQ(TimesSent("Throwing"), 25);
   EXPECT_EQ(TimesSent("Pick A Number"), 25);
@@ -176,24 +174,24 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
 }
 
 TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rN-1\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
 
 TEST_F(PlayGameTest, ForcePromptTimeOutEndsTheCallWithoutSaving) {
-  Caller.AnsiOn = true;
+  TheCaller().AnsiOn = true;
   CallerTypes("\rN");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
   EXPECT_GE(Clock.WaitedMillis, 180000);
 }
 
 TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   EXPECT_EQ(TimesSent("Turn Color On"), 1);
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
 }
@@ -201,13 +199,13 @@ TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
 // The door's colour-code markers in a caller's name are the caller's
 // text: every screen that shows the name shows them as they are.
 TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
-  Caller.AnsiOn = true;
-  Caller.UserName = NameCaseCopy("^ANN^ |BO| @CY@ {DI} }ED} ~FY~ `GUS` *%HAL%");
-  Caller.FirstName = "^ANN^|BO|";
-  const std::string name = Caller.UserName;
+  TheCaller().AnsiOn = true;
+  TheCaller().UserName = NameCaseCopy("^ANN^ |BO| @CY@ {DI} }ED} ~FY~ `GUS` *%HAL%");
+  TheCaller().FirstName = "^ANN^|BO|";
+  const std::string name = TheCaller().UserName;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ," + name + "\r\n");
   CallerTypes("\rNQ\r\r");
-  EXPECT_TRUE(Ends(PlayGame));
+  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
   struct Row {
     const char* screen;
     std::string shown;

@@ -51,8 +51,9 @@ void ShowOnRow(const std::string& text, int16_t fg, int16_t row, int16_t column)
 
 }  // namespace
 
-std::string WasherMark() {
-  std::string name = CurrentCall().Record().DoorName.empty() ? std::string("K") : CurrentCall().Record().DoorName.substr(0, 1);
+std::string WasherMark(const Call& call) {
+  const std::string& door = call.Record().DoorName;
+  std::string name = door.empty() ? std::string("K") : door.substr(0, 1);
   return "\xDB\xDB" + name + "\xDB\xDB";
 }
 
@@ -76,9 +77,9 @@ const std::string* PanelRows() {
   return kRows;
 }
 
-std::string PowerBar(int16_t total) {
+std::string PowerBar(const Call& call, int16_t total) {
   int blocks = std::abs(total / 2 - 10);
-  return Repeat('\xDB', blocks) + " Throwing " + Repeat('\xDB', blocks) + " " + WasherMark();
+  return Repeat('\xDB', blocks) + " Throwing " + Repeat('\xDB', blocks) + " " + WasherMark(call);
 }
 
 int16_t FlightColumn(int16_t total, int16_t step) {
@@ -100,10 +101,10 @@ void BlankFields() {
   Show("   ", kLightRed, 4, 61);
 }
 
-void ShowFields() {
+void ShowFields(const Call& call) {
   GameState& game = CurrentGame();
-  Show(CurrentCall().Record().UserName + ", Calling From " + CurrentCall().Record().City, kBrightWhite, 4, 4);
-  Show(SignedText(CurrentCall().Record().MinutesLeftNow), kLightRed, 4, 61);
+  Show(call.Record().UserName + ", Calling From " + call.Record().City, kBrightWhite, 4, 4);
+  Show(SignedText(call.Record().MinutesLeftNow), kLightRed, 4, 61);
   Show(SignedText(game.WasherWeight), kLightGreen, 7, 29);
   Show(SignedText(game.MonthScore), kLightBlue, 7, 60);
   Show("25", kLightRed, 7, 76);
@@ -149,15 +150,15 @@ bool AskForce() {
   }
 }
 
-void ThrowAnimation(int16_t total) {
+void ThrowAnimation(const Call& call, int16_t total) {
   ShowOnRow(GroundLine(), kLightGreen, kGroundRow, 1);
-  const std::string bar = PowerBar(total);
+  const std::string bar = PowerBar(call, total);
   ShowOnRow(bar, kLightRed, kPowerRow, 1);
   WaitSeconds(1);
   ClearLineStart(kPowerRow, std::max<int16_t>(66, EndColumn(bar, 1)), 0);
   for (int16_t step = 0; step <= 5; step++) {
     int16_t row = static_cast<int16_t>(kFlightRow + step);
-    ShowOnRow(WasherMark(), kLightRed, row, FlightColumn(total, step));
+    ShowOnRow(WasherMark(call), kLightRed, row, FlightColumn(total, step));
     if (step == 5) break;
     PauseMilliseconds(kFramePauseMs);
     // Long throws fly off the right edge; the row is still cleared to its end.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/call.h"
+
 namespace klinkum::game {
 
 /// Row of the throwing bar, first row of the flight, row of the ground line.
@@ -21,7 +23,7 @@ constexpr int16_t kGroundRow = 21;
 constexpr int16_t kHoleColumn = 63;
 
 /// Two full blocks, the first letter of the door's name, two full blocks.
-std::string WasherMark();
+std::string WasherMark(const Call& call);
 
 /// 62 light shades, the hole "\_______/", 9 light shades.
 std::string GroundLine();
@@ -31,7 +33,7 @@ const std::string* PanelRows();
 
 /// The row-14 text for a throw total: the bar of blocks each side of
 /// "Throwing" (|total / 2 - 10| blocks, integer division) and the mark.
-std::string PowerBar(int16_t total);
+std::string PowerBar(const Call& call, int16_t total);
 
 /// Column of the washer mark on flight row 15 + step (step 0..5).
 int16_t FlightColumn(int16_t total, int16_t step);
@@ -43,7 +45,7 @@ void DrawPlayScreen();
 void BlankFields();
 
 /// Shows every field; and, unless the game is over, the "Q" hint.
-void ShowFields();
+void ShowFields(const Call& call);
 
 /// The force prompt, asked until the answer is a force or "Q". True with
 /// CurrentGame().Force set; false after "Q" (screen cleared). A time-out ends the call.
@@ -55,7 +57,7 @@ int16_t ForceValue(const std::string& answer, bool& valid);
 
 /// The washer's flight for a throw total, ending in "\PLOOP/" or "\SPLAT/".
 /// What runs past column 80 is cut off there.
-void ThrowAnimation(int16_t total);
+void ThrowAnimation(const Call& call, int16_t total);
 
 /// The result message for the points, then the lower half tidied up: every
 /// column the throw drew on rows 14 to 22 is blank again, the ground line whole.

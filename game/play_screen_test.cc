@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/play_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include "game/throw_model.h"
 #include "platform/console.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/local_screen.h"
 
 namespace klinkum::game {
 
@@ -22,7 +20,7 @@ TEST(PowerBar, BlocksEachSideGrowWithTheDistanceFromTwenty) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.total);
     std::string blocks(row.blocks, '\xDB');
-    EXPECT_EQ(PowerBar(row.total), blocks + " Throwing " + blocks + " \xDB\xDBK\xDB\xDB");
+    EXPECT_EQ(PowerBar(CurrentCall(), row.total), blocks + " Throwing " + blocks + " \xDB\xDBK\xDB\xDB");
   }
 }
 
@@ -65,8 +63,8 @@ class PlayScreenTest : public GameTest {
   // A remote colour caller whose line has carried nothing yet.
   void CallerOnTheLine() {
     StartRemoteCaller();
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
     Line.Sent.clear();
   }
 
@@ -74,7 +72,7 @@ class PlayScreenTest : public GameTest {
   // lower half.
   static std::string ThrowBytes(int16_t total) {
     size_t start = Line.Sent.size();
-    ThrowAnimation(total);
+    ThrowAnimation(CurrentCall(), total);
     ShowThrowResult(PointsForTotal(total), total);
     return Line.Sent.substr(start);
   }
@@ -111,7 +109,7 @@ std::string Blanks(int count) { return std::string(count, ' '); }
 }  // namespace
 
 TEST_F(PlayScreenTest, ThrowAnimationLeavesTheSplatOverTheLastMark) {
-  ThrowAnimation(45);
+  ThrowAnimation(CurrentCall(), 45);
   EXPECT_EQ(LocalScreenRowText(kGroundRow), GroundLine());
   for (int16_t row = kPowerRow; row < kFlightRow + 5; row++) {
     SCOPED_TRACE(row);
@@ -121,7 +119,7 @@ TEST_F(PlayScreenTest, ThrowAnimationLeavesTheSplatOverTheLastMark) {
 }
 
 TEST_F(PlayScreenTest, ThrowAnimationDropsAnExactThrowIntoTheHole) {
-  ThrowAnimation(56);
+  ThrowAnimation(CurrentCall(), 56);
   EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
   EXPECT_EQ(LocalScreenRowText(kGroundRow),
             std::string(62, '\xB0') + "\\\\PLOOP//" + std::string(9, '\xB0'));
@@ -131,12 +129,12 @@ TEST_F(PlayScreenTest, ThrowAnimationDropsAnExactThrowIntoTheHole) {
 }
 
 TEST_F(PlayScreenTest, ThrowAnimationClearsALongThrowToTheEdge) {
-  ThrowAnimation(74);
+  ThrowAnimation(CurrentCall(), 74);
   EXPECT_EQ(LocalScreenRowText(kFlightRow), Blanks(80));
 }
 
 TEST_F(PlayScreenTest, ShowThrowResultTidiesTheLowerHalf) {
-  ThrowAnimation(60);
+  ThrowAnimation(CurrentCall(), 60);
   ShowThrowResult(1, 60);
   EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
   EXPECT_EQ(LocalScreenRowText(22), Blanks(80));
@@ -209,7 +207,7 @@ TEST_F(PlayScreenTest, SplatStopsAtTheRightEdgeAndNothingWraps) {
     SCOPED_TRACE(row.total);
     ResetLocalScreen();
     size_t start = Line.Sent.size();
-    ThrowAnimation(row.total);
+    ThrowAnimation(CurrentCall(), row.total);
     std::vector<std::string> expected(9, Blanks(80));
     expected[20 - kPowerRow] = row.landingRow;
     expected[kGroundRow - kPowerRow] = GroundLine();

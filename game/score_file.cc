@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "door/call.h"
-#include "door/caller_names.h"
 #include "door/end_call.h"
 #include "door/time_limits.h"
 #include "game/game_state.h"
@@ -18,14 +17,13 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/serial.h"
 #include "platform/text.h"
 #include "screen/error_trap.h"
 
 namespace klinkum::game {
 
-std::string TrimmedStem() {
-  const std::string& stem = CurrentCall().FileStem();
+std::string TrimmedStem(const Call& call) {
+  const std::string& stem = call.FileStem();
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
@@ -42,18 +40,18 @@ constexpr int kLockStepMilliseconds = 25;
   EndCall("N", {.error = Error::kDeviceTimeout, .location = Location::kLockWait});
 }
 
-std::string FreshScoreFile() {
-  std::string text = CurrentCall().FileStem() + ".BLT\r\n";
+std::string FreshScoreFile(const Call& call) {
+  std::string text = call.FileStem() + ".BLT\r\n";
   for (int i = 0; i < 10; i++) text += "0,NO NAME\r\n";
   return text;
 }
 
 }  // namespace
 
-std::string ScoreFileName() { return TrimmedStem() + ".BUL"; }
+std::string ScoreFileName(const Call& call) { return TrimmedStem(call) + ".BUL"; }
 
-int LockScoreFiles() {
-  const std::string lockFile = TrimmedStem() + ".LCK";
+int LockScoreFiles(const Call& call) {
+  const std::string lockFile = TrimmedStem(call) + ".LCK";
   int32_t idleStart = 0;
   for (int waited = 0;; waited += kLockStepMilliseconds) {
     int handle = TryLockFile(lockFile);
@@ -73,12 +71,12 @@ int32_t RecordScore(const std::string& record) {
   return static_cast<int32_t>(value);
 }
 
-int32_t LookUpMonthScore() {
-  std::string name = ScoreFileName();
+int32_t LookUpMonthScore(Call& call) {
+  std::string name = ScoreFileName(call);
   if (!FileExists(name)) return 0;
-  NameCaseCallerName();
+  call.NameCaseUserName();
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
-  std::string wanted = UpperAscii(CurrentCall().Record().UserName);
+  std::string wanted = UpperAscii(call.Record().UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
   for (size_t i = 1; i < lines.size(); i++) {
@@ -89,12 +87,12 @@ int32_t LookUpMonthScore() {
   return score;
 }
 
-void ReadTopTen() {
-  std::string name = ScoreFileName();
+void ReadTopTen(const Call& call) {
+  std::string name = ScoreFileName(call);
   if (FileExists(name) && FileLength(name) < 10) {
     DeleteFile(name);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(), kScoreFileAccess);
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(call), kScoreFileAccess);
 
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];
@@ -114,9 +112,9 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
   }
 }
 
-void MonthlyCheck() {
-  WithScoreFilesLocked([] {
-  std::string name = ScoreFileName();
+void MonthlyCheck(const Call& call) {
+  WithScoreFilesLocked(call, [&] {
+  std::string name = ScoreFileName(call);
   bool found = FindFirstFile(name, 0) == 0;
   bool reset = !found;
   UpdateMoment lastWrite;
@@ -133,12 +131,12 @@ void MonthlyCheck() {
             year != std::atoi(today.substr(6, 4).c_str());
   }
   if (reset) {
-    if (found && FileLength(name) >= 10) KeepFinishedMonth(ReadTextLines(name), lastWrite);
+    if (found && FileLength(name) >= 10) KeepFinishedMonth(call, ReadTextLines(name), lastWrite);
     // The score file goes last: a crash on the way leaves it old, and the
     // next game keeps the month and resets again.
-    std::string plain = TrimmedStem() + ".BLT";
-    for (const std::string& file : {plain, AnsiBulletinName(plain), WebPageName(),
-                                    WebBlockName(), WebJsonName(), name})
+    std::string plain = TrimmedStem(call) + ".BLT";
+    for (const std::string& file : {plain, AnsiBulletinName(plain), WebPageName(call),
+                                    WebBlockName(call), WebJsonName(call), name})
       DeleteFile(file);
   }
   });

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "door/call.h"
 #include "platform/files.h"
 
 namespace klinkum::game {
 
 /// "Klinkum": FileStem without blanks at either end, the start of every
 /// file name of the month's files.
-std::string TrimmedStem();
+std::string TrimmedStem(const Call& call);
 
 /// The score file is the door's own and never reached through a link; a
 /// bulletin may be a link the sysop made, one that belongs to the door's user.
@@ -27,7 +28,7 @@ inline constexpr FileOptions kScoreFileAccess = {.links = LinkRule::kRefuse};
 inline constexpr FileOptions kBulletinAccess = {.links = LinkRule::kOwnOnly};
 
 /// "Klinkum.BUL": the trimmed stem + ".BUL".
-std::string ScoreFileName();
+std::string ScoreFileName(const Call& call);
 
 /// A node that holds the lock longer than this is taken as stuck.
 constexpr int kLockLimitSeconds = 30;
@@ -39,15 +40,15 @@ constexpr int kLockLimitSeconds = 30;
 /// the local screen, leaves "Device Timeout" at Location::kLockWait for
 /// PHAND.ERR and ends the call, the month's files untouched. Never returns
 /// without the lock.
-int LockScoreFiles();
+int LockScoreFiles(const Call& call);
 
 /// Gives the lock back.
 void UnlockScoreFiles(int handle);
 
 /// Runs fn() holding the lock; the lock is given back however fn() ends.
 template <class Fn>
-void WithScoreFilesLocked(Fn&& fn) {
-  int handle = LockScoreFiles();
+void WithScoreFilesLocked(const Call& call, Fn&& fn) {
+  int handle = LockScoreFiles(call);
   try {
     fn();
   } catch (...) {
@@ -61,10 +62,10 @@ void WithScoreFilesLocked(Fn&& fn) {
 /// ignored, as a 32-bit value (0 when there is none).
 int32_t RecordScore(const std::string& record);
 
-/// The score of the record whose name equals Caller.UserName ignoring case
+/// The score of the record whose name equals the caller's UserName ignoring case
 /// (the last such record); 0 when the file or the record is missing. When
-/// the file is there, Caller.UserName is brought into name case on the way.
-int32_t LookUpMonthScore();
+/// the file is there, the caller's UserName is brought into name case on the way.
+int32_t LookUpMonthScore(Call& call);
 
 /// Places 1..10 from the score file's lines (line 1, the bulletin's path,
 /// left out): a line without a comma, or a missing one, is score 0 and an
@@ -75,11 +76,11 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
 /// Reads the top ten into CurrentGame().TopScores/TopNames and CurrentGame().BulletinPath.
 /// A missing file, or one shorter than 10 bytes, is created afresh first.
 /// The caller holds the lock.
-void ReadTopTen();
+void ReadTopTen(const Call& call);
 
 /// When the score file is missing or was last written in another month or
 /// year, deletes it, both bulletins and the web files of the current
 /// directory; a finished month's top ten is kept in the history first.
-void MonthlyCheck();
+void MonthlyCheck(const Call& call);
 
 }  // namespace klinkum::game

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/score_file.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
 #include "game/top_ten.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/local_screen.h"
 
 namespace klinkum::game {
 
@@ -50,7 +47,7 @@ TEST(RecordScore, NumberBeforeTheFirstComma) {
 class ScoreFileTest : public GameTest {};
 
 TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   for (int place = 1; place <= 10; place++) {
@@ -61,7 +58,7 @@ TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
 
 TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
   Spit("KLINKUM.BUL", Slurp(TestData("small.BUL")));
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   EXPECT_EQ(CurrentGame().TopScores[1], 87);
   EXPECT_EQ(CurrentGame().TopNames[1], "Ada Lovelace");
@@ -73,14 +70,14 @@ TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
 
 TEST_F(ScoreFileTest, ReadTopTenReplacesADamagedFile) {
   Spit("Klinkum.BUL", "BBS\\X.BLT");  // 9 bytes
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
 }
 
 TEST_F(ScoreFileTest, ReadTopTenTakesRecordsWithoutCommaAsEmptyPlaces) {
   Spit("Klinkum.BUL", "bulletins\\TOP.TXT\r\n 50 ,Ada\r\ngarbage\r\n 30 , Bob \r\n");
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   EXPECT_EQ(CurrentGame().BulletinPath, "bulletins\\TOP.TXT");
   EXPECT_EQ(CurrentGame().TopScores[1], 50);
   EXPECT_EQ(CurrentGame().TopNames[1], "Ada");
@@ -108,28 +105,28 @@ TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caller);
-    Caller.UserName = row.caller;
-    EXPECT_EQ(LookUpMonthScore(), row.score);
-    EXPECT_EQ(Caller.UserName, row.nameCased);
+    TheCaller().UserName = row.caller;
+    EXPECT_EQ(LookUpMonthScore(CurrentCall()), row.score);
+    EXPECT_EQ(TheCaller().UserName, row.nameCased);
   }
 }
 
 TEST_F(ScoreFileTest, LookUpTakesTheLastEqualRecord) {
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 9 ,Bob Ray\r\n 4 ,BOB RAY\r\n");
-  Caller.UserName = "bob ray";
-  EXPECT_EQ(LookUpMonthScore(), 4);
+  TheCaller().UserName = "bob ray";
+  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 4);
 }
 
 TEST_F(ScoreFileTest, LookUpNeverTakesTheBulletinPathForARecord) {
   Spit("Klinkum.BUL", "99,Bob\r\n 3 ,Ann\r\n");  // line 1 names a bulletin "99,Bob"
-  Caller.UserName = "BOB";
-  EXPECT_EQ(LookUpMonthScore(), 0);
+  TheCaller().UserName = "BOB";
+  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
 }
 
 TEST_F(ScoreFileTest, LookUpWithoutFileGivesZero) {
-  Caller.UserName = "JOHN SMITH III";
-  EXPECT_EQ(LookUpMonthScore(), 0);
-  EXPECT_EQ(Caller.UserName, "JOHN SMITH III");
+  TheCaller().UserName = "JOHN SMITH III";
+  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
+  EXPECT_EQ(TheCaller().UserName, "JOHN SMITH III");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
 
@@ -161,26 +158,26 @@ class MonthlyCheckTest : public GameTest {
 
 TEST_F(MonthlyCheckTest, KeepsThisMonthsFiles) {
   WriteFilesAndSetToday(0, 0);
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(AllThree());
 }
 
 TEST_F(MonthlyCheckTest, ResetsAFileOfLastMonth) {
   WriteFilesAndSetToday(1, 0);
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
 }
 
 TEST_F(MonthlyCheckTest, ResetsAFileOfThisMonthAYearAgo) {
   WriteFilesAndSetToday(0, 1);
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
 }
 
 TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
   WriteFilesAndSetToday(0, 0);
   std::filesystem::remove("Klinkum.BUL");
-  MonthlyCheck();
+  MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
 }
 
@@ -189,7 +186,7 @@ TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
 TEST_F(MonthlyCheckTest, WaitsForANodeThatHoldsTheLock) {
   WriteFilesAndSetToday(1, 0);
   bool keptWhileWaiting = false;
-  EXPECT_TRUE(WaitsForTheScoreFilesLock(MonthlyCheck, [&] { keptWhileWaiting = AllThree(); }));
+  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { MonthlyCheck(CurrentCall()); }, [&] { keptWhileWaiting = AllThree(); }));
   EXPECT_TRUE(keptWhileWaiting);
   EXPECT_TRUE(NoneOfThem());
 }
@@ -201,8 +198,8 @@ class LockWaitTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     StartRemoteCaller();
-    Caller.DropFileType = DropFileKind::kDorInfo;  // handed back whole
-    Caller.DropFilePath = "DORINFO1.DEF";
+    TheCaller().DropFileType = DropFileKind::kDorInfo;  // handed back whole
+    TheCaller().DropFilePath = "DORINFO1.DEF";
     Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
     Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
     Other = HoldLockAsAnotherNode();
@@ -228,8 +225,8 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
     const char* name;
     std::function<void()> step;
   } rows[] = {
-      {"end of game", [] { UpdateTopTen(500); }},
-      {"monthly check", MonthlyCheck},
+      {"end of game", [] { UpdateTopTen(CurrentCall(), 500); }},
+      {"monthly check", [] { MonthlyCheck(CurrentCall()); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -259,8 +256,8 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
 }
 
 TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
-  Caller.MinutesLeftNow = 1;
-  EXPECT_TRUE(Ends([] { UpdateTopTen(500); }));
+  TheCaller().MinutesLeftNow = 1;
+  EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
   EXPECT_NE(Line.Sent.find("Sorry, but your time has expired!"), std::string::npos) << Line.Sent;
   EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));
   ExpectFilesUntouched();
@@ -268,7 +265,7 @@ TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
 
 TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
   SetFakeClockToToday(12, 0);
-  EXPECT_TRUE(Ends([] { UpdateTopTen(500); }));
+  EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
   EXPECT_GE(Clock.WaitedMillis, kLockLimitSeconds * 1000);
   EXPECT_LT(Clock.WaitedMillis, kLockLimitSeconds * 1000 + 1000);
   EXPECT_NE(LocalScreenRowText(20).find("Klinkum.LCK held too long by another node"),

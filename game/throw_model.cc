@@ -50,7 +50,7 @@ void DrawThrowNumbers() {
   game.Strength = DrawBetween1And(generator, 4);
 }
 
-void PlayThrows() {
+void PlayThrows(const Call& call) {
   GameState& game = CurrentGame();
   while (true) {
     game.GameScore += game.ThrowPoints;
@@ -59,7 +59,7 @@ void PlayThrows() {
     game.ThrowTotal = game.WasherWeight = game.WindFactor = game.Strength = game.Force = 0;
     DrawThrowNumbers();
     game.PlaysLeft--;
-    ShowFields();
+    ShowFields(call);
     if (game.PlaysLeft == 0) {
       // The last pass only shows the scores with the 25th throw counted.
       WaitSeconds(3);
@@ -68,7 +68,7 @@ void PlayThrows() {
     }
     if (!AskForce()) return;
     game.ThrowTotal = static_cast<int16_t>(game.WasherWeight + game.Force + game.WindFactor + game.Strength);
-    ThrowAnimation(game.ThrowTotal);
+    ThrowAnimation(call, game.ThrowTotal);
     game.ThrowPoints = PointsForTotal(game.ThrowTotal);
     ShowThrowResult(game.ThrowPoints, game.ThrowTotal);
   }

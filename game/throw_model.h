@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/call.h"
+
 namespace klinkum::game {
 
 /// The total that drops the washer into the hole.
@@ -29,6 +31,6 @@ const std::string& ThrowMessage(int16_t points);
 void DrawThrowNumbers();
 
 /// The throw loop, from a freshly drawn play screen to the end of the game.
-void PlayThrows();
+void PlayThrows(const Call& call);
 
 }  // namespace klinkum::game

@@ -62,18 +62,18 @@ std::string AnsiBulletinPath(const std::string& bulletinPath) {
   return directory + AnsiBulletinName(bulletinPath.substr(directory.size()));
 }
 
-void RemoveBulletinLeftovers(const std::string& bulletinPath) {
+void RemoveBulletinLeftovers(const Call& call, const std::string& bulletinPath) {
   RemoveTemporaryCopies(bulletinPath);
   RemoveTemporaryCopies(AnsiBulletinPath(bulletinPath));
-  RemoveWebLeftovers(DirectoryPart(bulletinPath));
+  RemoveWebLeftovers(call, DirectoryPart(bulletinPath));
 }
 
 }  // namespace
 
-void EnterTopTenScore(int32_t score) {
+void EnterTopTenScore(const Call& call, int32_t score) {
   int32_t* scores = CurrentGame().TopScores;
   std::string* names = CurrentGame().TopNames;
-  std::string caller = UpperAscii(CurrentCall().Record().UserName);
+  std::string caller = UpperAscii(call.Record().UserName);
   int last = 10;  // the place the shift ends on: the caller's old one, else 10
   for (int place = 1; place <= 10; place++) {
     if (UpperAscii(names[place]) != caller) continue;
@@ -88,22 +88,22 @@ void EnterTopTenScore(int32_t score) {
       names[j] = names[j - 1];
     }
     scores[place] = score;
-    names[place] = NameCaseCopy(CurrentCall().Record().UserName);
+    names[place] = NameCaseCopy(call.Record().UserName);
     return;
   }
 }
 
-void UpdateTopTen(int32_t score) {
-  WithScoreFilesLocked([&] {
+void UpdateTopTen(const Call& call, int32_t score) {
+  WithScoreFilesLocked(call, [&] {
     // A crash in an earlier update may have left temporary files. The score
     // file is replaced last, so it holds the last whole update, and the
     // bulletins, written again from it below, come back in line with it.
-    RemoveTemporaryCopies(ScoreFileName());
-    ReadTopTen();
-    RemoveBulletinLeftovers(CurrentGame().BulletinPath);
-    EnterTopTenScore(score);
+    RemoveTemporaryCopies(ScoreFileName(call));
+    ReadTopTen(call);
+    RemoveBulletinLeftovers(call, CurrentGame().BulletinPath);
+    EnterTopTenScore(call, score);
     const GameState& game = CurrentGame();
-    WriteBulletins(ScoreFileName(), game.BulletinPath, game.TopScores, game.TopNames);
+    WriteBulletins(call, ScoreFileName(call), game.BulletinPath, game.TopScores, game.TopNames);
   });
 }
 
@@ -120,9 +120,10 @@ std::string AnsiBulletinName(const std::string& plainName) {
   return plainName.substr(0, 7) + "G";
 }
 
-BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
+BulletinTexts MakeBulletins(const Call& call, const std::string& bulletinPath,
+                            const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when) {
-  std::string title = CurrentCall().Record().DoorName + " Top Ten Scores";
+  std::string title = call.Record().DoorName + " Top Ten Scores";
   int titleColumn = (80 - static_cast<int>(title.size())) / 2;
   std::string updated = "Last updated on " + when.date + " at " + when.time.substr(0, 5);
   int updatedColumn = (80 - static_cast<int>(updated.size())) / 2;
@@ -147,17 +148,17 @@ BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&sco
   return texts;
 }
 
-void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
+void WriteBulletins(const Call& call, const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]) {
   // One reading of the clock: the date and the time of one moment.
   UpdateMoment now{.date = DateText(), .time = TimeText()};
-  BulletinTexts texts = MakeBulletins(bulletinPath, scores, names, now);
+  BulletinTexts texts = MakeBulletins(call, bulletinPath, scores, names, now);
 
   // The score file last: whatever a crash interrupts, the score file is the
   // old one or every other file is already new.
   ReplaceFile(bulletinPath, texts.plain, kBulletinAccess);
   ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi, kBulletinAccess);
-  WriteWebBulletins(DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
+  WriteWebBulletins(call, DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
   ReplaceFile(scoreFile, texts.records, kScoreFileAccess);
 }
 

@@ -14,16 +14,18 @@
 #include <cstdint>
 #include <string>
 
+#include "door/call.h"
+
 namespace klinkum::game {
 
 /// Enters the caller's monthly score into the top ten and rewrites the
 /// score file and both bulletins.
-void UpdateTopTen(int32_t score);
+void UpdateTopTen(const Call& call, int32_t score);
 
-/// Enters `score` for Caller.UserName into CurrentGame().TopScores/TopNames: a
+/// Enters `score` for the caller's UserName into CurrentGame().TopScores/TopNames: a
 /// listed caller moves up only with a higher score, a new one enters only
 /// above some place; the list stays sorted and lists each caller once.
-void EnterTopTenScore(int32_t score);
+void EnterTopTenScore(const Call& call, int32_t score);
 
 /// The directory part of a bulletin's path, up to and including its last
 /// "\\" or "/" (a DOS path or a Linux one); empty for a bare file name.
@@ -47,13 +49,14 @@ struct BulletinTexts {
 };
 
 /// The two bulletins and the score file for places 1..10, dated `when`.
-BulletinTexts MakeBulletins(const std::string& bulletinPath, const int32_t (&scores)[11],
+BulletinTexts MakeBulletins(const Call& call, const std::string& bulletinPath,
+                            const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when);
 
 /// Writes the plain bulletin at `bulletinPath`, the ANSI bulletin and the
 /// web files beside it, and the score file last, from places 1..10 of the
 /// arrays.
-void WriteBulletins(const std::string& scoreFile, const std::string& bulletinPath,
+void WriteBulletins(const Call& call, const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]);
 
 }  // namespace klinkum::game

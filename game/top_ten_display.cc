@@ -29,9 +29,9 @@ int16_t LineColour(int line) {
 
 }  // namespace
 
-void ShowTopTen(const std::string&) {
+void ShowTopTen(const Call& call, const std::string&) {
   ClearScreen();
-  std::string scoreFile = ScoreFileName();
+  std::string scoreFile = ScoreFileName(call);
   if (FileExists(scoreFile)) {
     if (FileLength(scoreFile) < 10) {
       DeleteFile(scoreFile);

@@ -1,14 +1,11 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten_display.h"
 
 #include <gtest/gtest.h>
 
-#include "door/door_globals.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
 #include "game/top_ten.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/local_screen.h"
 
 namespace klinkum::game {
 
@@ -17,12 +14,12 @@ class ShowTopTenTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     StartRemoteCaller();
-    Caller.AnsiOn = true;
-    Caller.ColorOn = true;
+    TheCaller().AnsiOn = true;
+    TheCaller().ColorOn = true;
   }
 
   static int16_t Foreground(int16_t row, int16_t column) {
-    return LocalScreen.Cells[row - 1][column - 1] >> 8 & 0x0F;
+    return TheLocalScreen().Cells[row - 1][column - 1] >> 8 & 0x0F;
   }
   static std::string Trimmed(int16_t row) {
     std::string text = LocalScreenRowText(row);
@@ -34,7 +31,7 @@ TEST_F(ShowTopTenTest, ShowsTheFourteenLinesInTheirColours) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
   CallerTypes("\r");
-  ShowTopTen("N");
+  ShowTopTen(CurrentCall(), "N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
   EXPECT_EQ(Trimmed(4), std::string(10, ' ') + " 1. Ada Lovelace" + std::string(30, ' ') +
                             "        87");
@@ -58,7 +55,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
   Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
   CallerTypes("\r");
   Spit("Klinkum.BUL", "bbs\\blt\\KLINKUM.BLT\r\n" + Slurp(TestData("small.BUL")).substr(13));
-  ShowTopTen("N");
+  ShowTopTen(CurrentCall(), "N");
   EXPECT_EQ(CurrentGame().BulletinPath, "bbs\\blt\\KLINKUM.BLT");
   EXPECT_NE(Trimmed(4).find("Eve Lovelace"), std::string::npos) << Trimmed(4);
 }
@@ -66,7 +63,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
 TEST_F(ShowTopTenTest, DeletesADamagedScoreFileAndSaysSorry) {
   Spit("Klinkum.BUL", "123456789");
   CallerTypes("\r");
-  ShowTopTen("N");
+  ShowTopTen(CurrentCall(), "N");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
   EXPECT_EQ(Trimmed(3), std::string(20, ' ') + "Sorry, couldn't find the Top Ten List!");
   EXPECT_EQ(TimesSent("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"), 1);
@@ -76,7 +73,7 @@ TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   Spit("Other.BLT", Slurp(TestData("small.BLT")));
   CurrentGame().BulletinPath = "Other.BLT";
   CallerTypes("\r");
-  ShowTopTen("N");
+  ShowTopTen(CurrentCall(), "N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
 }
 

@@ -42,10 +42,10 @@ bool IsMonthKey(const std::string& text) {
   return true;
 }
 
-HallOfFame ReadHallOfFame() {
+HallOfFame ReadHallOfFame(const Call& call) {
   HallOfFame hall;
-  if (!FileExists(HallOfFameName())) return hall;
-  for (const std::string& line : ReadTextLines(HallOfFameName(), kBulletinAccess)) {
+  if (!FileExists(HallOfFameName(call))) return hall;
+  for (const std::string& line : ReadTextLines(HallOfFameName(call), kBulletinAccess)) {
     if (line.size() < kNameColumn || !IsMonthKey(line.substr(2, 7))) continue;
     hall[line.substr(2, 7)] = {
         .score = static_cast<int32_t>(std::atol(line.substr(kScoreColumn, 10).c_str())),
@@ -54,10 +54,10 @@ HallOfFame ReadHallOfFame() {
   return hall;
 }
 
-std::string HallOfFameTitle() { return CurrentCall().Record().DoorName + " Hall Of Fame"; }
+std::string HallOfFameTitle(const Call& call) { return call.Record().DoorName + " Hall Of Fame"; }
 
-std::string HallOfFameText(const HallOfFame& hall) {
-  std::string title = HallOfFameTitle();
+std::string HallOfFameText(const Call& call, const HallOfFame& hall) {
+  std::string title = HallOfFameTitle(call);
   std::string rule(79, '=');
   std::string text = std::string(std::max(0, (80 - static_cast<int>(title.size())) / 2), ' ') +
                      title + kCrLf + rule + kCrLf + "  Month         Score  Winner" + kCrLf;
@@ -79,10 +79,11 @@ std::string HallOfFameBlock(const HallOfFame& hall) {
 
 }  // namespace
 
-std::string HallOfFameName() { return TrimmedStem() + "H.BLT"; }
-std::string HallOfFamePageName() { return TrimmedStem() + "H.html"; }
+std::string HallOfFameName(const Call& call) { return TrimmedStem(call) + "H.BLT"; }
+std::string HallOfFamePageName(const Call& call) { return TrimmedStem(call) + "H.html"; }
 
-void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment& lastWrite) {
+void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
+                       const UpdateMoment& lastWrite) {
   int32_t scores[11] = {};
   std::string names[11];
   ParseTopTen(lines, scores, names);
@@ -92,26 +93,27 @@ void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment
   std::string month = MonthKey(lastWrite);
   std::string base = kHistoryDirectory + month;
   const std::string files[] = {base + ".txt", base + ".ans", base + ".html", base + ".json",
-                               HallOfFameName(), HallOfFamePageName()};
+                               HallOfFameName(call), HallOfFamePageName(call)};
   MakeDirectory(kHistoryDirectory);
   // What a crash in an earlier month change left.
   for (const std::string& file : files) RemoveTemporaryCopies(file);
-  RemoveWebLeftovers("");
+  RemoveWebLeftovers(call, "");
 
-  BulletinTexts texts = MakeBulletins(lines.empty() ? "" : lines[0], scores, names, lastWrite);
+  BulletinTexts texts =
+      MakeBulletins(call, lines.empty() ? "" : lines[0], scores, names, lastWrite);
   ReplaceFile(files[0], texts.plain, kBulletinAccess);
   ReplaceFile(files[1], texts.ansi, kBulletinAccess);
-  ReplaceFile(files[2], WholePage("", BulletinBlock(texts.ansi),
-                                  {.title = CurrentCall().Record().DoorName + " Top Ten Scores",
+  ReplaceFile(files[2], WholePage(call, "", BulletinBlock(texts.ansi),
+                                  {.title = call.Record().DoorName + " Top Ten Scores",
                                    .when = lastWrite, .inHistory = true}),
               kBulletinAccess);
-  ReplaceFile(files[3], TopTenJson(scores, names, lastWrite), kBulletinAccess);
+  ReplaceFile(files[3], TopTenJson(call, scores, names, lastWrite), kBulletinAccess);
 
-  HallOfFame hall = ReadHallOfFame();
+  HallOfFame hall = ReadHallOfFame(call);
   hall[month] = {.score = scores[1], .name = names[1]};
-  ReplaceFile(files[4], HallOfFameText(hall), kBulletinAccess);
-  ReplaceFile(files[5], WholePage("", HallOfFameBlock(hall),
-                                  {.title = HallOfFameTitle(), .when = lastWrite}),
+  ReplaceFile(files[4], HallOfFameText(call, hall), kBulletinAccess);
+  ReplaceFile(files[5], WholePage(call, "", HallOfFameBlock(hall),
+                                  {.title = HallOfFameTitle(call), .when = lastWrite}),
               kBulletinAccess);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/call.h"
 #include "game/top_ten.h"
 
 namespace klinkum::game {
@@ -16,10 +17,11 @@ namespace klinkum::game {
 /// Keeps the month of the score file's `lines`, last written at `lastWrite`.
 /// A month whose top ten has no score above 0 leaves nothing. Doing it again
 /// for the same month writes the same files. The caller holds the lock.
-void KeepFinishedMonth(const std::vector<std::string>& lines, const UpdateMoment& lastWrite);
+void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
+                       const UpdateMoment& lastWrite);
 
 /// "KlinkumH.BLT" and "KlinkumH.html", beside the score file.
-std::string HallOfFameName();
-std::string HallOfFamePageName();
+std::string HallOfFameName(const Call& call);
+std::string HallOfFamePageName(const Call& call);
 
 }  // namespace klinkum::game

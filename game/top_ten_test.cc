@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <map>
 #include <vector>
 
-#include "door/door_globals.h"
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
 #include "game/game_test_fixture.h"
@@ -89,8 +87,8 @@ TEST_F(EnterTopTenScoreTest, KeepsTheListSortedWithEachCallerOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetTopTen(row.before);
-    Caller.UserName = row.caller;
-    EnterTopTenScore(row.score);
+    TheCaller().UserName = row.caller;
+    EnterTopTenScore(CurrentCall(), row.score);
     std::string got = TopTenText();
     SetTopTen(row.after);
     EXPECT_EQ(got, TopTenText());
@@ -123,7 +121,7 @@ class WriteBulletinsTest : public GameTest {
 TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
   SetFakeDateTime(1995, 3, 14, 9, 26, 53);
   SetSmallTopTen();
-  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_EQ(Slurp("Klinkum.BLT"), Slurp(TestData("small.BLT")));
   EXPECT_EQ(Slurp("KlinkumG.BLT"), Slurp(TestData("smallG.BLT")));
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
@@ -132,7 +130,7 @@ TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
 TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
   std::filesystem::create_directory("bulletins");
   SetSmallTopTen();
-  WriteBulletins("Klinkum.BUL", "bulletins\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(CurrentCall(), "Klinkum.BUL", "bulletins\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOP.TXT"));
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOPG.TXT"));
   EXPECT_EQ(Slurp("Klinkum.BUL").substr(0, 20), "bulletins\\TOP.TXT\r\n ");
@@ -140,7 +138,7 @@ TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
 
 TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
   SetTopTen({{5, std::string(43, 'x')}, {4, std::string(42, 'y')}});
-  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BLT");
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[3], std::string(10, ' ') + " 1. " + std::string(43, 'x'));
@@ -151,7 +149,7 @@ TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
 TEST_F(WriteBulletinsTest, AnUnwritablePathIsAFailure) {
   SetSmallTopTen();
   try {
-    WriteBulletins("Klinkum.BUL", "missing\\Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+    WriteBulletins(CurrentCall(), "Klinkum.BUL", "missing\\Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
     FAIL() << "no failure";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.error, 76);
@@ -161,8 +159,8 @@ TEST_F(WriteBulletinsTest, AnUnwritablePathIsAFailure) {
 class UpdateTopTenTest : public GameTest {};
 
 TEST_F(UpdateTopTenTest, CreatesTheFilesInAFreshMonth) {
-  Caller.UserName = "ADA LOVELACE";
-  UpdateTopTen(33);
+  TheCaller().UserName = "ADA LOVELACE";
+  UpdateTopTen(CurrentCall(), 33);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "Klinkum.BLT");
@@ -175,8 +173,8 @@ TEST_F(UpdateTopTenTest, CreatesTheFilesInAFreshMonth) {
 TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   SetFakeDateTime(1995, 3, 15, 23, 59, 1);
-  Caller.UserName = "ADA LOVELACE";
-  UpdateTopTen(50);
+  TheCaller().UserName = "ADA LOVELACE";
+  UpdateTopTen(CurrentCall(), 50);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
   EXPECT_EQ(ReadTextLines("Klinkum.BLT")[1],
             std::string(22, ' ') + "Last updated on 03-15-1995 at 23:59");
@@ -186,9 +184,9 @@ TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
 // the top ten it reads already has that node's entry.
 TEST_F(UpdateTopTenTest, WaitsForANodeThatHoldsTheLock) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
-  Caller.UserName = "Dan";
+  TheCaller().UserName = "Dan";
   bool untouchedWhileWaiting = false;
-  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { UpdateTopTen(50); }, [&] {
+  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { UpdateTopTen(CurrentCall(), 50); }, [&] {
     // The other node enters its caller meanwhile.
     ReplaceFile("Klinkum.BUL", "Klinkum.BLT\r\n 90 ,Eve\r\n");
     untouchedWhileWaiting = !std::filesystem::exists("Klinkum.BLT");
@@ -212,8 +210,8 @@ TEST_F(UpdateTopTenTest, ReplacesEachFileInOneStep) {
     Spit(files[i], Slurp(TestData(fixtures[i])));
     readers.emplace_back(files[i], std::ios::binary);
   }
-  Caller.UserName = "Dan";
-  UpdateTopTen(50);
+  TheCaller().UserName = "Dan";
+  UpdateTopTen(CurrentCall(), 50);
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE(files[i]);
     std::stringstream old;
@@ -228,9 +226,9 @@ class InterruptedUpdateTest : public GameTest {
  protected:
   // True when both bulletins are what the score file gives at this time.
   ::testing::AssertionResult BulletinsMatchScoreFile(const std::string& plainPath) {
-    ReadTopTen();
+    ReadTopTen(CurrentCall());
     std::filesystem::create_directories("expected");
-    WriteBulletins("expected/Klinkum.BUL", "expected/Klinkum.BLT", CurrentGame().TopScores,
+    WriteBulletins(CurrentCall(), "expected/Klinkum.BUL", "expected/Klinkum.BLT", CurrentGame().TopScores,
                    CurrentGame().TopNames);
     std::string ansiPath = plainPath.substr(0, plainPath.rfind("Klinkum.BLT")) + "KlinkumG.BLT";
     if (Slurp(plainPath) != Slurp("expected/Klinkum.BLT"))
@@ -286,8 +284,8 @@ TEST_F(InterruptedUpdateTest, TheNextUpdateRemovesTemporariesAndMatchesTheBullet
     std::filesystem::current_path(Dir / "run");
     if (!row.scoreFile.empty()) Spit("Klinkum.BUL", row.scoreFile);
     for (const auto& [name, bytes] : row.files) Spit(name, bytes);
-    Caller.UserName = "Dan";
-    UpdateTopTen(50);
+    TheCaller().UserName = "Dan";
+    UpdateTopTen(CurrentCall(), 50);
     std::string bulletinDir = row.plainPath.substr(0, row.plainPath.rfind('/') + 1);
     std::vector<std::string> after = Entries(bulletinDir.empty() ? "." : bulletinDir);
     after.erase(std::remove(after.begin(), after.end(), "bbs"), after.end());
@@ -314,8 +312,8 @@ TEST_F(InterruptedUpdateTest, ABulletinThatCannotBeWrittenLeavesTheScoreFileOld)
   const std::string small = Slurp(TestData("small.BUL"));
   Spit("Klinkum.BUL", small);
   std::filesystem::create_directories("KlinkumG.BLT/in-the-way");
-  Caller.UserName = "Dan";
-  EXPECT_THROW(UpdateTopTen(50), RunTimeFailure);
+  TheCaller().UserName = "Dan";
+  EXPECT_THROW(UpdateTopTen(CurrentCall(), 50), RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), small);
   for (const std::string& name : Entries("."))
     EXPECT_NE(name[0], '.') << name;

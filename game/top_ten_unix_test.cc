@@ -32,7 +32,7 @@ TEST_F(NodesEndingTogetherTest, EachCallerIsKept) {
       close(gate[1]);
       char byte;
       (void)!read(gate[0], &byte, 1);  // every node starts when the gate opens
-      Caller.UserName = "Node " + std::to_string(node);
+      TheCaller().UserName = "Node " + std::to_string(node);
       // The fake clock's pause is over at once; the node's real wait is for
       // the holder to give the lock back.
       Clock.OnWait = [] {
@@ -44,7 +44,7 @@ TEST_F(NodesEndingTogetherTest, EachCallerIsKept) {
       };
       int status = 0;
       try {
-        UpdateTopTen(node * 10);
+        UpdateTopTen(CurrentCall(), node * 10);
       } catch (...) {
         status = 1;
       }
@@ -59,7 +59,7 @@ TEST_F(NodesEndingTogetherTest, EachCallerIsKept) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  ReadTopTen();
+  ReadTopTen(CurrentCall());
   for (int node = 1; node <= kNodes; node++) {
     SCOPED_TRACE(node);
     EXPECT_EQ(CurrentGame().TopScores[kNodes + 1 - node], node * 10);

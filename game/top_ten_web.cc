@@ -88,10 +88,10 @@ std::string MonthText(const UpdateMoment& when) {
 
 // Each {{name}} the template knows, replaced in one pass: a value that
 // itself holds braces stays as it is.
-std::string Filled(const std::string& text, const PageFields& fields) {
+std::string Filled(const Call& call, const std::string& text, const PageFields& fields) {
   const std::pair<const char*, std::string> values[] = {
       {"{{title}}", HtmlEscaped(fields.title)},
-      {"{{bbs}}", HtmlEscaped(CurrentCall().Record().BbsName)},
+      {"{{bbs}}", HtmlEscaped(call.Record().BbsName)},
       {"{{month}}", HtmlEscaped(MonthText(fields.when))},
       {"{{updated}}", HtmlEscaped(fields.when.date + " " + fields.when.time.substr(0, 5))},
   };
@@ -263,10 +263,11 @@ std::string BulletinBlock(const std::string& ansiBulletin) {
   return block + "</pre>\n";
 }
 
-std::string TopTenJson(const int32_t (&scores)[11], const std::string (&names)[11],
+std::string TopTenJson(const Call& call, const int32_t (&scores)[11],
+                       const std::string (&names)[11],
                        const UpdateMoment& when) {
-  std::string json = "{\n  \"bbs\": " + JsonQuoted(CurrentCall().Record().BbsName) +
-                     ",\n  \"title\": " + JsonQuoted(CurrentCall().Record().DoorName + " Top Ten Scores") +
+  std::string json = "{\n  \"bbs\": " + JsonQuoted(call.Record().BbsName) +
+                     ",\n  \"title\": " + JsonQuoted(call.Record().DoorName + " Top Ten Scores") +
                      ",\n  \"month\": \"" + MonthKey(when) + "\",\n  \"updated\": \"" +
                      MonthKey(when) + "-" + when.date.substr(3, 2) + "T" + when.time +
                      "\",\n  \"top_ten\": [\n";
@@ -278,33 +279,34 @@ std::string TopTenJson(const int32_t (&scores)[11], const std::string (&names)[1
   return json + "  ]\n}\n";
 }
 
-std::string WholePage(const std::string& directory, const std::string& block,
+std::string WholePage(const Call& call, const std::string& directory, const std::string& block,
                       const PageFields& fields) {
   WriteMissingTemplates(directory);
-  std::string header = Filled(ReadWholeFile(directory + "header.html"), fields);
+  std::string header = Filled(call, ReadWholeFile(directory + "header.html"), fields);
   if (fields.inHistory) header = WithBaseAbove(header);
-  return header + block + Filled(ReadWholeFile(directory + "footer.html"), fields);
+  return header + block + Filled(call, ReadWholeFile(directory + "footer.html"), fields);
 }
 
-std::string WebPageName() { return TrimmedStem() + ".html"; }
-std::string WebBlockName() { return TrimmedStem() + ".inc.html"; }
-std::string WebJsonName() { return TrimmedStem() + ".json"; }
+std::string WebPageName(const Call& call) { return TrimmedStem(call) + ".html"; }
+std::string WebBlockName(const Call& call) { return TrimmedStem(call) + ".inc.html"; }
+std::string WebJsonName(const Call& call) { return TrimmedStem(call) + ".json"; }
 
-void WriteWebBulletins(const std::string& directory, const std::string& ansiBulletin,
+void WriteWebBulletins(const Call& call, const std::string& directory,
+                       const std::string& ansiBulletin,
                        const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when) {
   std::string block = BulletinBlock(ansiBulletin);
-  PageFields fields{.title = CurrentCall().Record().DoorName + " Top Ten Scores", .when = when};
-  ReplaceFile(directory + WebPageName(), WholePage(directory, block, fields),
+  PageFields fields{.title = call.Record().DoorName + " Top Ten Scores", .when = when};
+  ReplaceFile(directory + WebPageName(call), WholePage(call, directory, block, fields),
               kBulletinAccess);
-  ReplaceFile(directory + WebBlockName(), block, kBulletinAccess);
-  ReplaceFile(directory + WebJsonName(), TopTenJson(scores, names, when),
+  ReplaceFile(directory + WebBlockName(call), block, kBulletinAccess);
+  ReplaceFile(directory + WebJsonName(call), TopTenJson(call, scores, names, when),
               kBulletinAccess);
 }
 
-void RemoveWebLeftovers(const std::string& directory) {
+void RemoveWebLeftovers(const Call& call, const std::string& directory) {
   for (const Template& file : kTemplates) RemoveTemporaryCopies(directory + file.name);
-  for (const std::string& name : {WebPageName(), WebBlockName(), WebJsonName()})
+  for (const std::string& name : {WebPageName(call), WebBlockName(call), WebJsonName(call)})
     RemoveTemporaryCopies(directory + name);
 }
 

@@ -15,11 +15,12 @@
 #include <cstdint>
 #include <string>
 
+#include "door/call.h"
 #include "game/top_ten.h"
 
 namespace klinkum::game {
 
-/// The fields a template fills in: {{title}}, {{bbs}} (Caller.BbsName),
+/// The fields a template fills in: {{title}}, {{bbs}} (the call's BbsName),
 /// {{month}} and {{updated}}.
 struct PageFields {
   std::string title;         // code page 437, as the door shows it
@@ -41,28 +42,30 @@ std::string MonthKey(const UpdateMoment& when);
 std::string BulletinBlock(const std::string& ansiBulletin);
 
 /// The JSON file: the month, the moment of the update and the ten places.
-std::string TopTenJson(const int32_t (&scores)[11], const std::string (&names)[11],
+std::string TopTenJson(const Call& call, const int32_t (&scores)[11],
+                       const std::string (&names)[11],
                        const UpdateMoment& when);
 
 /// A whole page: the header and footer templates of `directory` (a
 /// directory part, "" or ending in a separator) filled in around `block`.
 /// Missing templates are written first.
-std::string WholePage(const std::string& directory, const std::string& block,
+std::string WholePage(const Call& call, const std::string& directory, const std::string& block,
                       const PageFields& fields);
 
 /// Writes the page, the block and the JSON file into `directory`, from the
 /// ANSI bulletin's text and places 1..10.
-void WriteWebBulletins(const std::string& directory, const std::string& ansiBulletin,
+void WriteWebBulletins(const Call& call, const std::string& directory,
+                       const std::string& ansiBulletin,
                        const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when);
 
 /// Removes what a crashed update left of the web files in `directory`.
 /// The caller holds the score files' lock.
-void RemoveWebLeftovers(const std::string& directory);
+void RemoveWebLeftovers(const Call& call, const std::string& directory);
 
 /// The names of the web files of an update, each beside the plain bulletin.
-std::string WebPageName();      // "Klinkum.html"
-std::string WebBlockName();     // "Klinkum.inc.html"
-std::string WebJsonName();      // "Klinkum.json"
+std::string WebPageName(const Call& call);      // "Klinkum.html"
+std::string WebBlockName(const Call& call);     // "Klinkum.inc.html"
+std::string WebJsonName(const Call& call);      // "Klinkum.json"
 
 }  // namespace klinkum::game

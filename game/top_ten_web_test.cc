@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "game/top_ten_web.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +50,7 @@ class WebBulletinsTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    Caller.BbsName = "Test Board";
+    TheCaller().BbsName = "Test Board";
     for (int place = 1; place <= 10; place++) {
       CurrentGame().TopScores[place] = 0;
       CurrentGame().TopNames[place] = "NO NAME";
@@ -66,7 +65,7 @@ class WebBulletinsTest : public GameTest {
 
 // The page, its block and the JSON file of the bulletins' small top ten.
 TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
-  WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_EQ(Slurp("Klinkum.inc.html"), Slurp(TestData("web.inc.html")));
   EXPECT_EQ(Slurp("Klinkum.json"), Slurp(TestData("web.json")));
   // The default templates filled in around the block.
@@ -76,7 +75,7 @@ TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
 
 TEST_F(WebBulletinsTest, GoesBesideBulletinsInAnotherDirectory) {
   std::filesystem::create_directory("web");
-  WriteBulletins("Klinkum.BUL", "web\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(CurrentCall(), "Klinkum.BUL", "web\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
   for (const char* name : {"Klinkum.html", "Klinkum.inc.html", "Klinkum.json", "header.html",
                            "footer.html", "klinkum.css"}) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("web") / name)) << name;
@@ -85,24 +84,24 @@ TEST_F(WebBulletinsTest, GoesBesideBulletinsInAnotherDirectory) {
 }
 
 TEST_F(WebBulletinsTest, FillsTheSysopsTemplatesInOnePass) {
-  Caller.BbsName = "{{month}} <Board>";
+  TheCaller().BbsName = "{{month}} <Board>";
   Spit("header.html", "<HEAD lang=\"en\"><title>{{title}}|{{bbs}}|{{month}}|{{updated}}|{{other}}|{{");
   Spit("footer.html", "|{{bbs}}");
-  std::string page = WholePage("", "[block]", {.title = "T & T", .when = {"03-14-1995", "09:26:53"}});
+  std::string page = WholePage(CurrentCall(), "", "[block]", {.title = "T & T", .when = {"03-14-1995", "09:26:53"}});
   EXPECT_EQ(page, "<HEAD lang=\"en\"><title>T &amp; T|{{month}} &lt;Board&gt;|March 1995|"
                   "03-14-1995 09:26|{{other}}|{{[block]|{{month}} &lt;Board&gt;");
   // A page one level down finds the style sheet and the links above.
-  page = WholePage("", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
+  page = WholePage(CurrentCall(), "", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
   EXPECT_EQ(page.substr(0, 35), "<HEAD lang=\"en\">\n<base href=\"../\"><");
   Spit("header.html", "<header>no head</header>");
-  page = WholePage("", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
+  page = WholePage(CurrentCall(), "", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
   EXPECT_EQ(page.find("<base"), std::string::npos);
 }
 
 TEST_F(WebBulletinsTest, AnUnreadableTemplateIsAFailureAndTheScoreFileStaysOld) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   std::filesystem::create_directory("header.html");
-  EXPECT_THROW(WriteBulletins("Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames),
+  EXPECT_THROW(WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames),
                RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
 }

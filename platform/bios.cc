@@ -48,7 +48,7 @@ void DrawBigText(const std::string& text, const BigTextOptions& options) {
         int y = row + r;
         int x = column + 8 * static_cast<int>(i) + c;
         // A text that does not fit loses what lies off the screen.
-        if (y >= 1 && y <= 25 && x >= 1 && x <= 80) LocalScreen.Cells[y - 1][x - 1] = cell;
+        if (y >= 1 && y <= 25 && x >= 1 && x <= 80) TheLocalScreen().Cells[y - 1][x - 1] = cell;
       }
     }
   }
@@ -56,10 +56,10 @@ void DrawBigText(const std::string& text, const BigTextOptions& options) {
 }
 
 CellPlace LocalBackspace() {
-  int16_t r = LocalScreen.Row;
-  int16_t c = LocalScreen.Col;
+  int16_t r = TheLocalScreen().Row;
+  int16_t c = TheLocalScreen().Col;
   // With a wrap pending the cursor already stands on the last cell written.
-  if (!LocalScreen.WrapPending) {
+  if (!TheLocalScreen().WrapPending) {
     if (c > 1) {
       --c;
     } else if (r > 1) {
@@ -73,7 +73,7 @@ CellPlace LocalBackspace() {
 }
 
 void CopyScreenCells(uint16_t* cells) {
-  std::copy(&LocalScreen.Cells[0][0], &LocalScreen.Cells[0][0] + 25 * 80, cells);
+  std::copy(&TheLocalScreen().Cells[0][0], &TheLocalScreen().Cells[0][0] + 25 * 80, cells);
 }
 
 }  // namespace klinkum

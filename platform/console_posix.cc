@@ -297,7 +297,7 @@ void AddChanges(DrawBuffer& out) {
   for (int row = 1; row <= v.Rows; ++row) {
     const int screenRow = v.ScreenRow[row];
     for (int col = 1; col <= v.Cols; ++col) {
-      uint16_t cell = screenRow > 0 ? LocalScreen.Cells[screenRow - 1][col - 1]
+      uint16_t cell = screenRow > 0 ? TheLocalScreen().Cells[screenRow - 1][col - 1]
                                     : static_cast<uint16_t>(kNoticeAttribute << 8 |
                                                             static_cast<uint8_t>(v.Notice[col - 1]));
       if (t.DrawnValid && t.Drawn[row - 1][col - 1] == cell) continue;
@@ -314,14 +314,14 @@ void AddChanges(DrawBuffer& out) {
   }
   t.DrawnValid = true;
   // A cursor on a row or column that is cut is not shown.
-  const int cursorRow = TerminalRowOf(v, LocalScreen.Row);
-  const bool shown = cursorRow > 0 && LocalScreen.Col <= v.Cols;
-  if (shown && (t.DrawnRow != cursorRow || t.DrawnCol != LocalScreen.Col)) {
-    AddMove(out, cursorRow, LocalScreen.Col);
+  const int cursorRow = TerminalRowOf(v, TheLocalScreen().Row);
+  const bool shown = cursorRow > 0 && TheLocalScreen().Col <= v.Cols;
+  if (shown && (t.DrawnRow != cursorRow || t.DrawnCol != TheLocalScreen().Col)) {
+    AddMove(out, cursorRow, TheLocalScreen().Col);
     t.DrawnRow = cursorRow;
-    t.DrawnCol = LocalScreen.Col;
+    t.DrawnCol = TheLocalScreen().Col;
   }
-  int visible = LocalScreen.CursorVisible && shown ? 1 : 0;
+  int visible = TheLocalScreen().CursorVisible && shown ? 1 : 0;
   if (t.DrawnCursorVisible != visible) out.Add(visible ? "\x1B[?25h" : "\x1B[?25l");
   t.DrawnCursorVisible = visible;
   t.Changed = false;

@@ -70,7 +70,7 @@ void DrawChanges() {
   int drawnRow = 0, drawnCol = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      const uint16_t cell = LocalScreen.Cells[row - 1][col - 1];
+      const uint16_t cell = TheLocalScreen().Cells[row - 1][col - 1];
       if (c.DrawnValid && c.Drawn[row - 1][col - 1] == cell) continue;
       if (drawnRow != row || drawnCol != col) {
         AddAscii(out, "\x1B[");
@@ -96,11 +96,11 @@ void DrawChanges() {
   }
   c.DrawnValid = true;
   AddAscii(out, "\x1B[");
-  AddNumber(out, LocalScreen.Row);
+  AddNumber(out, TheLocalScreen().Row);
   AddAscii(out, ";");
-  AddNumber(out, LocalScreen.Col);
+  AddNumber(out, TheLocalScreen().Col);
   AddAscii(out, "H");
-  const int visible = LocalScreen.CursorVisible ? 1 : 0;
+  const int visible = TheLocalScreen().CursorVisible ? 1 : 0;
   if (c.DrawnCursorVisible != visible) AddAscii(out, visible ? "\x1B[?25h" : "\x1B[?25l");
   c.DrawnCursorVisible = visible;
   c.Changed = false;

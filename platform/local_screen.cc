@@ -19,9 +19,9 @@
 
 namespace klinkum {
 
-LocalScreenState LocalScreen;
-
 namespace {
+
+LocalScreenState Screen;
 
 constexpr uint16_t kBlankCell = 0x0720;
 // A sequence longer than this is garbage: drop it rather than grow.
@@ -37,18 +37,18 @@ uint16_t MakeCell(uint8_t character, uint8_t attribute) {
 void BlankRows(int16_t top, int16_t bottom, uint8_t attribute) {
   for (int16_t row = top; row <= bottom; ++row)
     for (int16_t col = 1; col <= 80; ++col)
-      LocalScreen.Cells[row - 1][col - 1] = MakeCell(' ', attribute);
+      Screen.Cells[row - 1][col - 1] = MakeCell(' ', attribute);
 }
 
 void ScrollWindowUp() {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   for (int16_t row = s.WindowTop; row < s.WindowBottom; ++row)
     std::copy(s.Cells[row], s.Cells[row] + 80, s.Cells[row - 1]);
   BlankRows(s.WindowBottom, s.WindowBottom, s.Attribute);
 }
 
 void LineFeed() {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   s.WrapPending = false;
   if (s.Row == s.WindowBottom)
     ScrollWindowUp();
@@ -57,7 +57,7 @@ void LineFeed() {
 }
 
 void PutPrintable(uint8_t character) {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   if (s.WrapPending) {
     s.Col = 1;
     LineFeed();
@@ -70,7 +70,7 @@ void PutPrintable(uint8_t character) {
 }
 
 void ClearWindowAndHome() {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   BlankRows(s.WindowTop, s.WindowBottom, s.Attribute);
   s.Row = s.WindowTop;
   s.Col = 1;
@@ -78,14 +78,14 @@ void ClearWindowAndHome() {
 }
 
 void MoveCursor(int row, int col) {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   s.Row = static_cast<int16_t>(std::clamp(row, 1, 25));
   s.Col = static_cast<int16_t>(std::clamp(col, 1, 80));
   s.WrapPending = false;
 }
 
 void SelectGraphics(const std::vector<int>& params) {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   uint8_t a = s.Attribute;
   for (int p : params) {
     if (p == 0)
@@ -121,7 +121,7 @@ void RunSequence(const std::string& params, char final) {
   auto arg = [&](size_t i, int fallback) {
     return i < numbers.size() && numbers[i] > 0 ? numbers[i] : fallback;
   };
-  auto& s = LocalScreen;
+  auto& s = Screen;
   switch (final) {
     case 'f':
     case 'H':
@@ -157,7 +157,7 @@ void RunSequence(const std::string& params, char final) {
 
 // Feeds one byte while an escape sequence is open (it is in Pending).
 void ContinueSequence(uint8_t byte) {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   if (s.Pending.size() == 1) {  // just the ESC
     if (byte == '[') {
       s.Pending += '[';
@@ -182,7 +182,7 @@ void ContinueSequence(uint8_t byte) {
 }
 
 void WriteByte(uint8_t byte) {
-  auto& s = LocalScreen;
+  auto& s = Screen;
   if (!s.Pending.empty()) {
     ContinueSequence(byte);
     return;
@@ -225,16 +225,18 @@ bool OnScreen(int16_t row, int16_t col) {
 
 }  // namespace
 
+LocalScreenState& TheLocalScreen() { return Screen; }
+
 void ResetLocalScreen() {
-  LocalScreen = LocalScreenState{};
-  std::fill(&LocalScreen.Cells[0][0], &LocalScreen.Cells[0][0] + 25 * 80, kBlankCell);
+  Screen = LocalScreenState{};
+  std::fill(&Screen.Cells[0][0], &Screen.Cells[0][0] + 25 * 80, kBlankCell);
   RenderLocalScreen();
 }
 
 std::string LocalScreenRowText(int16_t row) {
   std::string text;
   if (row < 1 || row > 25) return text;
-  for (uint16_t cell : LocalScreen.Cells[row - 1]) text += static_cast<char>(cell & 0xFF);
+  for (uint16_t cell : Screen.Cells[row - 1]) text += static_cast<char>(cell & 0xFF);
   return text;
 }
 
@@ -248,23 +250,23 @@ void ConsoleSetCursor(int16_t row, int16_t col) {
   RenderLocalScreen();
 }
 
-int16_t ConsoleCursorRow() { return LocalScreen.Row; }
-int16_t ConsoleCursorCol() { return LocalScreen.Col; }
+int16_t ConsoleCursorRow() { return Screen.Row; }
+int16_t ConsoleCursorCol() { return Screen.Col; }
 
 void ConsoleShowCursor(bool visible) {
-  LocalScreen.CursorVisible = visible;
+  Screen.CursorVisible = visible;
   RenderLocalScreen();
 }
 
 void ConsoleSetWindow(int16_t top, int16_t bottom) {
   top = std::clamp<int16_t>(top, 1, 25);
   bottom = std::clamp<int16_t>(bottom, top, 25);
-  LocalScreen.WindowTop = top;
-  LocalScreen.WindowBottom = bottom;
+  Screen.WindowTop = top;
+  Screen.WindowBottom = bottom;
 }
 
 void ConsoleSetColor(int16_t fg, int16_t bg) {
-  LocalScreen.Attribute = static_cast<uint8_t>(MakeAttribute(fg, bg));
+  Screen.Attribute = static_cast<uint8_t>(MakeAttribute(fg, bg));
 }
 
 void ConsoleClear() {
@@ -274,12 +276,12 @@ void ConsoleClear() {
 
 void ConsolePutCell(int16_t row, int16_t col, uint8_t character, uint8_t attribute) {
   if (!OnScreen(row, col)) return;
-  LocalScreen.Cells[row - 1][col - 1] = MakeCell(character, attribute);
+  Screen.Cells[row - 1][col - 1] = MakeCell(character, attribute);
   RenderLocalScreen();
 }
 
 uint16_t ConsoleCell(int16_t row, int16_t col) {
-  return OnScreen(row, col) ? LocalScreen.Cells[row - 1][col - 1] : 0;
+  return OnScreen(row, col) ? Screen.Cells[row - 1][col - 1] : 0;
 }
 
 }  // namespace klinkum

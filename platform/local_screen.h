@@ -20,7 +20,8 @@ struct LocalScreenState {
   bool WrapPending = false;   // column 80 written: the next character wraps first
 };
 
-extern LocalScreenState LocalScreen;
+/// The screen's cells and cursor, kept file-static by this module.
+LocalScreenState& TheLocalScreen();
 
 /// Blank screen (blanks in 7 on 0), cursor 1,1, window 1..23, colour 15 on 0.
 void ResetLocalScreen();
@@ -28,12 +29,12 @@ void ResetLocalScreen();
 /// Row `row` as its 80 characters (code page 437 bytes).
 std::string LocalScreenRowText(int16_t row);
 
-/// Marks LocalScreen changed; called by every console operation that
+/// Marks the local screen changed; called by every console operation that
 /// changes it. Cheap: nothing is drawn yet.
 void RenderLocalScreen();
 
 /// Brings the program's terminal, when there is one, up to date with
-/// LocalScreen in one write. Called wherever the program is about to wait
+/// the local screen in one write. Called wherever the program is about to wait
 /// (input, sleeps, a full line, a file lock) so that the sysop sees every
 /// settled screen and none half redrawn.
 void DrawLocalTerminal();

@@ -74,7 +74,7 @@ TEST_F(ConsoleWriteTest, InterpretsByteStreams) {
     }
     EXPECT_EQ(ConsoleCursorRow(), c.row);
     EXPECT_EQ(ConsoleCursorCol(), c.col);
-    EXPECT_TRUE(LocalScreen.Pending.empty());
+    EXPECT_TRUE(TheLocalScreen().Pending.empty());
   }
 }
 
@@ -126,7 +126,7 @@ TEST_F(ConsoleWriteTest, BellSoundsTheSpeaker) {
 
 TEST_F(ConsoleWriteTest, OverlongSequenceIsDropped) {
   ConsoleWrite("\x1B[" + std::string(100, '1') + "Q");
-  EXPECT_TRUE(LocalScreen.Pending.empty());
+  EXPECT_TRUE(TheLocalScreen().Pending.empty());
   EXPECT_EQ(ConsoleCursorRow(), 1);
 }
 
@@ -139,16 +139,16 @@ TEST(ResetLocalScreen, BlankLightGreyHomeWindowAndColour) {
   EXPECT_EQ(ConsoleCell(25, 80), 0x0720);
   EXPECT_EQ(ConsoleCursorRow(), 1);
   EXPECT_EQ(ConsoleCursorCol(), 1);
-  EXPECT_TRUE(LocalScreen.CursorVisible);
-  EXPECT_EQ(LocalScreen.WindowTop, 1);
-  EXPECT_EQ(LocalScreen.WindowBottom, 23);
-  EXPECT_EQ(LocalScreen.Attribute, 0x0F);
-  EXPECT_TRUE(LocalScreen.Pending.empty());
+  EXPECT_TRUE(TheLocalScreen().CursorVisible);
+  EXPECT_EQ(TheLocalScreen().WindowTop, 1);
+  EXPECT_EQ(TheLocalScreen().WindowBottom, 23);
+  EXPECT_EQ(TheLocalScreen().Attribute, 0x0F);
+  EXPECT_TRUE(TheLocalScreen().Pending.empty());
 }
 
 TEST_F(LocalScreenTest, ColourClearAndCells) {
   ConsoleSetColor(31, 4);
-  EXPECT_EQ(LocalScreen.Attribute, 207);
+  EXPECT_EQ(TheLocalScreen().Attribute, 207);
   ConsoleSetColor(0, 7);
   ConsoleSetWindow(3, 5);
   ConsoleClear();

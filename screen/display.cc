@@ -33,7 +33,7 @@ void SetCursorRecord(int16_t row, int16_t column) {
 void ResetDisplay() { SetCursorRecord(1, 1); }
 
 AnsiParts BuildAnsiColor(int16_t fg, int16_t bg) {
-  if (!Caller.ColorOn) return {.fg = std::string(1, kEsc) + "[1;37;", .bg = "40m"};
+  if (!TheCaller().ColorOn) return {.fg = std::string(1, kEsc) + "[1;37;", .bg = "40m"};
   return AnsiColorParts(fg, bg);
 }
 
@@ -53,18 +53,18 @@ void PrintText(const std::string& text, const PrintOptions& options) {
   }
 
   std::string stream;
-  if (Caller.AnsiOn) {
+  if (TheCaller().AnsiOn) {
     stream = std::string(1, kEsc) + "[" + std::to_string(Row) + ";" + std::to_string(Col) + "f" +
-             (Caller.ColorOn ? forms.Coloured : forms.Plain) + kEsc + "[0m";
+             (TheCaller().ColorOn ? forms.Coloured : forms.Plain) + kEsc + "[0m";
   } else {
     stream = forms.Plain;
   }
 
-  if (Caller.DisplayOn) {
+  if (TheCaller().DisplayOn) {
     ConsoleSetCursor(Row, Col);
     ConsoleWrite(stream);
   }
-  if (!Caller.LocalMode) {
+  if (!TheCaller().LocalMode) {
     if (options.beep) stream += '\a';
     SendString(stream);
   }
@@ -81,12 +81,12 @@ void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options) {
 void NewLines(int16_t count) {
   if (count < 1) return;
   for (int16_t i = 0; i < count; ++i) {
-    if (!Caller.LocalMode) SendString(kCrLf);
-    if (Caller.DisplayOn) ConsoleWrite("\r\n");
+    if (!TheCaller().LocalMode) SendString(kCrLf);
+    if (TheCaller().DisplayOn) ConsoleWrite("\r\n");
     ++Row;
     if (Row > 23) {
       Row = 23;
-      if (!Caller.LocalMode) SendString(kCrLf);
+      if (!TheCaller().LocalMode) SendString(kCrLf);
     }
   }
   Col = 1;
@@ -109,10 +109,10 @@ int16_t ClearScreen(int16_t background) {
   const AnsiParts parts = BuildAnsiColor(15, colour);
   const std::string sequence = parts.fg + parts.bg + kEsc + "[2J";
 
-  if (!Caller.LocalMode) SendString(Caller.AnsiOn ? sequence : std::string("\f"));
-  if (Caller.DisplayOn) {
+  if (!TheCaller().LocalMode) SendString(TheCaller().AnsiOn ? sequence : std::string("\f"));
+  if (TheCaller().DisplayOn) {
     ConsoleSetCursor(1, 1);
-    if (Caller.AnsiOn) {
+    if (TheCaller().AnsiOn) {
       ConsoleWrite(sequence + "\r\n");
     } else {
       // A plain terminal clears on the form feed in its own colours.

@@ -43,14 +43,14 @@ TEST(PrintText, StreamsToTheCaller) {
        "\x1b[23;26f" + kLightRedAnsi + " Press (" + kReset + kWhiteAnsi + kWhiteBlinkAnsi + "ENTER" + kReset +
            kLightRedAnsi + ") to Continue " + kReset,
        23, 53},
-      {"prompt for a caller without ANSI", [] { Caller.AnsiOn = false; }, PrintPrompt, kPromptPlain,
+      {"prompt for a caller without ANSI", [] { TheCaller().AnsiOn = false; }, PrintPrompt, kPromptPlain,
        23, 53},
-      {"prompt for an ANSI caller without colour", [] { Caller.ColorOn = false; }, PrintPrompt,
+      {"prompt for an ANSI caller without colour", [] { TheCaller().ColorOn = false; }, PrintPrompt,
        "\x1b[23;26f" + kPromptPlain + kReset, 23, 53},
       {"codes off shows the markup", [] {},
        [] { PrintText("(%}ENTER})", {.fg = kLightRed, .row = 5, .column = 1}); },
        "\x1b[5;1f" + kLightRedAnsi + "(%}ENTER})" + kReset, 5, 11},
-      {"codes off, plain caller", [] { Caller.AnsiOn = false; },
+      {"codes off, plain caller", [] { TheCaller().AnsiOn = false; },
        [] { PrintText("(%}ENTER})", {.fg = kLightRed, .row = 5, .column = 1}); }, "(%}ENTER})", 5, 11},
       {"a lone marker is shown as written", [] {},
        [] { PrintText("Save 50% @ once", {.fg = kLightRed, .row = 2, .column = 1, .codes = true}); },
@@ -70,15 +70,15 @@ TEST(PrintText, StreamsToTheCaller) {
       {"row 30 and column -5 are clamped", [] {},
        [] { PrintText("x", {.row = 30, .column = -5}); }, "\x1b[23;1f" + kWhiteAnsi + "x" + kReset,
        23, 2},
-      {"the column stops at 80", [] { Caller.AnsiOn = false; },
+      {"the column stops at 80", [] { TheCaller().AnsiOn = false; },
        [] { PrintText(std::string(75, 'x'), {.row = 4, .column = 10}); },
        std::string(75, 'x'), 4, 80},
-      {"one line break whatever the value", [] { Caller.AnsiOn = false; },
+      {"one line break whatever the value", [] { TheCaller().AnsiOn = false; },
        [] { PrintText("ok", {.row = 3, .column = 5, .newLine = true}); }, "ok\r\n", 4, 1},
       {"the bell goes to the caller", [] {},
        [] { PrintText("Hi", {.beep = true, .row = 1, .column = 1}); },
        "\x1b[1;1f" + kWhiteAnsi + "Hi" + kReset + "\a", 1, 3},
-      {"local mode sends nothing", [] { Caller.LocalMode = true; },
+      {"local mode sends nothing", [] { TheCaller().LocalMode = true; },
        [] { PrintText("Hi", {.beep = true, .row = 1, .column = 1, .newLine = true}); }, "", 2, 1},
       {"three line breaks at row 22",
        [] {
@@ -99,9 +99,9 @@ TEST(PrintText, StreamsToTheCaller) {
       {"clear to colour 40 is black", [] {},
        [] { EXPECT_EQ(ClearScreen(40), 0); },
        "\x1b[1;37;40m\x1b[2J", 1, 1},
-      {"clear for a plain caller is a form feed", [] { Caller.AnsiOn = false; },
+      {"clear for a plain caller is a form feed", [] { TheCaller().AnsiOn = false; },
        [] { ClearScreen(3); }, "\f", 1, 1},
-      {"clear in local mode sends nothing", [] { Caller.LocalMode = true; },
+      {"clear in local mode sends nothing", [] { TheCaller().LocalMode = true; },
        [] { ClearScreen(); }, "", 1, 1},
   };
   for (const Row& row : rows) {
@@ -130,15 +130,15 @@ TEST(PrintText, ShowsTheSameTextOnTheLocalScreen) {
 
 TEST(PrintText, PlainCallerShowsPlainTextLocally) {
   StartScreenTest();
-  Caller.AnsiOn = false;
-  Caller.ColorOn = false;
+  TheCaller().AnsiOn = false;
+  TheCaller().ColorOn = false;
   PrintText("Hello @World@", {.fg = kLightRed, .row = 7, .column = 3, .codes = true});
   EXPECT_EQ(LocalScreenRowText(7).substr(0, 16), "  Hello World   ");
 }
 
 TEST(PrintText, NothingLocalWhenTheDisplayIsOff) {
   StartScreenTest();
-  Caller.DisplayOn = false;
+  TheCaller().DisplayOn = false;
   PrintPrompt();
   EXPECT_EQ(LocalScreenRowText(23), std::string(80, ' '));
   EXPECT_FALSE(Line.Sent.empty());
@@ -146,7 +146,7 @@ TEST(PrintText, NothingLocalWhenTheDisplayIsOff) {
 
 TEST(PrintText, TextKeepsItsCase) {
   StartScreenTest();
-  Caller.AnsiOn = false;
+  TheCaller().AnsiOn = false;
   const std::string text = "Mixed Case 1\x84";
   PrintText(text, {.row = 1, .column = 1});
   EXPECT_EQ(Line.Sent, "Mixed Case 1\x84");
@@ -155,7 +155,7 @@ TEST(PrintText, TextKeepsItsCase) {
 
 TEST(PrintText, LiteralOutputShowsMarkupOnlyForThatCall) {
   StartScreenTest();
-  Caller.AnsiOn = false;
+  TheCaller().AnsiOn = false;
   PrintText("*@hi@", {.row = 1, .column = 1});
   EXPECT_EQ(CursorCol(), 6);
   PrintText("*@hi@", {.row = 1, .column = 1, .codes = true});
@@ -186,7 +186,7 @@ TEST(ClearScreen, ClearsTheLocalScreenToTheBackground) {
   EXPECT_EQ(AttributeAt(25, 1), 0x70);
 
   StartScreenTest();
-  Caller.AnsiOn = false;
+  TheCaller().AnsiOn = false;
   PrintText("junk", {.row = 5, .column = 5});
   ClearScreen(12);
   EXPECT_EQ(LocalScreenRowText(5), std::string(80, ' '));
@@ -197,7 +197,7 @@ TEST(BuildAnsiColor, WhiteOnBlackWithoutColour) {
   StartScreenTest();
   AnsiParts parts = BuildAnsiColor(12, 4);
   EXPECT_EQ(parts.fg + parts.bg, "\x1b[1;31;41m");
-  Caller.ColorOn = false;
+  TheCaller().ColorOn = false;
   parts = BuildAnsiColor(12, 4);
   EXPECT_EQ(parts.fg + parts.bg, "\x1b[1;37;40m");
 }

@@ -29,11 +29,11 @@ DoorLogState Log;
 void Write(const std::string& what) {
   if (Log.Name.empty()) return;
   std::string line = DateText() + " " + TimeText();
-  const int node = Log.Node > 0 ? Log.Node : Caller.NodeNumber;
+  const int node = Log.Node > 0 ? Log.Node : TheCaller().NodeNumber;
   if (node > 0) line += " Node " + std::to_string(node);
   // The game recases the name during the call; every line shows the form
   // the top ten shows.
-  const std::string name = WithoutControlBytes(NameCaseCopy(Caller.UserName));
+  const std::string name = WithoutControlBytes(NameCaseCopy(TheCaller().UserName));
   if (!name.empty()) line += " " + name;
   AppendLogLine(Log.Name, line + ": " + WithoutControlBytes(what) + "\r\n");
 }
@@ -43,7 +43,7 @@ void WriteStartFailure(const std::string& what) {
   Log.Ended = true;
   Write("start-up failed: " + what + (Log.StartDetail.empty() ? "" : "; " + Log.StartDetail));
   if (Log.TellOnFossilLine) {
-    const std::string door = Caller.DoorName.empty() ? "The door" : WithoutControlBytes(Caller.DoorName);
+    const std::string door = TheCaller().DoorName.empty() ? "The door" : WithoutControlBytes(TheCaller().DoorName);
     SendToUnopenedFossilLine(door + " could not start; the sysop can see why in its log.\r\n");
   }
 }

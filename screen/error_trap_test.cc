@@ -48,8 +48,8 @@ TEST(ReportError, AppendsTheLogLineAndEnds) {
     SCOPED_TRACE(row.line);
     StartScreenTest();
     ScopedWorkDir dir;
-    Caller.Password = "SECRET";
-    Caller.UserName = "John Smith";
+    TheCaller().Password = "SECRET";
+    TheCaller().UserName = "John Smith";
     SetFakeDateTime(1995, 1, 2, 12, 34, 56);
     EXPECT_THROW(ReportError(row.error, row.location), ProgramEnded);
     EXPECT_EQ(ReadWholeFile("PHAND.ERR"), row.line);

@@ -23,12 +23,12 @@ void EraseOnBothScreens(int16_t row, int16_t column, int16_t bg, const std::stri
   const AnsiParts parts = BuildAnsiColor(15, bg);
   const std::string text = parts.fg + parts.bg + erase;
 
-  if (Caller.DisplayOn) {
+  if (TheCaller().DisplayOn) {
     // No line break after it: on row 23 one would scroll the local window.
     ConsoleSetCursor(row, localColumn);
     ConsoleWrite(text);
   }
-  if (!Caller.LocalMode && Caller.AnsiOn) {
+  if (!TheCaller().LocalMode && TheCaller().AnsiOn) {
     PlaceCursor(row, callerColumn, {.fg = kBlack});
     SendString(text);
   }

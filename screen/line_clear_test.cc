@@ -34,7 +34,7 @@ TEST(ClearLineStart, BlanksTheStartOfTheRowOnBothScreens) {
 
 TEST(ClearLineStart, LocalModeKeepsTheCursor) {
   StartScreenTest();
-  Caller.LocalMode = true;
+  TheCaller().LocalMode = true;
   SetCursorRecord(5, 9);
   FillRow(14, 'x');
   ClearLineStart(14, 3, 2);
@@ -84,7 +84,7 @@ TEST(LineClear, OutOfRangeIsIgnoredAndPlainCallersGetNothing) {
     for (void (*clear)(int16_t, int16_t, int16_t) : {&ClearLineStart, &ClearToEol}) {
       SCOPED_TRACE(std::string(row.name) + (clear == &ClearLineStart ? " start" : " end"));
       StartScreenTest();
-      Caller.AnsiOn = row.ansi;
+      TheCaller().AnsiOn = row.ansi;
       SetCursorRecord(3, 4);
       for (int16_t r = 1; r <= 25; ++r) FillRow(r, 'x');
       clear(row.row, row.column, 0);

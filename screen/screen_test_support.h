@@ -17,10 +17,10 @@ namespace klinkum {
 
 inline void StartScreenTest() {
   ResetKit();
-  Caller.DisplayOn = true;
-  Caller.AnsiOn = true;
-  Caller.ColorOn = true;
-  Caller.LocalMode = false;
+  TheCaller().DisplayOn = true;
+  TheCaller().AnsiOn = true;
+  TheCaller().ColorOn = true;
+  TheCaller().LocalMode = false;
   Line.Open = true;
 }
 

@@ -15,8 +15,7 @@ namespace klinkum {
 
 namespace {
 
-int16_t NowMinute = 0;       // minute of the day, +1440 past midnight since door start
-int16_t DoorMinutes = 0;     // minutes spent in the door
+MinutesCounter Counter = nullptr;  // the door's time module, once it is there
 bool HelpBarUp = false;      // the help bar is shown in place of the status line
 bool StatusLineOff = false;  // neither status line nor help bar is drawn
 bool ShellOffered = true;    // F5 opens a shell
@@ -73,8 +72,8 @@ void BeginBottomRows() {
 
 // A one-digit node gets a red blank beside it so the field is two columns.
 int PutNodeNumber() {
-  std::string node = std::to_string(Caller.NodeNumber);
-  if (Caller.NodeNumber < 10) node += ' ';
+  std::string node = std::to_string(TheCaller().NodeNumber);
+  if (TheCaller().NodeNumber < 10) node += ' ';
   return PutText(24, 1, node, Attribute(14, 4));
 }
 
@@ -85,13 +84,8 @@ void EndBottomRows() {
   ConsoleShowCursor(true);
 }
 
-CallMinutes UpdateTimeCounters(const std::string& now) {
-  const CallMinutes minutes = CallMinutesAt(Caller, MinuteOfDay(now));
-  NowMinute = minutes.nowMinute;
-  DoorMinutes = minutes.doorMinutes;
-  Caller.MinutesUsed = minutes.used;
-  Caller.MinutesLeftNow = minutes.left;
-  return minutes;
+CallMinutes CountMinutes(const std::string& now) {
+  return Counter ? Counter(now) : CallMinutesAt(TheCaller(), MinuteOfDay(now));
 }
 
 void DrawStatusLine(const std::string& now, const CallMinutes& minutes) {
@@ -100,30 +94,30 @@ void DrawStatusLine(const std::string& now, const CallMinutes& minutes) {
   const int16_t bar = BarColor();
 
   int column = PutNodeNumber();
-  const bool corrected = !Caller.LocalMode && Caller.ErrorCorrected;
-  column = PutText(24, column, "(" + Caller.BaudRate + (corrected ? "E" : "") + ") " + Caller.UserName, bar);
+  const bool corrected = !TheCaller().LocalMode && TheCaller().ErrorCorrected;
+  column = PutText(24, column, "(" + TheCaller().BaudRate + (corrected ? "E" : "") + ") " + TheCaller().UserName, bar);
 
-  const std::string title = Caller.DoorName + Caller.DoorVersion;
+  const std::string title = TheCaller().DoorName + TheCaller().DoorVersion;
   int titleColumn = (79 - static_cast<int>(title.size())) / 2;
   if (titleColumn < 1) titleColumn = 1;
   if (column > titleColumn) titleColumn = column + 2;
   PutText(24, titleColumn, title, bar);
 
   PutMinutes(24, minutes.used);
-  if (Caller.DropFileType == DropFileKind::kPcboardSys || Caller.DropFileType == DropFileKind::kUsersSys) {
-    const std::string flag = Caller.SysopNextFlag.empty() ? " " : Caller.SysopNextFlag.substr(0, 1);
+  if (TheCaller().DropFileType == DropFileKind::kPcboardSys || TheCaller().DropFileType == DropFileKind::kUsersSys) {
+    const std::string flag = TheCaller().SysopNextFlag.empty() ? " " : TheCaller().SysopNextFlag.substr(0, 1);
     PutText(24, 74, flag, Attribute(16, 7));
   }
-  PutText(24, 75, Caller.LogonTime, bar);
+  PutText(24, 75, TheCaller().LogonTime, bar);
 
-  PutText(25, 1, Caller.AnsiOn ? "G" : "A", bar);
-  PutText(25, 3, "(" + Caller.LastCallDate + ")  ", bar);
+  PutText(25, 1, TheCaller().AnsiOn ? "G" : "A", bar);
+  PutText(25, 3, "(" + TheCaller().LastCallDate + ")  ", bar);
   // The field between the parentheses has room for one character beside a
   // five-digit level; it has always read 0 and sysops know it so.
-  PutText(25, 15, "Sec(0)=" + std::to_string(Caller.SecurityLevel), bar);
+  PutText(25, 15, "Sec(0)=" + std::to_string(TheCaller().SecurityLevel), bar);
   PutText(25, 27,
-          "Times On=" + TimesOnText(Caller.TimesOn) + "  Up:Dn=" + std::to_string(Caller.Uploads) +
-              ":" + std::to_string(Caller.Downloads),
+          "Times On=" + TimesOnText(TheCaller().TimesOn) + "  Up:Dn=" + std::to_string(TheCaller().Uploads) +
+              ":" + std::to_string(TheCaller().Downloads),
           bar);
   PutText(25, 60, "HOME=Help", bar);
   PutMinutes(25, minutes.left);
@@ -135,7 +129,7 @@ void DrawHelpBar() {
   BeginBottomRows();
   const int16_t bar = BarColor();
   const int column = PutNodeNumber();
-  if (Caller.DropFileType == DropFileKind::kPcboardSys || Caller.DropFileType == DropFileKind::kUsersSys) {
+  if (TheCaller().DropFileType == DropFileKind::kPcboardSys || TheCaller().DropFileType == DropFileKind::kUsersSys) {
     PutText(24, column,
             "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level-",
             bar);
@@ -147,9 +141,9 @@ void DrawHelpBar() {
   PutText(25, 1, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat", bar);
   // The blank before F7 has room for the option's longer name.
   if (!ShellOffered) PutText(25, 28, "F5=/SHELL", bar);
-  PutText(25, 12, Caller.PrinterOn ? "Y" : "N", bar);
-  PutText(25, 24, Caller.PageBell ? "Y" : "N", bar);
-  PutText(25, 47, Caller.CallerAlarm ? "Y" : "N", bar);
+  PutText(25, 12, TheCaller().PrinterOn ? "Y" : "N", bar);
+  PutText(25, 24, TheCaller().PageBell ? "Y" : "N", bar);
+  PutText(25, 47, TheCaller().CallerAlarm ? "Y" : "N", bar);
   EndBottomRows();
 }
 
@@ -157,19 +151,19 @@ void DrawHelpBar() {
 
 void UpdateStatusLine() {
   const std::string now = TimeText();
-  const CallMinutes minutes = UpdateTimeCounters(now);
-  if (Caller.DisplayOn && !StatusLineOff) DrawStatusLine(now, minutes);
+  const CallMinutes minutes = CountMinutes(now);
+  if (TheCaller().DisplayOn && !StatusLineOff) DrawStatusLine(now, minutes);
 }
 
-void UpdateTimeCounters() { UpdateTimeCounters(TimeText()); }
+void SetMinutesCounter(MinutesCounter counter) { Counter = counter; }
 
 void ToggleHelpBar() {
   if (!HelpBarUp) {
     HelpBarUp = true;
-    if (Caller.DisplayOn && !StatusLineOff) DrawHelpBar();
+    if (TheCaller().DisplayOn && !StatusLineOff) DrawHelpBar();
   } else {
     HelpBarUp = false;
-    if (Caller.DisplayOn) UpdateStatusLine();
+    if (TheCaller().DisplayOn) UpdateStatusLine();
   }
 }
 
@@ -181,12 +175,9 @@ void OfferShellKey(bool offered) { ShellOffered = offered; }
 
 void SetStatusLineOff(bool off) { StatusLineOff = off; }
 
-int16_t StatusNowMinute() { return NowMinute; }
-int16_t StatusDoorMinutes() { return DoorMinutes; }
 
 void ResetStatusLine() {
-  NowMinute = 0;
-  DoorMinutes = 0;
+  Counter = nullptr;
   HelpBarUp = false;
   StatusLineOff = false;
   ShellOffered = true;

@@ -1,18 +1,26 @@
 // The sysop's status line and help bar on rows 24 and 25 of the local
-// screen, and the call's time counters, which are kept even when nothing is
-// drawn. Nothing here is ever sent to the caller.
+// screen. The minutes it shows are counted where the time is kept, even
+// when nothing is drawn. Nothing here is ever sent to the caller.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "dropfiles/call_time.h"
 
 namespace klinkum {
 
-/// Recomputes the time counters; draws the status line when the display is
-/// on and the status line is not switched off.
-void UpdateStatusLine();
+/// Counts the caller's minutes at `now` ("HH:MM:SS") for the status line.
+using MinutesCounter = CallMinutes (*)(const std::string& now);
 
-/// Recomputes the time counters only, drawing nothing.
-void UpdateTimeCounters();
+/// Who counts the minutes the status line shows: the door's time module,
+/// which keeps them. Without one they are counted from the record and kept
+/// nowhere.
+void SetMinutesCounter(MinutesCounter counter);
+
+/// Has the minutes counted; draws the status line with them when the
+/// display is on and the status line is not switched off.
+void UpdateStatusLine();
 
 /// Help bar when the status line shows, else the status line again.
 void ToggleHelpBar();
@@ -29,11 +37,6 @@ void OfferShellKey(bool offered);
 
 /// Off, neither status line nor help bar is drawn (the counters still run).
 void SetStatusLineOff(bool off);
-
-/// The counters of the last update: the minute of the day (+1440 past
-/// midnight since the door started) and the minutes spent in the door.
-int16_t StatusNowMinute();
-int16_t StatusDoorMinutes();
 
 /// Back to the state at program start (tests start from here).
 void ResetStatusLine();

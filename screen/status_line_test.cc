@@ -14,23 +14,23 @@ namespace {
 // A PCBoard caller, node 3, on since 11:50, door started at 11:55, now 12:00.
 void StartStatusTest() {
   StartScreenTest();
-  Caller.NodeNumber = 3;
-  Caller.BaudRate = "2400";
-  Caller.ErrorCorrected = true;
-  Caller.UserName = "John Smith";
-  Caller.DoorName = "Klinkum";
-  Caller.DoorVersion = " V 2.0";
-  Caller.LogonTime = "11:50";
-  Caller.LogonMinute = 710;
-  Caller.DoorStartMinute = 715;
-  Caller.MinutesLeft = 60;
-  Caller.DropFileType = DropFileKind::kPcboardSys;
-  Caller.SysopNextFlag = "N";
-  Caller.LastCallDate = "01-01-95";
-  Caller.SecurityLevel = 20;
-  Caller.TimesOn = 5;
-  Caller.Uploads = 3;
-  Caller.Downloads = 4;
+  TheCaller().NodeNumber = 3;
+  TheCaller().BaudRate = "2400";
+  TheCaller().ErrorCorrected = true;
+  TheCaller().UserName = "John Smith";
+  TheCaller().DoorName = "Klinkum";
+  TheCaller().DoorVersion = " V 2.0";
+  TheCaller().LogonTime = "11:50";
+  TheCaller().LogonMinute = 710;
+  TheCaller().DoorStartMinute = 715;
+  TheCaller().MinutesLeft = 60;
+  TheCaller().DropFileType = DropFileKind::kPcboardSys;
+  TheCaller().SysopNextFlag = "N";
+  TheCaller().LastCallDate = "01-01-95";
+  TheCaller().SecurityLevel = 20;
+  TheCaller().TimesOn = 5;
+  TheCaller().Uploads = 3;
+  TheCaller().Downloads = 4;
   SetCursorRecord(7, 9);
   SetFakeDateTime(1995, 1, 2, 12, 0, 0);
 }
@@ -45,39 +45,6 @@ struct RowText {
 };
 
 uint8_t AttributeAt(int16_t row, int16_t col) { return ConsoleCell(row, col) >> 8; }
-
-TEST(UpdateStatusLine, KeepsTheTimeCounters) {
-  struct Row {
-    const char* name;
-    int16_t doorStart, logon, left, adjust;
-    int hour, minute, second;
-    int16_t nowMinute, doorMinutes, used, leftNow;
-  } rows[] = {
-      {"door started before midnight", 1430, 1420, 60, 0, 0, 10, 0, 1450, 20, 30, 40},
-      {"logon before midnight, door after", 5, 1435, 60, 0, 0, 15, 0, 15, 10, 20, 50},
-      {"sysop gave five minutes", 720, 700, 30, -5, 12, 12, 0, 732, 12, 32, 23},
-      {"seconds are ignored", 720, 700, 30, -5, 12, 12, 59, 732, 12, 32, 23},
-      {"time used up stays at 0", 720, 700, 30, -5, 12, 40, 0, 760, 40, 60, 0},
-      {"sysop took more than was left", 720, 700, 30, 45, 12, 1, 0, 721, 1, 21, 0},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    for (int16_t display : {-1, 0}) {
-      StartStatusTest();
-      Caller.DisplayOn = display;
-      Caller.DoorStartMinute = row.doorStart;
-      Caller.LogonMinute = row.logon;
-      Caller.MinutesLeft = row.left;
-      Caller.TimeAdjust = row.adjust;
-      SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
-      UpdateStatusLine();
-      EXPECT_EQ(StatusNowMinute(), row.nowMinute);
-      EXPECT_EQ(StatusDoorMinutes(), row.doorMinutes);
-      EXPECT_EQ(Caller.MinutesUsed, row.used);
-      EXPECT_EQ(Caller.MinutesLeftNow, row.leftNow);
-    }
-  }
-}
 
 TEST(UpdateStatusLine, DrawsBothRows) {
   StartStatusTest();
@@ -107,10 +74,10 @@ TEST(UpdateStatusLine, DrawsBothRows) {
   // Back to the caller's part of the screen.
   EXPECT_EQ(ConsoleCursorRow(), 7);
   EXPECT_EQ(ConsoleCursorCol(), 9);
-  EXPECT_TRUE(LocalScreen.CursorVisible);
-  EXPECT_EQ(LocalScreen.WindowTop, 1);
-  EXPECT_EQ(LocalScreen.WindowBottom, 23);
-  EXPECT_EQ(LocalScreen.Attribute, 0x0F);
+  EXPECT_TRUE(TheLocalScreen().CursorVisible);
+  EXPECT_EQ(TheLocalScreen().WindowTop, 1);
+  EXPECT_EQ(TheLocalScreen().WindowBottom, 23);
+  EXPECT_EQ(TheLocalScreen().Attribute, 0x0F);
   EXPECT_TRUE(Line.Sent.empty());
 }
 
@@ -123,32 +90,32 @@ TEST(UpdateStatusLine, FieldsByCall) {
   } rows[] = {
       {"local mode shows no E",
        [] {
-         Caller.LocalMode = true;
-         Caller.BaudRate = "LOCAL";
+         TheCaller().LocalMode = true;
+         TheCaller().BaudRate = "LOCAL";
        },
        24, 1, "3 (LOCAL) John Smith "},
-      {"no E without error correction", [] { Caller.ErrorCorrected = false; }, 24, 1, "3 (2400) John"},
-      {"two-digit node has no blank", [] { Caller.NodeNumber = 12; }, 24, 1, "12(2400E) John"},
+      {"no E without error correction", [] { TheCaller().ErrorCorrected = false; }, 24, 1, "3 (2400) John"},
+      {"two-digit node has no blank", [] { TheCaller().NodeNumber = 12; }, 24, 1, "12(2400E) John"},
       {"a long name pushes the title",
-       [] { Caller.UserName = "Bartholomew Maximilian Fitzgerald-Smythe"; }, 24, 11,
+       [] { TheCaller().UserName = "Bartholomew Maximilian Fitzgerald-Smythe"; }, 24, 11,
        "Bartholomew Maximilian Fitzgerald-Smythe  Klinkum V 2.0"},
       {"no next flag outside PCBoard",
        [] {
-         Caller.DropFileType = DropFileKind::kDoorSys;
-         Caller.SysopNextFlag = "X";
+         TheCaller().DropFileType = DropFileKind::kDoorSys;
+         TheCaller().SysopNextFlag = "X";
        },
        24, 71, " 10 11:50"},
-      {"times on 1234", [] { Caller.TimesOn = 1234; }, 25, 27, "Times On=1,234  Up:Dn=3:4 "},
-      {"times on 12345", [] { Caller.TimesOn = 12345; }, 25, 27, "Times On=12,345  Up:Dn"},
-      {"times on 150", [] { Caller.TimesOn = 150; }, 25, 27, "Times On=150  Up:Dn"},
-      {"times on 42", [] { Caller.TimesOn = 42; }, 25, 27, "Times On=42  Up:Dn"},
-      {"times on -3", [] { Caller.TimesOn = -3; }, 25, 27, "Times On=-3   Up:Dn"},
-      {"plain terminal", [] { Caller.AnsiOn = false; }, 25, 1, "A "},
-      {"minutes left above 999 start at column 70", [] { Caller.MinutesLeft = 1205; }, 25, 69,
+      {"times on 1234", [] { TheCaller().TimesOn = 1234; }, 25, 27, "Times On=1,234  Up:Dn=3:4 "},
+      {"times on 12345", [] { TheCaller().TimesOn = 12345; }, 25, 27, "Times On=12,345  Up:Dn"},
+      {"times on 150", [] { TheCaller().TimesOn = 150; }, 25, 27, "Times On=150  Up:Dn"},
+      {"times on 42", [] { TheCaller().TimesOn = 42; }, 25, 27, "Times On=42  Up:Dn"},
+      {"times on -3", [] { TheCaller().TimesOn = -3; }, 25, 27, "Times On=-3   Up:Dn"},
+      {"plain terminal", [] { TheCaller().AnsiOn = false; }, 25, 1, "A "},
+      {"minutes left above 999 start at column 70", [] { TheCaller().MinutesLeft = 1205; }, 25, 69,
        " 1200 12:00"},
-      {"minutes used above 999 start at column 70", [] { Caller.LogonMinute = 1000; }, 24, 69,
+      {"minutes used above 999 start at column 70", [] { TheCaller().LogonMinute = 1000; }, 24, 69,
        " 1160N11:50"},
-      {"security level", [] { Caller.SecurityLevel = 32000; }, 25, 15, "Sec(0)=32000Times"},
+      {"security level", [] { TheCaller().SecurityLevel = 32000; }, 25, 15, "Sec(0)=32000Times"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -163,11 +130,11 @@ TEST(UpdateStatusLine, DrawsNothingWhenOff) {
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass == 0 ? "display off" : "status line off");
     StartStatusTest();
-    if (pass == 0) Caller.DisplayOn = false;
+    if (pass == 0) TheCaller().DisplayOn = false;
     if (pass == 1) SetStatusLineOff(true);
     ConsoleSetCursor(5, 6);
     UpdateStatusLine();
-    EXPECT_EQ(Caller.MinutesLeftNow, 55);
+    EXPECT_EQ(TheCaller().MinutesLeftNow, 55);
     EXPECT_EQ(LocalScreenRowText(24), std::string(80, ' '));
     EXPECT_EQ(LocalScreenRowText(25), std::string(80, ' '));
     EXPECT_EQ(ConsoleCursorRow(), 5);
@@ -188,7 +155,7 @@ TEST(ToggleHelpBar, HomeTwiceShowsHelpThenStatus) {
   EXPECT_TRUE(HelpBarShown());
   EXPECT_EQ(LocalScreenRowText(25), RowText().At(1, kKeysRow).At(12, "N").At(24, "N").At(47, "N").text);
   EXPECT_EQ(ConsoleCursorRow(), 7);
-  EXPECT_EQ(LocalScreen.WindowBottom, 23);
+  EXPECT_EQ(TheLocalScreen().WindowBottom, 23);
 
   ToggleHelpBar();
   EXPECT_FALSE(HelpBarShown());
@@ -215,8 +182,8 @@ TEST(ToggleHelpBar, LegendsByDropFile) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     StartStatusTest();
-    Caller.DropFileType = static_cast<DropFileKind>(row.dropFileType);
-    Caller.NodeNumber = row.node;
+    TheCaller().DropFileType = static_cast<DropFileKind>(row.dropFileType);
+    TheCaller().NodeNumber = row.node;
     ToggleHelpBar();
     EXPECT_EQ(LocalScreenRowText(24), row.row24);
     EXPECT_EQ(AttributeAt(24, 1), 0x4E);
@@ -227,9 +194,9 @@ TEST(ToggleHelpBar, LegendsByDropFile) {
 
 TEST(ToggleHelpBar, MarksTheToggles) {
   StartStatusTest();
-  Caller.PrinterOn = true;
-  Caller.PageBell = false;
-  Caller.CallerAlarm = true;
+  TheCaller().PrinterOn = true;
+  TheCaller().PageBell = false;
+  TheCaller().CallerAlarm = true;
   ToggleHelpBar();
   const std::string row25 = LocalScreenRowText(25);
   EXPECT_EQ(row25[11], 'Y');
@@ -240,7 +207,7 @@ TEST(ToggleHelpBar, MarksTheToggles) {
 
 TEST(ToggleHelpBar, TogglesWithoutDrawingWhenTheDisplayIsOff) {
   StartStatusTest();
-  Caller.DisplayOn = false;
+  TheCaller().DisplayOn = false;
   ToggleHelpBar();
   EXPECT_TRUE(HelpBarShown());
   ToggleHelpBar();

@@ -69,9 +69,11 @@ pc=$(find "$prefix" -name klinkum-door.pc | head -n 1)
 check "klinkum-door.pc is installed" test -n "$pc"
 for f in include/klinkum/door.h include/klinkum/door/call.h; do check "installed $f" test -s "$prefix/$f"; done
 check "no installed header declares a mutable global" bash -c "! grep -rqP '^\s*extern (?!const)' '$prefix/include/klinkum'"
+check "installed headers include each other as <klinkum/...>" bash -c "! grep -rqE '^#include \"' '$prefix/include/klinkum'"
 check "libklinkum-door.a is installed" bash -c "find '$prefix' -name libklinkum-door.a | grep -q ."
 export PKG_CONFIG_PATH=${pc%/*}
 check "pkg-config's flags name the prefix" bash -c "pkg-config --cflags --libs klinkum-door | grep -qF -- '-I$prefix/include'"
+check "pkg-config names one include folder" bash -c "pkg-config --cflags-only-I klinkum-door | grep -qxE -- '-I$prefix/include *'"
 cp -r examples/hello-door "$work/hello-src"
 check "the example door configures" quiet "$work/hello-configure.log" cmake -S "$work/hello-src" -B "$work/hello-build"
 check "the example door builds" quiet "$work/hello-build.log" cmake --build "$work/hello-build"
