@@ -104,8 +104,9 @@ class DoorTest : public ::testing::Test {
 
   // A file of the source tree, by its path from the tree's top.
   static std::string SourceFile(const std::filesystem::path& relative) {
-    // Resolved first: the header may be reached through a layer's include root.
-    const std::filesystem::path top = std::filesystem::canonical(__FILE__).parent_path().parent_path();
+    // Named by the build: this header is reached through a layer's include
+    // root, a link that not every system resolves.
+    const std::filesystem::path top = KLINKUM_SOURCE_DIR;
     const std::filesystem::path path = top / relative;
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;

@@ -132,15 +132,8 @@ class GameTest : public ::testing::Test {
   }
 
   // The score files' lock taken as another node would, through its own open
-  // file; -1 goes back as -1.
-  static int HoldLockAsAnotherNode() {
-    int fd = open("Klinkum.LCK", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
+  // file; -1 when it is held already.
+  static int HoldLockAsAnotherNode() { return TryLockFile("Klinkum.LCK"); }
 
   ScopedWorkDir WorkDir;
   const std::filesystem::path Dir = WorkDir.Path();

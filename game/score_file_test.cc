@@ -207,7 +207,7 @@ class LockWaitTest : public GameTest {
   }
   void TearDown() override {
     Clock.OnWait = nullptr;
-    if (Other >= 0) close(Other);
+    UnlockFile(Other);
   }
 
   // The month's files as the other node left them.

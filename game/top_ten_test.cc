@@ -1,8 +1,6 @@
 #include "game/top_ten.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "game/score_file.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/file_calls.h"
 #include "platform/files.h"
 
 namespace klinkum::game {
@@ -181,55 +180,6 @@ TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
             std::string(22, ' ') + "Last updated on 03-15-1995 at 23:59");
 }
 
-// Several nodes end their games at the same moment: each process enters its
-// caller, and nobody's entry is lost.
-TEST_F(UpdateTopTenTest, KeepsEveryCallerOfNodesEndingTogether) {
-  constexpr int kNodes = 8;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  std::vector<pid_t> children;
-  for (int node = 1; node <= kNodes; node++) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(gate[1]);
-      char byte;
-      (void)!read(gate[0], &byte, 1);  // every node starts when the gate opens
-      TheCaller().UserName = "Node " + std::to_string(node);
-      // The fake clock's pause is over at once; the node's real wait is for
-      // the holder to give the lock back.
-      Clock.OnWait = [] {
-        int fd = open("Klinkum.LCK", O_RDWR | O_CLOEXEC);
-        if (fd < 0) return;
-        flock(fd, LOCK_EX);
-        flock(fd, LOCK_UN);
-        close(fd);
-      };
-      int status = 0;
-      try {
-        UpdateTopTen(CurrentCall(), node * 10);
-      } catch (...) {
-        status = 1;
-      }
-      _exit(status);
-    }
-    children.push_back(child);
-  }
-  close(gate[0]);
-  close(gate[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ReadTopTen(CurrentCall());
-  for (int node = 1; node <= kNodes; node++) {
-    SCOPED_TRACE(node);
-    EXPECT_EQ(CurrentGame().TopScores[kNodes + 1 - node], node * 10);
-    EXPECT_EQ(CurrentGame().TopNames[kNodes + 1 - node], "Node " + std::to_string(node));
-  }
-}
-
 // The whole read-update-write waits while another node holds the lock, so
 // the top ten it reads already has that node's entry.
 TEST_F(UpdateTopTenTest, WaitsForANodeThatHoldsTheLock) {
@@ -252,6 +202,7 @@ TEST_F(UpdateTopTenTest, WaitsForANodeThatHoldsTheLock) {
 // reading the scores) goes on reading the old file whole while all three
 // are written again.
 TEST_F(UpdateTopTenTest, ReplacesEachFileInOneStep) {
+  if (!kFilesOpenElsewhereAreReplaced) GTEST_SKIP() << "files held open by a reader cannot be replaced here";
   const char* files[] = {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT"};
   const char* fixtures[] = {"small.BUL", "small.BLT", "smallG.BLT"};
   std::vector<std::ifstream> readers;

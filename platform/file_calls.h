@@ -32,6 +32,9 @@ inline bool S_ISLNK(int) { return false; }
 
 // A DOS path's drive letter names a drive here.
 inline constexpr bool kPathsKeepTheDrive = true;
+// A file that another program holds open without sharing its deletion
+// cannot be replaced while it is open.
+inline constexpr bool kFilesOpenElsewhereAreReplaced = false;
 
 int open(const char* path, int flags, int mode = 0);
 int mkdir(const char* path, int mode);
@@ -68,6 +71,8 @@ namespace klinkum {
 
 // One tree: a DOS path's drive letter is dropped.
 inline constexpr bool kPathsKeepTheDrive = false;
+// A reader of the old file keeps it; the name goes to the new one.
+inline constexpr bool kFilesOpenElsewhereAreReplaced = true;
 
 }  // namespace klinkum
 #endif

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace klinkum {
 
@@ -82,6 +83,9 @@ int flock(int fd, int operation) {
   }
   OVERLAPPED whole = {};
   if (operation & LOCK_UN) return UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole) ? 0 : Failed();
+  // A lock held through this file is converted as flock converts it: given
+  // up first. Windows would make the exclusive lock wait for our own shared one.
+  UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
   DWORD how = (operation & LOCK_EX) ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (operation & LOCK_NB) how |= LOCKFILE_FAIL_IMMEDIATELY;
   if (LockFileEx(h, how, 0, MAXDWORD, MAXDWORD, &whole)) return 0;
@@ -155,7 +159,13 @@ void AddIdentity(HANDLE h, struct _stat64* info) {
 
 }  // namespace
 
-int KlinkumStat(const char* path, struct KlinkumStat* info) {
+int KlinkumStat(const char* name, struct KlinkumStat* info) {
+  // The C library finds no "dir/" (POSIX: the directory); a root keeps its slash.
+  std::string trimmed = name;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\') &&
+         trimmed[trimmed.size() - 2] != ':')
+    trimmed.pop_back();
+  const char* path = trimmed.c_str();
   if (::_stat64(path, static_cast<struct _stat64*>(info)) != 0) return -1;
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -43,7 +43,7 @@ for want in "$@"; do
     cross) packages+=("${build[@]}" "${test[@]}" "${cross[@]}") ;;
     windows) packages+=("${build[@]}" "${windows[@]}") ;;
     league) packages+=("${league[@]}") ;;
-    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}" "${league[@]}") ;;
+    all) packages+=("${build[@]}" "${test[@]}" "${fuzz[@]}" "${install[@]}" "${bench[@]}" "${cross[@]}" "${windows[@]}" "${league[@]}") ;;
     *) packages+=("$want") ;;
   esac
 done

@@ -3,18 +3,19 @@
 # again with AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing
 # runs of the drop-file readers, the install check, and the suite for 64-bit
 # and 32-bit ARM in the emulator (cross builds; the real-program tests drive
-# the ARM programs from this machine's harness) with each one's package.
-# Named only, not yet part of the default: the Windows build (klinkum.exe).
+# the ARM programs from this machine's harness) with each one's package, and
+# the Windows build under wine (unit tests; the real program started by a
+# test BBS of our own).
 #   test.sh [unit] [sanitizers] [fuzz] [install] [arm64] [armhf] [windows]
-#   (default: all but windows)
+#   (default: all)
 # FUZZ_SECONDS (default 10) is each fuzz target's run; 0 skips fuzzing.
 # EMULATED_PROGRAM_TESTS=short runs only the whole games among the emulated
-# real-program tests.
+# real-program tests (ARM and Windows).
 # Every stage runs even when an earlier one failed; the last line is the tally.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(unit sanitizers fuzz install arm64 armhf)
+[ ${#stages[@]} -eq 0 ] && stages=(unit sanitizers fuzz install arm64 armhf windows)
 for stage in "${stages[@]}"; do
   case "$stage" in
     unit|sanitizers|fuzz|install|arm64|armhf|windows) ;;
@@ -30,7 +31,7 @@ needs=()
 wants install && needs+=(install)
 { wants arm64 || wants armhf; } && needs+=(test cross)
 wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)
-wants windows && needs+=(windows)
+wants windows && needs+=(test windows)
 [ ${#needs[@]} -gt 0 ] && { bash scripts/deps.sh "${needs[@]}" || exit 1; }
 
 jobs=$(nproc)
@@ -172,17 +173,14 @@ run_emulated() {  # stage toolchain debian-architecture
 wants arm64 && run_emulated arm64 aarch64-linux-gnu arm64
 wants armhf && run_emulated armhf arm-linux-gnueabihf armhf
 
-# klinkum.exe and the test BBS built; the program needs no DLL beyond
-# Windows' own and answers under wine, in a prefix of its own.
+# The Windows build: its unit tests under wine, klinkum.exe with no DLL
+# beyond Windows' own, and this machine's harness calling the test BBS,
+# which starts klinkum.exe as Windows BBS software does. One wine prefix for
+# the stage, its server kept running from test to test.
 run_windows() {
-  echo "== Windows build"
+  echo "== tests on Windows, under wine"
   local started=$SECONDS dir=build-win
-  if ! cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
-         -DKLINKUM_TESTS=OFF >/dev/null || ! cmake --build "$dir" -j "$jobs" --target klinkum test_bbs; then
-    echo "$dir: the build failed"
-    count 0 1
-    return
-  fi
+  build_tree "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake || return
   local dlls
   dlls=$(x86_64-w64-mingw32-objdump -p "$dir/klinkum.exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
   if [ "$dlls" = "kernel32.dll msvcrt.dll ws2_32.dll " ]; then
@@ -192,17 +190,25 @@ run_windows() {
     echo "windows: klinkum.exe needs $dlls"
     count 0 1
   fi
-  local prefix
-  prefix=$(mktemp -d)
-  if WINEPREFIX="$prefix" WINEDEBUG=-all timeout 120 wine "$dir/klinkum.exe" --version 2>/dev/null |
-     grep -q '^Klinkum V '; then
-    echo "windows: klinkum.exe runs under wine"
-    count 1 0
-  else
-    echo "windows: klinkum.exe does not run under wine"
+  local -x WINEPREFIX WINEDEBUG=-all
+  WINEPREFIX=$(mktemp -d)
+  wineboot -i >/dev/null 2>&1
+  wineserver -p
+  # Now and then a program does not start under wine at all (no output, in
+  # a hundredth of a second): such a test gets a second run.
+  run_ctest "$dir" --repeat until-pass:2
+  if [ ! -f build/CMakeCache.txt ] && ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON >/dev/null ||
+     ! cmake --build build -j "$jobs" --target windows_program_tests >/dev/null; then
+    echo "build: the harness's build failed"
     count 0 1
+  else
+    local only=()
+    [ "${EMULATED_PROGRAM_TESTS:-all}" = short ] &&
+      only=(-R 'WholeGame') && echo "windows: only the whole game among the real-program tests"
+    run_harness "$dir/programs_under_test.env" -L windows "${only[@]}"
   fi
-  rm -rf "$prefix"
+  wineserver -k
+  rm -rf "$WINEPREFIX"
   echo "windows: $((SECONDS - started)) s"
 }
 

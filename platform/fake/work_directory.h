@@ -3,10 +3,9 @@
 // previous directory comes back and the fresh one goes at the end.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string>
 #include <system_error>
 
 namespace klinkum {
@@ -14,10 +13,14 @@ namespace klinkum {
 class ScopedWorkDir {
  public:
   ScopedWorkDir() : previous_(std::filesystem::current_path()) {
-    // Short: DOS paths stop at 79 characters.
-    char pattern[] = "/tmp/kt-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    path_ = pattern;
+    // Short: DOS paths stop at 79 characters. /tmp where there is one: on
+    // the drive of the sources, which tests read by their build-time paths.
+    std::filesystem::path base = "/tmp";
+    if (!std::filesystem::is_directory(base)) base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    do {
+      path_ = base / ("kt-" + std::to_string(random() % 1000000));
+    } while (!std::filesystem::create_directory(path_));
     std::filesystem::current_path(path_);
   }
   ~ScopedWorkDir() {

@@ -238,6 +238,8 @@ struct DoorProcess::State {
   pid_t pid = -1;
   int pidFd = -1;  // readable when the child has ended
   int listener = -1;  // kTcpListener until the child connects
+  int bbsPort = 0;  // kCallToBbs until the caller got through
+  Clock::time_point nextDial;
   std::string lineName;  // the pty slave's path (kComPort)
   bool lineFrozen = false;  // StopReading: the caller takes nothing more
 
@@ -251,6 +253,25 @@ struct DoorProcess::State {
   }
   std::optional<int> exitCode;
 
+  // The BBS takes calls once it has started: until then the call is refused
+  // and made again a little later.
+  void Dial() {
+    if (bbsPort == 0 || exitCode || Clock::now() < nextDial) return;
+    nextDial = Clock::now() + std::chrono::milliseconds(50);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<uint16_t>(bbsPort));
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      if (fd >= 0) close(fd);
+      return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    line.master = fd;
+    bbsPort = 0;
+  }
+
   void Reap() {
     if (pid < 0 || exitCode) return;
     int status = 0;
@@ -261,6 +282,8 @@ struct DoorProcess::State {
   // Takes what both ptys hold, waiting up to `wait` for the first byte or
   // the child's end. True when anything was read.
   bool Pump(std::chrono::milliseconds wait) {
+    Dial();
+    if (bbsPort != 0) wait = std::min(wait, std::chrono::milliseconds(50));
     pollfd fds[4];
     Terminal* terms[4] = {};
     int n = 0;
@@ -436,6 +459,13 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   std::vector<std::string> arguments = launch.arguments;
   if (launch.line == LineKind::kInheritedSocket) {
     OpenSocketLine(s.line);
+  } else if (launch.line == LineKind::kCallToBbs) {
+    StartEmulator(s.line, true);
+    s.line.telnet = true;
+    s.bbsPort = FreeLoopbackPort();
+    for (std::string& a : arguments) {
+      if (size_t at = a.find("{port}"); at != std::string::npos) a.replace(at, 6, std::to_string(s.bbsPort));
+    }
   } else if (launch.line == LineKind::kTcpListener) {
     StartEmulator(s.line, true);
     const std::string port = std::to_string(Listen(s.listener));
@@ -489,7 +519,7 @@ void DoorProcess::Start(const DoorLaunch& launch) {
                    : launch.localTerminal             ? s.local.slave
                                                       : -1;
     dup2(terminal >= 0 ? terminal : nullFd, 0);
-    dup2(terminal >= 0 ? terminal : nullFd, 1);
+    dup2(terminal >= 0 ? terminal : launch.line == LineKind::kCallToBbs ? errFd : nullFd, 1);
     dup2(errFd, 2);
     if (launch.line == LineKind::kInheritedSocket) {
       dup2(s.line.slave, kHandedLineFd);
@@ -646,7 +676,8 @@ std::vector<std::string> CommandLine(const std::string& program,
   // Programs built for another architecture run in its emulator, as the
   // kernel would run them with binfmt_misc set up.
   const char* emulator = std::getenv("KLINKUM_EMULATOR");
-  if (emulator && *emulator && (program == KlinkumBinary() || program == DoorProbeBinary()))
+  if (emulator && *emulator &&
+      (program == KlinkumBinary() || program == DoorProbeBinary() || program == TestBbsBinary()))
     words.insert(words.begin(), emulator);
   words.insert(words.end(), arguments.begin(), arguments.end());
   return words;
@@ -679,6 +710,8 @@ std::string FromEnvironment(const char* name, const char* builtIn) {
 std::string KlinkumBinary() { return FromEnvironment("KLINKUM_BINARY", KLINKUM_BINARY); }
 
 std::string DoorProbeBinary() { return FromEnvironment("DOOR_PROBE_BINARY", DOOR_PROBE_BINARY); }
+
+std::string TestBbsBinary() { return FromEnvironment("TEST_BBS_BINARY", ""); }
 
 std::string CrashAfterShim() { return FromEnvironment("CRASH_AFTER_SHIM", CRASH_AFTER_SHIM); }
 

@@ -46,6 +46,8 @@ enum class LineKind {
   kStandardIo,  // the pty slave is stdin, stdout and the controlling terminal
   kInheritedSocket,  // a socket pair's end as descriptor kHandedLineFd, telnet
   kTcpListener,      // "{port}" in the arguments: a loopback port the child connects to
+  kCallToBbs,        // the child is the BBS: it listens on the loopback port given
+                     // as "{port}" in its arguments, and the caller calls there (telnet)
 };
 
 /// What the caller's terminal speaks.
@@ -153,7 +155,8 @@ class DoorProcess {
   LineSettings CurrentLocalSettings() const;
   LineSettings LocalSettingsAtStart() const;
 
-  /// What the child wrote to its standard error (kept out of both screens).
+  /// What the child wrote to its standard error (kept out of both screens);
+  /// a BBS as the child (kCallToBbs) writes its own messages there too.
   std::string ErrorOutput() const;
 
  private:
@@ -177,6 +180,9 @@ int FreeLoopbackPort();
 /// The programs under test and the clock library.
 std::string KlinkumBinary();
 std::string DoorProbeBinary();
+/// A Windows build's test BBS (tests/windows/test_bbs.cc), empty when no
+/// Windows build is under test.
+std::string TestBbsBinary();
 /// Preloaded by the crash tests (tests/crash_after_shim.cc) and the
 /// full-disk tests (tests/full_disk_shim.cc).
 std::string CrashAfterShim();

@@ -2,7 +2,9 @@
 // loopback port, takes one caller, writes DOOR32.SYS naming an inheritable
 // duplicate of the caller's socket, starts the door with handles inherited,
 // and after the door ends writes a line of its own to the caller.
-//   test_bbs PORT DOOR32.SYS-PATH DOOR.EXE [ARGUMENT...]
+//   test_bbs [/N:NODE] [/U:CALLER NAME] PORT DOOR32.SYS-PATH DOOR.EXE [ARGUMENT...]
+// (node 1 and "John Doe" unless named; the caller's alias is the first name).
+// It says "listening" once it takes calls and "door ended with N" at the end.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -20,10 +22,17 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string node = "1", name = "John Doe";
+  while (argc > 1 && argv[1][0] == '/' && argv[1][1] != 0 && argv[1][2] == ':') {
+    (argv[1][1] == 'N' ? node : name) = argv[1] + 3;
+    argv++;
+    argc--;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: test_bbs PORT DOOR32.SYS DOOR.EXE [ARGUMENT...]\n");
+    std::fprintf(stderr, "usage: test_bbs [/N:NODE] [/U:NAME] PORT DOOR32.SYS DOOR.EXE [ARGUMENT...]\n");
     return 2;
   }
+  const std::string alias = name.substr(0, name.find(' '));
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return Fail("WSAStartup");
   SOCKET listener = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
@@ -43,7 +52,8 @@ int main(int argc, char** argv) {
                        &handed, 0, TRUE, DUPLICATE_SAME_ACCESS))
     return Fail("DuplicateHandle");
   const std::string drop = "2\r\n" + std::to_string(reinterpret_cast<uintptr_t>(handed)) +
-                           "\r\n38400\r\nTest BBS 1.0\r\n7\r\nJohn Doe\r\nJohn\r\n100\r\n60\r\n1\r\n1\r\n";
+                           "\r\n38400\r\nTest BBS 1.0\r\n7\r\n" + name + "\r\n" + alias +
+                           "\r\n100\r\n60\r\n1\r\n" + node + "\r\n";
   FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr || std::fwrite(drop.data(), 1, drop.size(), file) != drop.size()) return Fail("DOOR32.SYS");
   std::fclose(file);
