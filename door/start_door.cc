@@ -296,7 +296,10 @@ void ReadDropFile(const std::vector<std::string>& config) {
     lines.resize(6);
     lines[5] = Given.Node;
   }
-  ActOnRead(format->read(lines));
+  const DropFileRead read = format->read(TheCaller(), lines);
+  // Also a refused read's fields: the log of the failure may show them.
+  TheCaller() = read.record;
+  ActOnRead(read);
   if (format->type == DropFileKind::kDoor32Sys)
     TakeDoor32Line({.standardIo = TheDoor().FossilMode || Tcp.Wanted, .raw = TheDoor().RawSocket});
 }

@@ -1,11 +1,16 @@
-// What a drop-file reader gives back: the record was filled, or why not.
+// What a drop-file reader gives back: the record it made, and whether it
+// was filled or why not.
 //
-// Readers draw nothing and end nothing; start-up acts on the outcome (the
-// message on the local screen, the error trap, the end of the program).
+// Readers draw nothing, end nothing and leave the live record alone: each
+// fills its own copy of the record it was given. Start-up takes the record
+// whatever the outcome (a refused read leaves what it had filled, which the
+// log may show), then acts on the outcome (the message on the local screen,
+// the error trap, the end of the program).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/text_fields.h"  // DropFileProblem
@@ -26,7 +31,7 @@ struct DropFileRead {
   int16_t location = kNoLocation;
   std::string cause = {};  // what the file lacks, for the log; may be empty
   bool local = false;      // the file describes a call at the keyboard
-
+  CallerRecord record = {};  // as the reader left it, also when refused
 
   bool Read() const { return outcome == Outcome::kRead; }
 };
@@ -45,6 +50,11 @@ DropFileRead ReadStep(int16_t location, Step&& step);
 /// goes.
 DropFileRead FindDropFile(const std::string& path, int16_t location);
 
+/// Runs `body` on a copy of `seed`; the copy, as `body` left it, goes with
+/// the outcome `body` gives.
+template <class Body>
+DropFileRead ReadInto(const CallerRecord& seed, Body&& body);
+
 /// The throwing form, for tests and fuzz targets: a refusal is raised as
 /// RunTimeFailure, a file that says the door must not run ends the program.
 void RaiseUnlessRead(const DropFileRead& read);
@@ -60,6 +70,14 @@ DropFileRead ReadStep(int16_t location, Step&& step) {
             .cause = DropFileProblem()};
   }
   return {};
+}
+
+template <class Body>
+DropFileRead ReadInto(const CallerRecord& seed, Body&& body) {
+  CallerRecord record = seed;
+  DropFileRead read = body(record);
+  read.record = std::move(record);
+  return read;
 }
 
 }  // namespace klinkum

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,80 @@ TEST_F(PcboardRoundTrip, PcboardSysOfABbsGoesBackByteForByte) {
   WritePcboardSys();
   EXPECT_EQ(FileBytes("PCBOARD.SYS"), sys);
   EXPECT_EQ(FileBytes("USERS"), SampleUsersFile());
+}
+
+using PureReaders = PcboardFiles;
+
+// Each format's reader fills the record it hands back, from the seed it was
+// given, and leaves the live record as it was.
+TEST_F(PureReaders, EachReaderFillsItsOwnRecordAndLeavesTheLiveOne) {
+  struct Row {
+    const char* path;
+    std::function<void()> put;
+    const char* name;  // the caller the fixture names
+  };
+  const auto put = [](const char* file, const char* sample) {
+    return [=] { PutFile(file, TestData(sample)); };
+  };
+  const Row rows[] = {
+      {"PCBOARD.SYS", [this] { PutPcboardCall(); }, "JOHN SMITH"},
+      {"USERS.SYS", [this] { PutUsersSysCall(SampleUsersSys(1500, 285)); }, "JOHN SMITH"},
+      {"DOOR.SYS", put("DOOR.SYS", "wwiv_door.sys"), "Ann Smith"},
+      {"CALLINFO.BBS", put("CALLINFO.BBS", "wwiv_callinfo.bbs"), "Ann Smith"},
+      {"DORINFO1.DEF", put("DORINFO1.DEF", "wwiv_dorinfo1.def"), "ANN SMITH"},
+      {"SFDOORS.DAT", put("SFDOORS.DAT", "sf_doors_full.txt"), "JOHN PUBLIC"},
+      {"USERINFO.DAT",
+       [] {
+         PutFile("DOOR.SYS", TestData("door_sys_full.txt"));
+         PutFile("USERINFO.DAT", TestData("user_info_full.txt"));
+       },
+       "JOHN PUBLIC"},
+      {"GTUSER.BBS", [] { PutFile("GTUSER.BBS", "A John Public X 2400 ANSI 12-21-94 60 45 11:45\r\n"); },
+       "John Public"},
+      {"TRIBBS.SYS", put("TRIBBS.SYS", "tri_bbs_full.txt"), "John Public"},
+      {"DOOR32.SYS", put("DOOR32.SYS", "wwiv_door32.sys"), "ANN SMITH"},
+  };
+  std::set<DropFileKind> covered;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    ResetKit();
+    row.put();
+    TheCaller().UserName = "MARKER";
+    TheCaller().DropFilePath = "MARKER.PATH";
+    const DropFileKind liveType = TheCaller().DropFileType;
+    const DropFileFormat* format = FormatForPath(row.path);
+    ASSERT_NE(format, nullptr);
+    covered.insert(format->type);
+    CallerRecord seed;
+    seed.DropFilePath = row.path;
+    seed.BbsName = "SEEDED";
+    const DropFileRead read = format->read(seed, {});
+    ASSERT_TRUE(read.Read()) << read.error << " at " << read.location;
+    EXPECT_EQ(read.record.UserName, row.name);
+    EXPECT_EQ(read.record.DropFileType, format->type);
+    EXPECT_EQ(read.record.DropFilePath, row.path);
+    EXPECT_EQ(read.record.BbsName, "SEEDED");
+    EXPECT_EQ(TheCaller().UserName, "MARKER");
+    EXPECT_EQ(TheCaller().DropFilePath, "MARKER.PATH");
+    EXPECT_EQ(TheCaller().DropFileType, liveType);
+    EXPECT_TRUE(TheCaller().DropFileLines.empty());
+    EXPECT_TRUE(TheCaller().PcboardSysBytes.empty());
+  }
+  EXPECT_EQ(covered.size(), DropFileFormats().size());
+}
+
+// A refused read hands back what it had filled, for start-up to take.
+TEST_F(PureReaders, ARefusedReadCarriesWhatItFilled) {
+  PutFile("DOOR.SYS", "COM2:\r\n38400\r\n");
+  TheCaller().UserName = "MARKER";
+  CallerRecord seed;
+  seed.DropFilePath = "DOOR.SYS";
+  const DropFileRead read = FormatForPath("DOOR.SYS")->read(seed, {});
+  EXPECT_EQ(read.outcome, DropFileRead::Outcome::kFailed);
+  EXPECT_EQ(read.record.DropFileType, DropFileKind::kDoorSys);
+  EXPECT_EQ(read.record.DropFileLines, (std::vector<std::string>{"COM2:", "38400"}));
+  EXPECT_EQ(TheCaller().UserName, "MARKER");
+  EXPECT_TRUE(TheCaller().DropFileLines.empty());
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ using Config = std::vector<std::string>;
 
 // A text format is read and written by its table.
 template <const LineFormat& kFormat>
-DropFileRead ReadLines(const Config&) { return ReadLineFormat(kFormat); }
+DropFileRead ReadLines(const CallerRecord& seed, const Config&) { return ReadLineFormat(kFormat, seed); }
+
+template <DropFileRead (*kRead)(const CallerRecord&)>
+DropFileRead WithoutConfig(const CallerRecord& seed, const Config&) { return kRead(seed); }
 template <const LineFormat& kFormat>
 void WriteLines() { WriteLineFormat(kFormat); }
 
@@ -41,9 +44,9 @@ void WriteLines() { WriteLineFormat(kFormat); }
 
 const std::vector<DropFileFormat>& DropFileFormats() {
   static const std::vector<DropFileFormat> kFormats = {
-      {"PCBOARD.SYS", DropFileKind::kPcboardSys, EndsIn<kPcboardSys>, [](const Config&) { return ReadPcboardSysFiles(); },
+      {"PCBOARD.SYS", DropFileKind::kPcboardSys, EndsIn<kPcboardSys>, WithoutConfig<ReadPcboardSysFiles>,
        WritePcboardSys, nullptr},
-      {"USERS.SYS", DropFileKind::kUsersSys, EndsIn<kUsersSys>, [](const Config&) { return ReadUsersSysFiles(); },
+      {"USERS.SYS", DropFileKind::kUsersSys, EndsIn<kUsersSys>, WithoutConfig<ReadUsersSysFiles>,
        WriteUsersSys, nullptr},
       {"DOOR.SYS", DropFileKind::kDoorSys, EndsIn<kDoorSys>, ReadLines<kDoorSysFormat>, WriteLines<kDoorSysFormat>,
        &kDoorSysFormat},
@@ -54,7 +57,7 @@ const std::vector<DropFileFormat>& DropFileFormats() {
       {"SFDOORS.DAT", DropFileKind::kSfDoors, EndsIn<kSfDoors>, ReadLines<kSfDoorsFormat>, WriteLines<kSfDoorsFormat>,
        &kSfDoorsFormat},
       // The DOOR.SYS beside it is read first.
-      {"USERINFO.DAT", DropFileKind::kUserInfo, EndsIn<kUserInfo>, [](const Config&) { return ReadUserInfoFiles(); },
+      {"USERINFO.DAT", DropFileKind::kUserInfo, EndsIn<kUserInfo>, WithoutConfig<ReadUserInfoFiles>,
        WriteLines<kUserInfoFormat>, &kUserInfoFormat},
       {"GTUSER.BBS", DropFileKind::kGtUser, EndsIn<kGtUser>, ReadGtUserFile, nullptr, nullptr},
       {"TRIBBS.SYS", DropFileKind::kTriBbs, EndsIn<kTriBbs>, ReadLines<kTriBbsFormat>, WriteLines<kTriBbsFormat>,
@@ -89,25 +92,39 @@ bool WriteDropFile() {
 
 namespace {
 
-// As start-up takes a read: the mode is the one the reader reported.
+// As start-up takes a read: the live record becomes the one the reader
+// made, whatever the outcome.
+DropFileRead Taken(DropFileRead read) {
+  TheCaller() = read.record;
+  return read;
+}
+
+// The mode is the one the reader reported.
 void TakeRead(const DropFileRead& read) {
-  RaiseUnlessRead(read);
+  RaiseUnlessRead(Taken(read));
   TheCaller().LocalMode = read.local;
 }
 
 }  // namespace
 
+// The forms on the live record.
+DropFileRead ReadLineFormat(const LineFormat& format) { return Taken(ReadLineFormat(format, TheCaller())); }
+DropFileRead ReadPcboardSysFiles() { return Taken(ReadPcboardSysFiles(TheCaller())); }
+DropFileRead ReadUsersSysFiles() { return Taken(ReadUsersSysFiles(TheCaller())); }
+void ReadPcbDat() { ReadPcbDat(TheCaller()); }
+int32_t UserInfoCounter(size_t line) { return UserInfoCounter(TheCaller(), line); }
+
 // The throwing forms.
 void ReadPcboardSys() { RaiseUnlessRead(ReadPcboardSysFiles()); }
 void ReadUsersSys() { RaiseUnlessRead(ReadUsersSysFiles()); }
-void ReadDoorSys() { TakeRead(ReadLineFormat(kDoorSysFormat)); }
-void ReadCallInfo() { TakeRead(ReadLineFormat(kCallInfoFormat)); }
-void ReadDorInfo() { TakeRead(ReadLineFormat(kDorInfoFormat)); }
-void ReadSfDoors() { TakeRead(ReadLineFormat(kSfDoorsFormat)); }
-void ReadUserInfo() { TakeRead(ReadLineFormat(kUserInfoFormat)); }
-void ReadGtUser() { TakeRead(ReadGtUserLine()); }
-void ReadTriBbs() { TakeRead(ReadLineFormat(kTriBbsFormat)); }
-void ReadDoor32Sys() { TakeRead(ReadLineFormat(kDoor32SysFormat)); }
+void ReadDoorSys() { TakeRead(ReadLineFormat(kDoorSysFormat, TheCaller())); }
+void ReadCallInfo() { TakeRead(ReadLineFormat(kCallInfoFormat, TheCaller())); }
+void ReadDorInfo() { TakeRead(ReadLineFormat(kDorInfoFormat, TheCaller())); }
+void ReadSfDoors() { TakeRead(ReadLineFormat(kSfDoorsFormat, TheCaller())); }
+void ReadUserInfo() { TakeRead(ReadLineFormat(kUserInfoFormat, TheCaller())); }
+void ReadGtUser() { TakeRead(ReadGtUserLine(TheCaller())); }
+void ReadTriBbs() { TakeRead(ReadLineFormat(kTriBbsFormat, TheCaller())); }
+void ReadDoor32Sys() { TakeRead(ReadLineFormat(kDoor32SysFormat, TheCaller())); }
 
 void WriteDoorSys() { WriteLineFormat(kDoorSysFormat); }
 void WriteCallInfo() { WriteLineFormat(kCallInfoFormat); }

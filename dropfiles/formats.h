@@ -18,9 +18,10 @@ struct DropFileFormat {
   const char* name;                     // the format's file name
   DropFileKind type;
   bool (*matches)(const std::string& path);  // the upper-cased drop-file path
-  // Fills the caller record from TheCaller().DropFilePath; gets the lines of the
-  // door's configuration file. Draws nothing, ends nothing.
-  DropFileRead (*read)(const std::vector<std::string>& config);
+  // Fills a copy of the record start-up seeded from its DropFilePath; gets
+  // the lines of the door's configuration file. Draws nothing, ends
+  // nothing, leaves the live record alone.
+  DropFileRead (*read)(const CallerRecord& seed, const std::vector<std::string>& config);
   void (*write)();                      // nullptr: nothing is handed back
   const LineFormat* lines;              // the table of a text format; nullptr for the others
 };

@@ -3,7 +3,6 @@
 // door's configuration file.
 #include <algorithm>
 
-#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_table.h"
 #include "dropfiles/readers.h"
@@ -127,20 +126,23 @@ int16_t AtLeastOne(const std::string& line) {
 
 }  // namespace
 
-DropFileRead ReadGtUserFile(const std::vector<std::string>& config) {
-  TheCaller().ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
-  TheCaller().NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
-  return ReadGtUserLine();
+DropFileRead ReadGtUserFile(const CallerRecord& seed, const std::vector<std::string>& config) {
+  CallerRecord record = seed;
+  record.ComPort = config.size() >= 5 ? AtLeastOne(config[4]) : 1;
+  record.NodeNumber = config.size() >= 6 ? AtLeastOne(config[5]) : 1;
+  return ReadGtUserLine(record);
 }
 
-DropFileRead ReadGtUserLine() {
-  TheCaller().DropFileType = DropFileKind::kGtUser;
-  DropFileRead found = FindDropFile(TheCaller().DropFilePath, Location::kReadGtUser);
-  if (!found.Read()) return found;
-  DropFileRead read =
-      ReadStep(Location::kReadGtUser, [] { DecodeGtUser(ReadFormatLines(1, true)[0], TheCaller()); });
-  read.local = read.Read() && RateSaysLocal(TheCaller());
-  return read;
+DropFileRead ReadGtUserLine(const CallerRecord& seed) {
+  return ReadInto(seed, [](CallerRecord& record) {
+    record.DropFileType = DropFileKind::kGtUser;
+    DropFileRead found = FindDropFile(record.DropFilePath, Location::kReadGtUser);
+    if (!found.Read()) return found;
+    DropFileRead read = ReadStep(Location::kReadGtUser,
+                                 [&] { DecodeGtUser(ReadFormatLines(record, 1, true)[0], record); });
+    read.local = read.Read() && RateSaysLocal(record);
+    return read;
+  });
 }
 
 }  // namespace klinkum

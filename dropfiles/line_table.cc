@@ -134,17 +134,19 @@ std::vector<std::string> EncodeLines(const LineFormat& format, const CallerRecor
   return lines;
 }
 
-DropFileRead ReadLineFormat(const LineFormat& format) {
-  TheCaller().DropFileType = format.type;
-  DropFileRead found = FindDropFile(TheCaller().DropFilePath, format.readLocation);
-  if (!found.Read()) return found;
-  DropFileRead read = ReadStep(format.readLocation, [&] {
-    std::vector<std::string> lines = ReadFormatLines(format.count, format.trim);
-    RequireCallerLines(format.fewest, format.name);
-    DecodeLines(format, lines, TheCaller());
+DropFileRead ReadLineFormat(const LineFormat& format, const CallerRecord& seed) {
+  return ReadInto(seed, [&](CallerRecord& record) {
+    record.DropFileType = format.type;
+    DropFileRead found = FindDropFile(record.DropFilePath, format.readLocation);
+    if (!found.Read()) return found;
+    DropFileRead read = ReadStep(format.readLocation, [&] {
+      std::vector<std::string> lines = ReadFormatLines(record, format.count, format.trim);
+      RequireCallerLines(record, format.fewest, format.name);
+      DecodeLines(format, lines, record);
+    });
+    read.local = read.Read() && RateSaysLocal(record);
+    return read;
   });
-  read.local = read.Read() && RateSaysLocal(TheCaller());
-  return read;
 }
 
 void WriteLineFormat(const LineFormat& format) {

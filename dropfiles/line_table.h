@@ -118,7 +118,12 @@ void DecodeLines(const LineFormat& format, const std::vector<std::string>& lines
 /// lines as read.
 std::vector<std::string> EncodeLines(const LineFormat& format, const CallerRecord& record);
 
-/// Reads TheCaller().DropFilePath as `format` into TheCaller(); draws nothing.
+/// Reads `seed.DropFilePath` as `format` into a copy of `seed`, which the
+/// outcome carries; draws nothing.
+DropFileRead ReadLineFormat(const LineFormat& format, const CallerRecord& seed);
+
+/// ReadLineFormat on the live record, which takes the record made whatever
+/// the outcome; for tests and fuzz targets.
 DropFileRead ReadLineFormat(const LineFormat& format);
 
 /// Writes Caller back as `format`, replacing the file in one step.

@@ -1,4 +1,3 @@
-#include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_files.h"
 
 #include "dropfiles/caller_record.h"
@@ -20,17 +19,17 @@ std::string PcboardSysBeside(const std::string& usersSysPath) {
   return usersSysPath.substr(0, keep) + "PCBOARD.SYS";
 }
 
-int64_t UsersRecordOffset() {
-  if (TheCaller().UserRecord < 1) RaiseFailure(Error::kBadRecordNumber);
-  return (static_cast<int64_t>(TheCaller().UserRecord) - 1) * static_cast<int64_t>(kUsersRecordSize);
+int64_t UsersRecordOffset(const CallerRecord& caller) {
+  if (caller.UserRecord < 1) RaiseFailure(Error::kBadRecordNumber);
+  return (static_cast<int64_t>(caller.UserRecord) - 1) * static_cast<int64_t>(kUsersRecordSize);
 }
 
-RecordBytes ReadUsersRecord() {
-  int64_t offset = UsersRecordOffset();
-  if (offset + static_cast<int64_t>(kUsersRecordSize) > FileLength(TheCaller().UsersFilePath)) {
+RecordBytes ReadUsersRecord(const CallerRecord& caller) {
+  int64_t offset = UsersRecordOffset(caller);
+  if (offset + static_cast<int64_t>(kUsersRecordSize) > FileLength(caller.UsersFilePath)) {
     RaiseFailure(Error::kBadRecordNumber);
   }
-  RecordBytes record = ToRecord(ReadFileBytes(TheCaller().UsersFilePath, offset, kUsersRecordSize));
+  RecordBytes record = ToRecord(ReadFileBytes(caller.UsersFilePath, offset, kUsersRecordSize));
   // The file may have shrunk since its length was taken.
   if (record.size() != kUsersRecordSize) RaiseFailure(Error::kBadRecordNumber);
   return record;

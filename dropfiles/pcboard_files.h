@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_fields.h"
 
 namespace klinkum {
@@ -15,12 +16,12 @@ namespace klinkum {
 /// its last 9 characters (the name USERS.SYS), then "PCBOARD.SYS".
 std::string PcboardSysBeside(const std::string& usersSysPath);
 
-/// Record TheCaller().UserRecord of TheCaller().UsersFilePath, 400 bytes. Error 63
+/// Record `caller.UserRecord` of `caller.UsersFilePath`, 400 bytes. Error 63
 /// when the file has no such whole record.
-RecordBytes ReadUsersRecord();
+RecordBytes ReadUsersRecord(const CallerRecord& caller);
 
-/// Byte offset of TheCaller().UserRecord in the users file.
-int64_t UsersRecordOffset();
+/// Byte offset of `caller.UserRecord` in the users file.
+int64_t UsersRecordOffset(const CallerRecord& caller);
 
 /// Up to `size` bytes from the start of the file; error 62 when it holds
 /// fewer than `minimum`.

@@ -6,7 +6,6 @@
 // the writers can hand back every byte the door does not name.
 #include <vector>
 
-#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_fields.h"
 #include "dropfiles/pcboard_files.h"
@@ -34,92 +33,99 @@ RecordBytes ReadWholePcboardSys(const std::string& path) {
 
 // The PCBOARD.SYS fields the call takes. PCBoard leaves the rate blank when
 // the door must not run at all; the record then stays as it was.
-bool TakePcboardSys(const RecordBytes& sys, uint8_t use) {
-  CallerRecord taken = TheCaller();
+bool TakePcboardSys(CallerRecord& record, const RecordBytes& sys, uint8_t use) {
+  CallerRecord taken = record;
   DecodeBytes(kPcboardSysLayout, sys, taken, use);
   if (taken.BaudRate.empty()) return false;
-  TheCaller() = std::move(taken);
-  TheCaller().PcboardSysBytes = sys;
+  record = std::move(taken);
+  record.PcboardSysBytes = sys;
   return true;
 }
 
-void TakeUsersSys(const RecordBytes& users) {
-  DecodeBytes(kUsersSysLayout, users, TheCaller(), kReadInUsersCall);
-  TheCaller().UsersSysBytes = users;
+void TakeUsersSys(CallerRecord& record, const RecordBytes& users) {
+  DecodeBytes(kUsersSysLayout, users, record, kReadInUsersCall);
+  record.UsersSysBytes = users;
 }
 
-DropFileRead ReadUsersSysExtended() {
+DropFileRead ReadUsersSysExtended(CallerRecord& record) {
   return ReadStep(Location::kReadUsersSysExtended, [&] {
-    RecordBytes users = ReadLeadingRecord(TheCaller().DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
+    RecordBytes users = ReadLeadingRecord(record.DropFilePath, kUsersSysExtendedSize, kUsersSysSize);
     if (users.size() < kUsersSysExtendedSize) {
       // The version asks for the alias, but the file ends before it: the
       // record is the short one, and the bytes past it are not data.
       users.resize(kUsersSysSize);
-      TakeUsersSys(users);
+      TakeUsersSys(record, users);
       return;
     }
-    TakeUsersSys(users);
-    DecodeBytes(kUsersSysAliasLayout, users, TheCaller(), kReadInUsersCall);
+    TakeUsersSys(record, users);
+    DecodeBytes(kUsersSysAliasLayout, users, record, kReadInUsersCall);
   });
 }
 
 }  // namespace
 
-void ReadPcbDat() {
+void ReadPcbDat(CallerRecord& record) {
   AtLocation(Location::kReadPcbDat, [&] {
-    TheCaller().PcbDatPath = TrimBlanks(GetEnv("PCBDAT"));
-    if (TheCaller().PcbDatPath.empty()) {
-      std::string drop = TrimBlanks(TheCaller().DropFilePath);
-      if (TheCaller().DropFileType == DropFileKind::kUsersSys) {
-        TheCaller().PcbDatPath = drop.substr(0, drop.size() >= 9 ? drop.size() - 9 : 0) + "PCBOARD.DAT";
+    record.PcbDatPath = TrimBlanks(GetEnv("PCBDAT"));
+    if (record.PcbDatPath.empty()) {
+      std::string drop = TrimBlanks(record.DropFilePath);
+      if (record.DropFileType == DropFileKind::kUsersSys) {
+        record.PcbDatPath = drop.substr(0, drop.size() >= 9 ? drop.size() - 9 : 0) + "PCBOARD.DAT";
       } else {
-        TheCaller().PcbDatPath = drop.substr(0, drop.size() >= 3 ? drop.size() - 3 : 0) + "DAT";
+        record.PcbDatPath = drop.substr(0, drop.size() >= 3 ? drop.size() - 3 : 0) + "DAT";
       }
     }
-    std::vector<std::string> lines = ReadTextLines(TheCaller().PcbDatPath);
+    std::vector<std::string> lines = ReadTextLines(record.PcbDatPath);
     if (lines.size() < kUsersFileLine) RaiseFailure(Error::kInputPastEnd);
-    TheCaller().UsersFilePath = TrimBlanks(lines[kUsersFileLine - 1]);
+    record.UsersFilePath = TrimBlanks(lines[kUsersFileLine - 1]);
   });
 }
 
-DropFileRead ReadPcboardSysFiles() {
-  TheCaller().DropFileType = DropFileKind::kPcboardSys;
-  DropFileRead step = FindDropFile(TheCaller().DropFilePath, Location::kReadPcboardSys);
-  if (!step.Read()) return step;
-  bool call = true;
-  step = ReadStep(Location::kReadPcboardSys,
-                  [&] { call = TakePcboardSys(ReadWholePcboardSys(TheCaller().DropFilePath), kReadInPcboardCall); });
-  if (!call) return {.outcome = DropFileRead::Outcome::kNoCall};
-  if (step.Read()) step = ReadStep(Location::kReadPcbDat, ReadPcbDat);
-  if (step.Read()) {
-    step = ReadStep(Location::kReadPcboardSysUsers,
-                    [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(), TheCaller(), kReadInPcboardCall); });
-  }
-  return step;
+DropFileRead ReadPcboardSysFiles(const CallerRecord& seed) {
+  return ReadInto(seed, [](CallerRecord& record) {
+    record.DropFileType = DropFileKind::kPcboardSys;
+    DropFileRead step = FindDropFile(record.DropFilePath, Location::kReadPcboardSys);
+    if (!step.Read()) return step;
+    bool call = true;
+    step = ReadStep(Location::kReadPcboardSys, [&] {
+      call = TakePcboardSys(record, ReadWholePcboardSys(record.DropFilePath), kReadInPcboardCall);
+    });
+    if (!call) return DropFileRead{.outcome = DropFileRead::Outcome::kNoCall};
+    if (step.Read()) step = ReadStep(Location::kReadPcbDat, [&] { ReadPcbDat(record); });
+    if (step.Read()) {
+      step = ReadStep(Location::kReadPcboardSysUsers,
+                      [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(record), record, kReadInPcboardCall); });
+    }
+    return step;
+  });
 }
 
-DropFileRead ReadUsersSysFiles() {
-  TheCaller().DropFileType = DropFileKind::kUsersSys;
-  bool whole = true;
-  bool call = true;
-  DropFileRead step = ReadStep(Location::kReadUsersSysPcboard, [&] {
-    std::string path = PcboardSysBeside(TheCaller().DropFilePath);
-    whole = FileLength(path) >= static_cast<int64_t>(kPcboardSysSize);
-    if (whole) call = TakePcboardSys(ReadWholePcboardSys(path), kReadInUsersCall);
+DropFileRead ReadUsersSysFiles(const CallerRecord& seed) {
+  return ReadInto(seed, [](CallerRecord& record) {
+    record.DropFileType = DropFileKind::kUsersSys;
+    bool whole = true;
+    bool call = true;
+    DropFileRead step = ReadStep(Location::kReadUsersSysPcboard, [&] {
+      std::string path = PcboardSysBeside(record.DropFilePath);
+      whole = FileLength(path) >= static_cast<int64_t>(kPcboardSysSize);
+      if (whole) call = TakePcboardSys(record, ReadWholePcboardSys(path), kReadInUsersCall);
+    });
+    if (!whole)
+      return DropFileRead{.outcome = DropFileRead::Outcome::kNoPcboardSys, .location = Location::kReadUsersSysPcboard};
+    if (!call) return DropFileRead{.outcome = DropFileRead::Outcome::kNoCall};
+    if (step.Read()) step = ReadStep(Location::kReadPcbDat, [&] { ReadPcbDat(record); });
+    if (step.Read()) {
+      step = ReadStep(Location::kReadUsersSysUsers,
+                      [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(record), record, kReadInUsersCall); });
+    }
+    if (!step.Read()) return step;
+    step = ReadStep(Location::kReadUsersSys, [&] {
+      TakeUsersSys(record, ReadLeadingRecord(record.DropFilePath, kUsersSysSize, kUsersSysSize));
+    });
+    // The version word asks for the longer record: read again, alias and all.
+    if (step.Read() && record.UsersSysVersion >= kUsersSysExtendedVersion) step = ReadUsersSysExtended(record);
+    return step;
   });
-  if (!whole) return {.outcome = DropFileRead::Outcome::kNoPcboardSys, .location = Location::kReadUsersSysPcboard};
-  if (!call) return {.outcome = DropFileRead::Outcome::kNoCall};
-  if (step.Read()) step = ReadStep(Location::kReadPcbDat, ReadPcbDat);
-  if (step.Read()) {
-    step = ReadStep(Location::kReadUsersSysUsers,
-                    [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(), TheCaller(), kReadInUsersCall); });
-  }
-  if (!step.Read()) return step;
-  step = ReadStep(Location::kReadUsersSys,
-                  [&] { TakeUsersSys(ReadLeadingRecord(TheCaller().DropFilePath, kUsersSysSize, kUsersSysSize)); });
-  // The version word asks for the longer record: read again, alias and all.
-  if (step.Read() && TheCaller().UsersSysVersion >= kUsersSysExtendedVersion) step = ReadUsersSysExtended();
-  return step;
 }
 
 }  // namespace klinkum

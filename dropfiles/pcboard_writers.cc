@@ -59,9 +59,9 @@ int32_t PcbDayNumber(int16_t year, int16_t month, int16_t day) {
 }
 
 void UpdateUsersRecord() {
-  RecordBytes user = ReadUsersRecord();
+  RecordBytes user = ReadUsersRecord(TheCaller());
   EncodeBytes(kUsersRecordLayout, TheCaller(), user, kWriteInBoth);
-  WriteFileBytes(TheCaller().UsersFilePath, UsersRecordOffset(), Bytes(user, kUsersRecordSize));
+  WriteFileBytes(TheCaller().UsersFilePath, UsersRecordOffset(TheCaller()), Bytes(user, kUsersRecordSize));
 }
 
 void WritePcboardSys() {

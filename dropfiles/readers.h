@@ -1,11 +1,13 @@
-// The drop-file readers. Each sets TheCaller().DropFileType first and fills the
-// caller record from the file at TheCaller().DropFilePath. A reader draws
-// nothing and ends nothing: it gives back what became of the read
-// (drop_file_read.h), and start-up acts on that. The text formats are read
-// by their tables (line_formats.h); formats.h chooses among them all.
+// The drop-file readers. Each takes the record as start-up seeded it, sets
+// the copy's DropFileType first and fills it from the file at its
+// DropFilePath. A reader draws nothing, ends nothing and leaves the live
+// record alone: it gives back the record it made and what became of the
+// read (drop_file_read.h), and start-up takes both. The text formats are
+// read by their tables (line_formats.h); formats.h chooses among them all.
 //
-// The void forms raise a refusal instead (RaiseUnlessRead), for tests and
-// fuzz targets.
+// The forms without a seed read into the live record, which takes the
+// record made whatever the outcome; the void ones raise a refusal as well
+// (RaiseUnlessRead). They are for tests and fuzz targets.
 #pragma once
 
 #include <cstddef>
@@ -17,14 +19,23 @@
 
 namespace klinkum {
 
-DropFileRead ReadPcboardSysFiles();  // type 1: PCBOARD.SYS, PCBOARD.DAT, the users file
-DropFileRead ReadUsersSysFiles();    // type 2: PCBOARD.SYS beside it as well
+/// Type 1: PCBOARD.SYS, PCBOARD.DAT, the users file.
+DropFileRead ReadPcboardSysFiles(const CallerRecord& seed);
+/// Type 2: PCBOARD.SYS beside it as well.
+DropFileRead ReadUsersSysFiles(const CallerRecord& seed);
 /// USERINFO.DAT as a call brings it: the DOOR.SYS beside it first.
-DropFileRead ReadUserInfoFiles();
+DropFileRead ReadUserInfoFiles(const CallerRecord& seed);
 /// GTUSER.BBS as a call brings it: port and node from lines 5 and 6 of the
 /// door's configuration (at least 1 each, 1 when missing).
-DropFileRead ReadGtUserFile(const std::vector<std::string>& config);
-DropFileRead ReadGtUserLine();  // port and node left as they are
+DropFileRead ReadGtUserFile(const CallerRecord& seed, const std::vector<std::string>& config);
+DropFileRead ReadGtUserLine(const CallerRecord& seed);  // port and node left as they are
+
+/// PCBOARD.DAT, found from `record`'s drop-file path and type (or PCBDAT),
+/// gives `record` the users file's path.
+void ReadPcbDat(CallerRecord& record);
+
+DropFileRead ReadPcboardSysFiles();
+DropFileRead ReadUsersSysFiles();
 
 /// A call with no drop file, the sysop at the keyboard: the record a BBS
 /// would have written for it, logged on now with 999 minutes. The board's
@@ -58,7 +69,9 @@ struct Door32LineOptions {
 /// Number (52) under the format's location.
 void TakeDoor32Line(const Door32LineOptions& options = {});
 
-/// USERINFO.DAT's carried counters of lines 17 and 18 as read.
+/// USERINFO.DAT's carried counters of lines 17 and 18 as read into
+/// `record` (the live record without it).
+int32_t UserInfoCounter(const CallerRecord& record, size_t line);
 int32_t UserInfoCounter(size_t line);
 
 }  // namespace klinkum

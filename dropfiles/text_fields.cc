@@ -126,17 +126,17 @@ std::string Problem;  // why the last drop file read was refused
 
 }  // namespace
 
-std::vector<std::string> ReadFormatLines(size_t count, bool trim) {
+std::vector<std::string> ReadFormatLines(CallerRecord& record, size_t count, bool trim) {
   Problem.clear();
-  TheCaller().DropFileLines = ReadTextLines(TheCaller().DropFilePath, {.crOnlyText = true});
+  record.DropFileLines = ReadTextLines(record.DropFilePath, {.crOnlyText = true});
   std::vector<std::string> lines(count);
-  for (size_t i = 0; i < count && i < TheCaller().DropFileLines.size(); i++)
-    lines[i] = trim ? TrimBlanks(TheCaller().DropFileLines[i]) : TheCaller().DropFileLines[i];
+  for (size_t i = 0; i < count && i < record.DropFileLines.size(); i++)
+    lines[i] = trim ? TrimBlanks(record.DropFileLines[i]) : record.DropFileLines[i];
   return lines;
 }
 
-void RequireCallerLines(size_t fewest, const std::string& format) {
-  const size_t lines = TheCaller().DropFileLines.size();
+void RequireCallerLines(const CallerRecord& record, size_t fewest, const std::string& format) {
+  const size_t lines = record.DropFileLines.size();
   if (lines >= fewest) return;
   Problem = format + " has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
             "; a caller's name and time need " + std::to_string(fewest);

@@ -1,7 +1,7 @@
 // Fields of the text drop files: one value per line.
 //
 // A reader takes the file's lines once (ReadFormatLines keeps every line as
-// read in TheCaller().DropFileLines and hands back the format's lines, missing
+// read in the record's DropFileLines and hands back the format's lines, missing
 // ones empty) and the format's table (line_table.h) converts each line with
 // the helpers below; the writer builds the format's lines from the same
 // table and hands them to ReplaceDropFile, which adds the lines that
@@ -67,15 +67,15 @@ std::string YesNo(bool flag);
 /// Decimal text without a leading blank.
 std::string DecimalText(int64_t value);
 
-/// Reads the file at TheCaller().DropFilePath into TheCaller().DropFileLines and
+/// Reads the file at `record.DropFilePath` into `record.DropFileLines` and
 /// returns its first `count` lines (blanks trimmed when `trim`), missing
 /// lines empty. CR LF, LF and (in a file without LF) CR end a line.
-std::vector<std::string> ReadFormatLines(size_t count, bool trim);
+std::vector<std::string> ReadFormatLines(CallerRecord& record, size_t count, bool trim);
 
-/// A drop file of fewer than `fewest` lines cannot describe a caller (the
+/// A drop file (`record.DropFileLines`) of fewer than `fewest` lines cannot describe a caller (the
 /// name and the time left lie within them): Input Past End (62), with the
 /// cause kept for DropFileProblem. `format` names the file in that text.
-void RequireCallerLines(size_t fewest, const std::string& format);
+void RequireCallerLines(const CallerRecord& record, size_t fewest, const std::string& format);
 
 /// Why the last drop file read was refused; empty when it was not.
 const std::string& DropFileProblem();

@@ -1,7 +1,6 @@
 // USERINFO.DAT: 19 lines that come with a DOOR.SYS in the same directory.
 // Start-up reads that DOOR.SYS first; this file then overrides what both
 // carry, and only this file is handed back.
-#include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/line_formats.h"
 #include "dropfiles/readers.h"
@@ -63,20 +62,21 @@ const LineFormat kUserInfoFormat{
     .written = nullptr,
 };
 
-int32_t UserInfoCounter(size_t line) {
-  const std::vector<std::string>& read = TheCaller().DropFileLines;
+int32_t UserInfoCounter(const CallerRecord& record, size_t line) {
+  const std::vector<std::string>& read = record.DropFileLines;
   if ((line != 17 && line != 18) || line > read.size()) return 0;
   return CarriedNumber(TrimBlanks(read[line - 1]));
 }
 
-DropFileRead ReadUserInfoFiles() {
+DropFileRead ReadUserInfoFiles(const CallerRecord& seed) {
   // The caller's details come from the DOOR.SYS beside it.
-  const std::string userInfo = TheCaller().DropFilePath;
-  TheCaller().DropFilePath = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
-  DropFileRead doorSys = ReadLineFormat(kDoorSysFormat);
+  CallerRecord record = seed;
+  const std::string& userInfo = seed.DropFilePath;
+  record.DropFilePath = userInfo.substr(0, userInfo.size() - 12) + "DOOR.SYS";
+  DropFileRead doorSys = ReadLineFormat(kDoorSysFormat, record);
   if (!doorSys.Read()) return doorSys;
-  TheCaller().DropFilePath = userInfo;
-  return ReadLineFormat(kUserInfoFormat);
+  doorSys.record.DropFilePath = userInfo;
+  return ReadLineFormat(kUserInfoFormat, doorSys.record);
 }
 
 }  // namespace klinkum
