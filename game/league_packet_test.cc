@@ -24,6 +24,7 @@ std::string Signed(const LeaguePacket& packet, const KeyPair& keys) {
 }  // namespace
 
 TEST(SignedPacket, IsTheDocumentedText) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   KeyPair keys = MakeKeyPair();
   std::string bytes = Signed(Sample(), keys);
   const std::string body =
@@ -60,6 +61,7 @@ TEST(ParsePacket, NoChangedByteGetsThrough) {
 }
 
 TEST(ParsePacket, RefusesWhatItDoesNotExpect) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   KeyPair keys = MakeKeyPair();
   auto with = [&](auto change) {
     LeaguePacket packet = Sample();

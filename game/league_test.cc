@@ -144,6 +144,7 @@ TEST_F(LeagueTest, ABoardWithoutLeagueCfgWritesNoLeagueFile) {
 }
 
 TEST_F(LeagueTest, AGameThatChangesTheMonthWritesTheNextPacket) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   Play(2, "ADA", 40);
   Play(2, "BOB", 30);
   Play(2, "BOB", 20);  // lower than Bob's own: the month stays as it was
@@ -161,10 +162,11 @@ TEST_F(LeagueTest, AGameThatChangesTheMonthWritesTheNextPacket) {
   EXPECT_EQ(read.packet.rows[1].score, 30);
   EXPECT_EQ(Slurp(Boards[2].dir / "KlinkumL.OWN"), Slurp(Boards[2].dir / "out" / "00200002.KLP"));
   struct stat info;
-  ASSERT_EQ(stat((Boards[2].dir / "league.key").c_str(), &info), 0);
+  ASSERT_EQ(stat((Boards[2].dir / "league.key").string().c_str(), &info), 0);
 }
 
 TEST_F(LeagueTest, AMissingKeyIsALineInTheLogAndTheGameGoesOn) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   fs::remove(Boards[2].dir / "league.key");
   SetDoorLogName((Boards[2].dir / "Klinkum.LOG").string());
   LogCallStart();
@@ -178,6 +180,7 @@ TEST_F(LeagueTest, AMissingKeyIsALineInTheLogAndTheGameGoesOn) {
 }
 
 TEST_F(LeagueTest, ThreeBoardsAgreeOnTheLeaguesTopTen) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   const char* names[] = {"ADA", "BOB", "CY", "DI", "ED", "FAY"};
   for (int node = 1; node <= 3; node++)
     for (int i = 0; i < 6; i++) Play(node, std::string(names[i]) + std::to_string(node), 10 * i + node);
@@ -205,6 +208,7 @@ TEST_F(LeagueTest, ThreeBoardsAgreeOnTheLeaguesTopTen) {
 }
 
 TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   std::string fromTwo = Packet(2, 5, {{70, "Two"}}, Boards[2].keys);
   Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
   Play(1, "ONE", 80);  // the coordinator's own packet, in its Outbound
@@ -222,6 +226,7 @@ TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
 }
 
 TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   std::string good = Packet(2, 5, {{70, "Two"}}, Boards[2].keys);
   std::string tampered = good;
   tampered[tampered.find("70 Two") + 1] = '9';
@@ -253,6 +258,7 @@ TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
 }
 
 TEST_F(LeagueTest, AReplayOrAnOlderPacketChangesNothing) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   std::string newer = Packet(2, 6, {{60, "New"}}, Boards[2].keys);
   std::string older = Packet(2, 5, {{90, "Old"}}, Boards[2].keys);
   Spit(Boards[3].dir / "in" / "00200006.KLP", newer);
@@ -268,6 +274,7 @@ TEST_F(LeagueTest, AReplayOrAnOlderPacketChangesNothing) {
 }
 
 TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   Spit(Boards[3].dir / "in" / "00200003.KLP", Packet(2, 3, {{90, "Last Month"}}, Boards[2].keys, 7, "2001-01"));
   Spit(Boards[3].dir / "in" / "00200004.KLP", Packet(2, 4, {{10, "This Month"}}, Boards[2].keys));
   EXPECT_EQ(LeagueRun(3), 0);
@@ -284,6 +291,7 @@ TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
 }
 
 TEST_F(LeagueTest, ABadSettingIsReportedOnceWithItsFileAndLine) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   WriteSettings(Boards[2], "Colour red\n");
   EXPECT_EQ(LeagueRun(2), 1);
   EXPECT_NE(Log(2).find(" League: league.cfg line 5: unknown key Colour\r\n"), std::string::npos);
@@ -297,6 +305,7 @@ TEST_F(LeagueTest, ABadSettingIsReportedOnceWithItsFileAndLine) {
 }
 
 TEST_F(LeagueTest, OnFaultGetsTheNewFaultsWithoutAShell) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   WriteSettings(Boards[2], "OnFault tell-sysop  --league \"$(rm -rf /)\"\n");
   Spit(Boards[2].dir / "in" / "00300001.KLP", "Klinkum league packet 1\n; rm -rf /\n");
   EXPECT_EQ(LeagueRun(2), 1);
@@ -311,6 +320,7 @@ TEST_F(LeagueTest, OnFaultGetsTheNewFaultsWithoutAShell) {
 }
 
 TEST_F(LeagueTest, ABoardOffTheNetworkCatchesUpFromTheNextPacket) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   Play(2, "ADA", 10);
   Play(2, "BOB", 20);
   Play(2, "CY", 30);
@@ -327,6 +337,7 @@ TEST_F(LeagueTest, ABoardOffTheNetworkCatchesUpFromTheNextPacket) {
 }
 
 TEST_F(LeagueTest, AKeyOthersMayReadOrNoKeyIsAFault) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   fs::permissions(Boards[2].dir / "league.key", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(LeagueRun(2), 1);
   EXPECT_NE(Log(2).find(" League: league.key may be read by others than its owner: chmod 600 "
@@ -345,6 +356,7 @@ TEST_F(LeagueTest, AKeyOthersMayReadOrNoKeyIsAFault) {
 }
 
 TEST_F(LeagueTest, TheCommandsOfTheProgram) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   EXPECT_EQ(RunLeagueCommand({"LOCAL"}), -1);
   EXPECT_EQ(RunLeagueCommand({"--league-run", "x"}), -1);
   fs::create_directories(Dir / "fresh");

@@ -1,7 +1,8 @@
 // The file-system calls the file modules make, by their POSIX names. On
 // Windows the ones its C library lacks or does differently are ours
 // (file_calls_win.cc): byte-exact opens, whole-file locks with LockFileEx,
-// renames that replace and write through, positioned reads and writes.
+// renames that replace and write through (waiting briefly for a reader
+// that holds the old file), positioned reads and writes.
 #pragma once
 
 #include <dirent.h>

@@ -71,8 +71,22 @@ int mkdir(const char* path, int) {
 }
 
 int rename(const char* from, const char* to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  return Failed();
+  // Another program may hold the target open without sharing its deletion
+  // for a moment (a BBS showing the bulletin on another node): wait for it,
+  // but not for long.
+  constexpr DWORD kStepMillis = 50;
+  constexpr DWORD kWaitMillis = 2000;
+  for (DWORD waited = 0;; waited += kStepMillis) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || waited >= kWaitMillis) {
+      SetLastError(error);
+      return Failed();
+    }
+    Sleep(kStepMillis);
+  }
 }
 
 int flock(int fd, int operation) {
