@@ -68,9 +68,10 @@ TEST(SysopPowers, LocalCallOfDoor32SysOnTheCallersTerminal) {
               .line = LineKind::kStandardIo,
               .environment = ShellAndClock(door)});
   ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
-  // The caller sees the status line: level 100, 60 minutes left.
+  // The caller sees the status line: level 100, 60 minutes left. It is
+  // drawn at the door's first wait, which may come after the prompt.
+  ASSERT_TRUE(door.WaitForText("Sec(0)=100")) << door.Screen();
   const std::string status = door.Row(25);
-  ASSERT_NE(status.find("Sec(0)=100"), std::string::npos) << door.Screen();
   ASSERT_EQ(status.substr(70, 3), " 60") << status;
 
   ASSERT_NO_FATAL_FAILURE(AnswerAndLeave(door, false, kSysopKeys + "Ann\r", "Hello, Ann!",
