@@ -137,22 +137,28 @@ run_harness() {  # environment-file, ctest args...: this build's harness, with
 # A cross build's unit tests run in the emulator (its toolchain names it);
 # the real-program tests are this machine's, driving the target's programs
 # as a BBS on a board would; then the target's package.
+# This machine's harness (target, ctest label) drives the programs of
+# another build's tree, named in its programs_under_test.env.
+run_native_harness() {  # stage tree target label
+  if [ ! -f build/CMakeCache.txt ] && ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON >/dev/null ||
+     ! cmake --build build -j "$jobs" --target "$3" >/dev/null; then
+    echo "build: the harness's build failed"
+    count 0 1
+    return
+  fi
+  local only=()
+  [ "${EMULATED_PROGRAM_TESTS:-all}" = short ] &&
+    only=(-R 'WholeGame') && echo "$1: only the whole games among the real-program tests"
+  run_harness "$2/programs_under_test.env" -L "$4" "${only[@]}"
+}
+
 run_emulated() {  # stage toolchain debian-architecture
   local stage=$1 dir=build-$1 arch=$3
   echo "== tests on $stage, emulated"
   local started=$SECONDS
   build_tree "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$2.cmake" || return
   run_ctest "$dir"
-  if [ ! -f build/CMakeCache.txt ] && ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON >/dev/null ||
-     ! cmake --build build -j "$jobs" --target process_tests >/dev/null; then
-    echo "build: the harness's build failed"
-    count 0 1
-  else
-    local only=()
-    [ "${EMULATED_PROGRAM_TESTS:-all}" = short ] &&
-      only=(-R 'WholeGame') && echo "$stage: only the whole games among the real-program tests"
-    run_harness "$dir/programs_under_test.env" -L process "${only[@]}"
-  fi
+  run_native_harness "$stage" "$dir" process_tests process
   local package emulator
   package=$(mktemp -d)
   emulator=$(sed -n 's/^KLINKUM_EMULATOR=//p' "$dir/programs_under_test.env")
@@ -197,16 +203,7 @@ run_windows() {
   # Now and then a program does not start under wine at all (no output, in
   # a hundredth of a second): such a test gets a second run.
   run_ctest "$dir" --repeat until-pass:2
-  if [ ! -f build/CMakeCache.txt ] && ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLINKUM_TESTS=ON >/dev/null ||
-     ! cmake --build build -j "$jobs" --target windows_program_tests >/dev/null; then
-    echo "build: the harness's build failed"
-    count 0 1
-  else
-    local only=()
-    [ "${EMULATED_PROGRAM_TESTS:-all}" = short ] &&
-      only=(-R 'WholeGame') && echo "windows: only the whole game among the real-program tests"
-    run_harness "$dir/programs_under_test.env" -L windows "${only[@]}"
-  fi
+  run_native_harness windows "$dir" windows_program_tests windows
   wineserver -k
   rm -rf "$WINEPREFIX"
   echo "windows: $((SECONDS - started)) s"
