@@ -55,6 +55,12 @@ DropFileRead FindDropFile(const std::string& path, int16_t location);
 template <class Body>
 DropFileRead ReadInto(const CallerRecord& seed, Body&& body);
 
+/// A reader of one text file of kind `type`: the file found, `decode`
+/// run on the record under `location`, a local call told by its rate.
+template <class Decode>
+DropFileRead ReadTextDropFile(const CallerRecord& seed, DropFileKind type, int16_t location,
+                              Decode&& decode);
+
 /// The throwing form, for tests and fuzz targets: a refusal is raised as
 /// RunTimeFailure, a file that says the door must not run ends the program.
 void RaiseUnlessRead(const DropFileRead& read);
@@ -78,6 +84,19 @@ DropFileRead ReadInto(const CallerRecord& seed, Body&& body) {
   DropFileRead read = body(record);
   read.record = std::move(record);
   return read;
+}
+
+template <class Decode>
+DropFileRead ReadTextDropFile(const CallerRecord& seed, DropFileKind type, int16_t location,
+                              Decode&& decode) {
+  return ReadInto(seed, [&](CallerRecord& record) {
+    record.DropFileType = type;
+    DropFileRead found = FindDropFile(record.DropFilePath, location);
+    if (!found.Read()) return found;
+    DropFileRead read = ReadStep(location, [&] { decode(record); });
+    read.local = read.Read() && RateSaysLocal(record);
+    return read;
+  });
 }
 
 }  // namespace klinkum

@@ -134,14 +134,8 @@ DropFileRead ReadGtUserFile(const CallerRecord& seed, const std::vector<std::str
 }
 
 DropFileRead ReadGtUserLine(const CallerRecord& seed) {
-  return ReadInto(seed, [](CallerRecord& record) {
-    record.DropFileType = DropFileKind::kGtUser;
-    DropFileRead found = FindDropFile(record.DropFilePath, Location::kReadGtUser);
-    if (!found.Read()) return found;
-    DropFileRead read = ReadStep(Location::kReadGtUser,
-                                 [&] { DecodeGtUser(ReadFormatLines(record, 1, true)[0], record); });
-    read.local = read.Read() && RateSaysLocal(record);
-    return read;
+  return ReadTextDropFile(seed, DropFileKind::kGtUser, Location::kReadGtUser, [](CallerRecord& record) {
+    DecodeGtUser(ReadFormatLines(record, 1, true)[0], record);
   });
 }
 

@@ -135,17 +135,10 @@ std::vector<std::string> EncodeLines(const LineFormat& format, const CallerRecor
 }
 
 DropFileRead ReadLineFormat(const LineFormat& format, const CallerRecord& seed) {
-  return ReadInto(seed, [&](CallerRecord& record) {
-    record.DropFileType = format.type;
-    DropFileRead found = FindDropFile(record.DropFilePath, format.readLocation);
-    if (!found.Read()) return found;
-    DropFileRead read = ReadStep(format.readLocation, [&] {
-      std::vector<std::string> lines = ReadFormatLines(record, format.count, format.trim);
-      RequireCallerLines(record, format.fewest, format.name);
-      DecodeLines(format, lines, record);
-    });
-    read.local = read.Read() && RateSaysLocal(record);
-    return read;
+  return ReadTextDropFile(seed, format.type, format.readLocation, [&](CallerRecord& record) {
+    std::vector<std::string> lines = ReadFormatLines(record, format.count, format.trim);
+    RequireCallerLines(record, format.fewest, format.name);
+    DecodeLines(format, lines, record);
   });
 }
 
