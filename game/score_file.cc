@@ -72,12 +72,17 @@ int32_t RecordScore(const std::string& record) {
 }
 
 int32_t LookUpMonthScore(Call& call) {
-  std::string name = ScoreFileName(call);
-  if (!FileExists(name)) return 0;
+  if (!FileExists(ScoreFileName(call))) return 0;
   call.NameCaseUserName();
+  return StoredMonthScore(call).value_or(0);
+}
+
+std::optional<int32_t> StoredMonthScore(const Call& call) {
+  std::string name = ScoreFileName(call);
+  if (!FileExists(name)) return std::nullopt;
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   std::string wanted = UpperAscii(call.Record().UserName);
-  int32_t score = 0;
+  std::optional<int32_t> score;
   // Line 1 is the bulletin's path, never a record.
   for (size_t i = 1; i < lines.size(); i++) {
     size_t comma = lines[i].find(',');

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ int32_t RecordScore(const std::string& record);
 /// (the last such record); 0 when the file or the record is missing. When
 /// the file is there, the caller's UserName is brought into name case on the way.
 int32_t LookUpMonthScore(Call& call);
+
+/// The score the file holds now for the caller's UserName, found as the
+/// lookup finds it; nothing when the file or the record is missing.
+std::optional<int32_t> StoredMonthScore(const Call& call);
 
 /// Places 1..10 from the score file's lines (line 1, the bulletin's path,
 /// left out): a line without a comma, or a missing one, is score 0 and an

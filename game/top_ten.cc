@@ -1,6 +1,8 @@
 #include "game/top_ten.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -95,7 +97,7 @@ void EnterTopTenScore(const Call& call, int32_t score) {
   }
 }
 
-void UpdateTopTen(const Call& call, int32_t score) {
+int32_t UpdateTopTen(const Call& call, int32_t score, const ScoreEntry& entry) {
   WithScoreFilesLocked(call, [&] {
     // A crash in an earlier update may have left temporary files. The score
     // file is replaced last, so it holds the last whole update, and the
@@ -103,6 +105,11 @@ void UpdateTopTen(const Call& call, int32_t score) {
     RemoveTemporaryCopies(ScoreFileName(call));
     ReadTopTen(call);
     RemoveBulletinLeftovers(call, CurrentGame().BulletinPath);
+    if (entry.gamePoints) {
+      if (std::optional<int32_t> stored = StoredMonthScore(call))
+        score = static_cast<int32_t>(
+            std::min<int64_t>(int64_t{*stored} + *entry.gamePoints, INT32_MAX));
+    }
     const GameState& game = CurrentGame();
     std::vector<std::string> before(game.TopNames + 1, game.TopNames + 11);
     std::vector<int32_t> beforeScores(game.TopScores + 1, game.TopScores + 11);
@@ -113,6 +120,7 @@ void UpdateTopTen(const Call& call, int32_t score) {
         beforeScores != std::vector<int32_t>(game.TopScores + 1, game.TopScores + 11))
       WriteLeaguePacket(game.TopScores, game.TopNames);
   });
+  return score;
 }
 
 std::string DirectoryPart(const std::string& path) {
