@@ -265,7 +265,7 @@ void WriteLeagueBulletins(const Run& run) {
     if (!lines.empty()) directory = DirectoryPart(lines[0]);
   }
   if (FileExists(directory + kBoardWebPage)) {
-    PageFields fields{.title = title, .when = now};
+    PageFields fields{.title = title, .when = now, .bbs = BoardName(run, run.settings.boardNode)};
     ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields),
                 kBulletinAccess);
   }

@@ -207,6 +207,18 @@ TEST_F(LeagueTest, ThreeBoardsAgreeOnTheLeaguesTopTen) {
   EXPECT_TRUE(Files(Boards[1].dir / "out").empty());
 }
 
+// A run has no call to name the board: the roster does.
+TEST_F(LeagueTest, TheLeaguesPageNamesTheBoard) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
+  Play(2, "ADA", 40);
+  ASSERT_TRUE(fs::exists(Boards[2].dir / "Klinkum.html"));
+  EXPECT_EQ(LeagueRun(2), 0);
+  std::string page = Slurp(Boards[2].dir / "KlinkumL.html");
+  EXPECT_NE(page.find("<title>Klinkum League Top Ten Scores - Board 2</title>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<h1>Board 2</h1>"), std::string::npos) << page;
+}
+
 TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
   if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   std::string fromTwo = Packet(2, 5, {{70, "Two"}}, Boards[2].keys);
