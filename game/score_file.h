@@ -83,9 +83,17 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
 /// The caller holds the lock.
 void ReadTopTen(const Call& call);
 
-/// When the score file is missing or was last written in another month or
-/// year, deletes it, both bulletins and the web files of the current
-/// directory; a finished month's top ten is kept in the history first.
+/// "YYYY-MM" of the score file's last write; empty when it is missing.
+std::string ScoreFileMonth(const std::string& scoreFile);
+
+/// "YYYY-MM", the month the board is in: the clock's, or the score file's
+/// when the clock is behind it (a month never goes backwards).
+std::string CurrentBoardMonth(const std::string& scoreFile);
+
+/// When the score file is missing or was last written in a month before the
+/// clock's, deletes it, both bulletins and the web files of the current
+/// directory; a finished month's top ten is kept in the history first. A
+/// clock behind the file's month resets nothing and is logged.
 void MonthlyCheck(const Call& call);
 
 }  // namespace klinkum::game

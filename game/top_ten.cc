@@ -114,7 +114,13 @@ int32_t UpdateTopTen(const Call& call, int32_t score, const ScoreEntry& entry) {
     std::vector<std::string> before(game.TopNames + 1, game.TopNames + 11);
     std::vector<int32_t> beforeScores(game.TopScores + 1, game.TopScores + 11);
     EnterTopTenScore(call, score);
-    WriteBulletins(call, ScoreFileName(call), game.BulletinPath, game.TopScores, game.TopNames);
+    // While the clock is behind the file's month the file keeps that month.
+    const std::string scoreFile = ScoreFileName(call);
+    const int64_t kept = ScoreFileMonth(scoreFile) > MonthKey({.date = DateText(), .time = ""})
+                             ? ModifiedTime(scoreFile)
+                             : -1;
+    WriteBulletins(call, scoreFile, game.BulletinPath, game.TopScores, game.TopNames);
+    if (kept >= 0) SetModifiedTime(scoreFile, kept);
     // The league hears of a month only when it changed.
     if (before != std::vector<std::string>(game.TopNames + 1, game.TopNames + 11) ||
         beforeScores != std::vector<int32_t>(game.TopScores + 1, game.TopScores + 11))

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -58,6 +66,107 @@ TEST(LeagueProgram, MakesTheKeyOnceAndRunsTheLeague) {
   EXPECT_EQ(board.ReadFile("Klinkum.LOG").find("league.key"), std::string::npos);
   EXPECT_NE(board.ReadFile("KlinkumL.BLT").find("Klinkum League Top Ten Scores"), std::string::npos);
   EXPECT_TRUE(board.FileExists("KlinkumLG.BLT"));
+}
+
+// A board that is its league's coordinator and only member: its games'
+// packets wait in its Outbound for its own run.
+void MakeLeagueOfOne(const DoorProcess& board) {
+  ProgramResult keygen = RunProgram(
+      {.program = KlinkumBinary(), .arguments = {"--league-keygen"}, .directory = board.WorkDir()});
+  ASSERT_EQ(keygen.exitCode, 0) << keygen.errorOutput;
+  board.WriteFile("league.cfg", "LeagueNumber 7\nBoardNode 1\nInbound in\nOutbound out\n");
+  board.WriteFile("league.nodes", "Node 1\nName Harbour Lights\nAddress 1:2/1\n" + keygen.output);
+  std::filesystem::create_directories(board.Path("in"));
+  std::filesystem::create_directories(board.Path("out"));
+}
+
+// One whole game by `caller` in the board's directory under `clock`; its score.
+int PlayOn(DoorProcess& door, const std::string& caller,
+           const std::vector<std::pair<std::string, std::string>>& clock) {
+  std::vector<std::string> doorSys = DoorSysLines();
+  doorSys[9] = caller;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(doorSys));
+  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .environment = clock});
+  GoToForcePrompt(door);
+  int score = PlayTwentyFiveThrows(door, false);
+  EXPECT_TRUE(door.WaitForText("Klinkum Top Ten Scores", kLongWait)) << door.Screen();
+  EXPECT_TRUE(door.WaitForText("ENTER")) << door.Screen();
+  door.Type("\r");
+  EXPECT_EQ(door.WaitForExit(kLongWait), 0) << door.Screen() << door.ErrorOutput();
+  return score;
+}
+
+// The rows of one board and month in KlinkumL.DAT, as "score name" lines.
+std::string SnapshotRows(const std::string& state, const std::string& month) {
+  std::smatch found;
+  const std::regex snapshot("Snapshot 1 " + month + " [0-9]+ [0-9]+\n((?:[0-9]+ [^\n]*\n)*)");
+  return std::regex_search(state, found, snapshot) ? found[1].str() : "(none)";
+}
+
+std::string MonthKeyOf(std::time_t when) {
+  char key[16];
+  std::strftime(key, sizeof key, "%Y-%m", std::localtime(&when));
+  return key;
+}
+
+// The clock ran a month ahead for one game, then was put right: the
+// month's rows stay on the board and in the league table, the later games
+// stay in the month they began.
+TEST(LeagueProgram, AClockAMonthAheadThenPutRightLosesNoRow) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  const std::time_t now = std::time(nullptr);
+  const std::string month = MonthKeyOf(now), ahead = MonthKeyOf(now + 32 * 86400);
+  DoorProcess games[3];
+  MakeLeagueOfOne(games[0]);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  games[0].WriteFile("Klinkum.BUL", "Klinkum.BLT\r\n 96 ,Ann Able\r\n 61 ,Cal Coe\r\n");
+  const char* callers[3] = {"MAY MOSS", "NED NASH", "OLA OAK"};
+  const char* clocks[3] = {"+0 x40", "+32d x40", "+0 x40"};
+  int scores[3] = {};
+  for (int game = 0; game < 3; game++) {
+    SCOPED_TRACE(callers[game]);
+    if (game > 0) CarryOver(games[game - 1], games[game]);
+    scores[game] = PlayOn(games[game], callers[game], FakeTimeEnvironment(clocks[game]));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // The file system dates a write by the machine's clock, which the
+    // preloaded clock leaves alone.
+    if (game == 1)
+      std::filesystem::last_write_time(games[1].Path("Klinkum.BUL"),
+                                       std::filesystem::last_write_time(games[1].Path("Klinkum.BUL")) +
+                                           std::chrono::hours(32 * 24));
+  }
+  DoorProcess& board = games[2];
+  ProgramResult run =
+      RunProgram({.program = KlinkumBinary(), .arguments = {"--league-run"}, .directory = board.WorkDir()});
+  EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+  std::printf("[ figure ] clock ahead then put right: scores %d %d %d\n", scores[0], scores[1],
+              scores[2]);
+
+  const std::string log = board.ReadFile("Klinkum.LOG");
+  EXPECT_NE(log.find("is behind Klinkum.BUL's month " + ahead + ": the month is kept"),
+            std::string::npos)
+      << log;
+  // The month before the jump: in the history and in the league's table.
+  const std::string history = board.ReadFile("history/" + month + ".txt");
+  const std::string state = board.ReadFile("KlinkumL.DAT");
+  const std::string before = SnapshotRows(state, month), after = SnapshotRows(state, ahead);
+  for (const char* name : {"Ann Able", "Cal Coe"}) {
+    EXPECT_NE(history.find(name), std::string::npos) << history;
+    EXPECT_NE(before.find(name), std::string::npos) << state;
+  }
+  if (scores[0] > 0) EXPECT_NE(before.find(std::to_string(scores[0]) + " May Moss\n"), std::string::npos) << state;
+  // The games under the wrong clock and after it: one month, on the board
+  // and in the table.
+  const std::string scoreFile = board.ReadFile("Klinkum.BUL");
+  for (int game : {1, 2}) {
+    if (scores[game] == 0) continue;
+    std::string name = game == 1 ? "Ned Nash" : "Ola Oak";
+    EXPECT_NE(scoreFile.find(Signed(scores[game]) + " ," + name + "\r\n"), std::string::npos) << scoreFile;
+    EXPECT_NE(after.find(std::to_string(scores[game]) + " " + name + "\n"), std::string::npos) << state;
+  }
+  EXPECT_EQ(before.find("Ned Nash"), std::string::npos) << state;
+  EXPECT_EQ(before.find("Ola Oak"), std::string::npos) << state;
 }
 
 }  // namespace
