@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <set>
 
 #include "door/call.h"
 #include "game/league.h"
@@ -27,10 +28,18 @@ namespace klinkum::game {
 namespace {
 
 const std::string kDoorLog = "Klinkum.LOG";
-const std::string kBoardScoreFile = "Klinkum.BUL";
 const std::string kBoardWebPage = "Klinkum.html";
 const std::string kBadDirectory = "bad";
 const std::string kBrokenState = "KlinkumL.BAD";
+
+// A flood of packets: the first screenful is listed one by one, the rest
+// counted, so the log keeps its call records and the fault memory stays small.
+constexpr int kPacketFaultsListed = 20;
+// Copies of one name kept in bad/ beside the first.
+constexpr int kMostBadCopies = 9;
+// Another run holds the lock longer than this: it is taken as stuck.
+constexpr int kLockWaitSeconds = 60;
+constexpr int kLockStepMilliseconds = 100;
 
 struct Fault {
   std::string text;
@@ -44,6 +53,11 @@ struct Run {
   bool stateChanged = false;
   std::vector<std::string> applied;  // packets to remove once the state is saved
   std::vector<Fault> faults;
+  std::string month;  // the board's month, "YYYY-MM"
+  int packetFaults = 0;
+  bool unlistedEvent = false;
+  std::set<std::string> badNames;  // what bad/ holds, once read
+  bool badRead = false;
 };
 
 void LogLine(const std::string& what) {
@@ -63,11 +77,62 @@ bool EndsInKlp(const std::string& name) {
   return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KLP";
 }
 
-bool IsPacketName(const std::string& name) {
+bool IsPlainPacketName(const std::string& name) {
   if (name.size() < 5 || name.size() > 12 || !EndsInKlp(name)) return false;
   return std::all_of(name.begin(), name.end() - 4, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   });
+}
+
+// The mailer keeps a file that comes under a name already taken as
+// NAME.1, NAME.2, ...: a packet too.
+bool IsPacketName(const std::string& name) {
+  if (IsPlainPacketName(name)) return true;
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot < 2 || name.size() - dot > 4) return false;
+  return std::all_of(name.begin() + dot + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         IsPlainPacketName(name.substr(0, dot));
+}
+
+// A name from outside as a log line may show it: printable ASCII as it
+// is, every other byte (and "\\") as \xNN, cut at 40 bytes.
+std::string Escaped(const std::string& name) {
+  std::string text;
+  for (size_t i = 0; i < name.size() && i < 40; i++) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return name.size() > 40 ? text + "..." : text;
+}
+
+// One packet's fault: the first kPacketFaultsListed of a run are listed,
+// the rest only counted.
+void PacketFault(Run& run, const Fault& fault) {
+  if (++run.packetFaults <= kPacketFaultsListed) {
+    run.faults.push_back(fault);
+  } else {
+    run.unlistedEvent = run.unlistedEvent || fault.event;
+  }
+}
+
+void SummariseUnlisted(Run& run) {
+  int unlisted = run.packetFaults - kPacketFaultsListed;
+  if (unlisted <= 0) return;
+  run.faults.push_back({std::to_string(unlisted) + " more packet faults in this run, not listed one by one",
+                        run.unlistedEvent});
+}
+
+std::string MonthAfter(const std::string& month) {
+  int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2));
+  char key[16];
+  std::snprintf(key, sizeof key, "%04d-%02d", year + number / 12, number % 12 + 1);
+  return key;
 }
 
 // Why the packet cannot be trusted; empty when it can.
@@ -81,6 +146,9 @@ std::string Distrust(const Run& run, const PacketRead& read) {
   if (member == nullptr) return "board " + std::to_string(packet.board) + " is not in " + kRosterName;
   if (!SignedBy(read, member->publicKey))
     return "the signature is not board " + std::to_string(packet.board) + "'s";
+  // Kept, a month to come would grow the state for ever.
+  if (packet.month > MonthAfter(run.month))
+    return "a packet for " + packet.month + ", after this board's next month " + MonthAfter(run.month);
   return "";
 }
 
@@ -113,17 +181,40 @@ void Forward(Run& run, const PacketRead& read, const std::string& bytes) {
   }
 }
 
+// A name bad/ does not hold yet: the first of a name stays there as
+// evidence, later ones go beside it as NAME.1 ...; empty when all are taken.
+std::string FreeBadName(Run& run, const std::string& bad, const std::string& name) {
+  if (!run.badRead) {
+    for (const DirectoryEntry& entry : ListEntries(bad)) run.badNames.insert(entry.name);
+    run.badRead = true;
+  }
+  std::string free = name;
+  for (int copy = 1; run.badNames.count(free) != 0; copy++) {
+    if (copy > kMostBadCopies) return "";
+    free = name + "." + std::to_string(copy);
+  }
+  run.badNames.insert(free);
+  return free;
+}
+
 void Refuse(Run& run, const std::string& directory, const std::string& name,
             const std::string& reason) {
   std::string bad = DirectoryPath(directory) + kBadDirectory;
-  std::string where = "Inbound " + name + ": " + reason;
+  std::string where = "Inbound " + Escaped(name) + ": " + reason;
   try {
     MakeDirectory(bad);
-    MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + name);
-    run.faults.push_back({where + "; moved to " + kBadDirectory + "/", true});
+    std::string kept = FreeBadName(run, bad, name);
+    if (kept.empty()) {
+      PacketFault(run, {where + "; left there, " + kBadDirectory + "/ holds " +
+                            std::to_string(kMostBadCopies + 1) + " of that name", true});
+      return;
+    }
+    MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + kept);
+    PacketFault(run, {where + "; moved to " + kBadDirectory + "/" + (kept == name ? "" : " as " + kept),
+                      true});
   } catch (const std::exception& e) {
-    run.faults.push_back({where + "; could not be moved to " + kBadDirectory + "/ (" +
-                          ErrorText(e) + ")", true});
+    PacketFault(run, {where + "; could not be moved to " + kBadDirectory + "/ (" + ErrorText(e) + ")",
+                      true});
   }
 }
 
@@ -143,12 +234,24 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
                           " is missing"});
     return;
   }
-  for (const std::string& name : ListFiles(directory)) {
+  const std::string box = inbound ? "Inbound" : "Outbound";
+  for (const DirectoryEntry& entry : ListEntries(directory)) {
+    const std::string& name = entry.name;
     if (!IsPacketName(name)) {
-      // Its name is the other side's: it goes into no path and no log line.
-      if (EndsInKlp(name))
-        run.faults.push_back({std::string(inbound ? "Inbound" : "Outbound") +
-                              ": a .KLP file whose name is not 8.3 letters and digits, left there"});
+      // Its name is the other side's: it goes into no path.
+      if (entry.regular && EndsInKlp(name))
+        PacketFault(run, {box + " " + Escaped(name) +
+                          ": a .KLP file whose name is not 8.3 letters and digits, left there"});
+      continue;
+    }
+    // A link, a directory, a FIFO there would keep the mailer's packet of
+    // that name under another one.
+    if (!entry.regular) {
+      if (inbound) {
+        Refuse(run, directory, name, "not a regular file");
+      } else {
+        PacketFault(run, {box + " " + Escaped(name) + ": not a regular file, left there"});
+      }
       continue;
     }
     std::string path = DirectoryPath(directory) + name;
@@ -160,7 +263,7 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
       if (inbound) {
         Refuse(run, directory, name, reason);
       } else {
-        run.faults.push_back({"Outbound " + name + ": " + reason});
+        PacketFault(run, {"Outbound " + name + ": " + reason});
       }
       continue;
     }
@@ -244,7 +347,7 @@ std::string BoardName(const Run& run, int node) {
 
 void WriteLeagueBulletins(const Run& run) {
   UpdateMoment now{.date = DateText(), .time = TimeText()};
-  std::vector<LeaguePlace> places = LeagueTopTen(run.state, MonthKey(now));
+  std::vector<LeaguePlace> places = LeagueTopTen(run.state, run.month);
   int32_t scores[11] = {};
   std::string labels[11];
   for (int place = 1; place <= 10; place++) {
@@ -260,8 +363,8 @@ void WriteLeagueBulletins(const Run& run) {
   ReplaceFile(kLeagueAnsiBulletinName, texts.ansi, kBulletinAccess);
   // The web page goes where the board's own is, when it has one.
   std::string directory;
-  if (FileExists(kBoardScoreFile)) {
-    std::vector<std::string> lines = ReadTextLines(kBoardScoreFile, kScoreFileAccess);
+  if (FileExists(kBoardScoreFileName)) {
+    std::vector<std::string> lines = ReadTextLines(kBoardScoreFileName, kScoreFileAccess);
     if (!lines.empty()) directory = DirectoryPart(lines[0]);
   }
   if (FileExists(directory + kBoardWebPage)) {
@@ -284,10 +387,12 @@ void LeagueWork(Run& run) {
   if (IsCoordinator(run)) TakeDirectory(run, run.settings.outbound, false);
   TakeOwnPacket(run);
   TakeDirectory(run, run.settings.inbound, true);
-  if (run.stateChanged) {
-    DropOldMonths(run.state, MonthKey({.date = DateText(), .time = ""}));
-    ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
-  }
+  SummariseUnlisted(run);
+  // Also a state from before months to come were refused.
+  size_t kept = run.state.snapshots.size();
+  DropOldMonths(run.state, run.month);
+  if (run.state.snapshots.size() != kept) run.stateChanged = true;
+  if (run.stateChanged) ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
   // Only now: a run cut short before the state was saved finds them again.
   for (const std::string& path : run.applied)
     if (DeleteFile(path) != 0) run.faults.push_back({path + ": applied but could not be removed"});
@@ -354,7 +459,18 @@ int RunLeague() {
   Run run;
   int lock = -1;
   try {
-    lock = LockFile(kLeagueLockName);
+    for (int waited = 0; (lock = TryLockFile(kLeagueLockName)) < 0; waited += kLockStepMilliseconds) {
+      if (waited >= kLockWaitSeconds * 1000) {
+        // The faults are the running run's to remember: only the log and cron hear of this.
+        std::string text = std::string(kLeagueLockName) + " held by another league run for " +
+                           std::to_string(kLockWaitSeconds) + " s: this run did nothing";
+        LogLine(text);
+        std::fputs(("League: " + text + "\n").c_str(), stderr);
+        return 1;
+      }
+      PauseMilliseconds(kLockStepMilliseconds);
+    }
+    run.month = CurrentBoardMonth(kBoardScoreFileName);
     run.settings = ParseLeagueSettings(ReadWholeFile(kLeagueSettingsName));
     for (const std::string& fault : run.settings.faults) run.faults.push_back({fault});
     if (run.settings.faults.empty()) LeagueWork(run);

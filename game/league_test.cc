@@ -262,7 +262,8 @@ TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
            " League: Inbound 00200002.KLP: larger than 131072 bytes; moved to bad/\r\n",
            " League: Inbound 00200005.KLP: the signature is not board 2's; moved to bad/\r\n",
            " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n",
-           " League: Inbound: a .KLP file whose name is not 8.3 letters and digits, left there\r\n"})
+           " League: Inbound ..\\x5Cx.KLP: a .KLP file whose name is not 8.3 letters and digits, "
+           "left there\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 21), "           1. NO NAME");
   // Reported once: the next run has nothing new.
@@ -294,12 +295,52 @@ TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
   LeagueState state;
   ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
   EXPECT_EQ(state.snapshots.size(), 1u);  // 2001 is long past the months kept
+  const std::string month = MonthKey({.date = DateText(), .time = ""});
+  const int next = std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2));
+  char nextMonth[16];
+  std::snprintf(nextMonth, sizeof nextMonth, "%04d-%02d", next / 12, next % 12 + 1);
   Spit(Boards[3].dir / "in" / "00200005.KLP",
-       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, "2999-12"));
+       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, nextMonth));
   EXPECT_EQ(LeagueRun(3), 0);
   ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
   EXPECT_EQ(state.snapshots.size(), 2u);
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 35), "           1. This Month (Board 2) ");
+}
+
+// Months to come past the next one would be kept for ever and forwarded:
+// refused with their line, and a state that holds one loses it.
+TEST_F(LeagueTest, APacketForAMonthAfterTheNextIsRefused) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
+  const std::string month = MonthKey({.date = DateText(), .time = ""});
+  const int now = std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2)) - 1;
+  auto key = [](int months) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", months / 12, months % 12 + 1);
+    return std::string(text);
+  };
+  Spit(Boards[1].dir / "in" / "00200002.KLP", Packet(2, 2, {{50, "Later"}}, Boards[2].keys, 7, key(now + 2)));
+  Spit(Boards[1].dir / "in" / "00200003.KLP", Packet(2, 3, {{60, "Far"}}, Boards[2].keys, 7, "2999-12"));
+  Spit(Boards[1].dir / "in" / "00200004.KLP", Packet(2, 4, {{70, "Now"}}, Boards[2].keys));
+  EXPECT_EQ(LeagueRun(1), 1);
+  EXPECT_EQ(Files(Boards[1].dir / "in" / "bad"),
+            (std::vector<std::string>{"00200002.KLP", "00200003.KLP"}));
+  for (const std::string& far : {key(now + 2), std::string("2999-12")})
+    EXPECT_NE(Log(1).find(": a packet for " + far + ", after this board's next month " + key(now + 1) +
+                          "; moved to bad/\r\n"),
+              std::string::npos)
+        << Log(1);
+  EXPECT_EQ(Files(Dir / "box3"), std::vector<std::string>{"00200004.KLP"});
+  LeagueState state;
+  ASSERT_TRUE(ParseState(Slurp(Boards[1].dir / "KlinkumL.DAT"), state));
+  ASSERT_EQ(state.snapshots.size(), 1u);
+  EXPECT_EQ(state.snapshots[0].month, month);
+
+  // A state written before such packets were refused.
+  state.snapshots.push_back({.board = 3, .month = "2999-12", .sequence = 1, .rows = {{5, "Old"}}});
+  Spit(Boards[1].dir / "KlinkumL.DAT", StateText(state));
+  EXPECT_EQ(LeagueRun(1), 0);
+  ASSERT_TRUE(ParseState(Slurp(Boards[1].dir / "KlinkumL.DAT"), state));
+  EXPECT_EQ(state.snapshots.size(), 1u);
 }
 
 TEST_F(LeagueTest, ABadSettingIsReportedOnceWithItsFileAndLine) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -167,6 +169,53 @@ TEST(LeagueProgram, AClockAMonthAheadThenPutRightLosesNoRow) {
   }
   EXPECT_EQ(before.find("Ned Nash"), std::string::npos) << state;
   EXPECT_EQ(before.find("Ola Oak"), std::string::npos) << state;
+}
+
+// 10,000 junk packets in Inbound: a screenful of lines and one count, so
+// the log keeps its call records and the fault memory and standard error
+// stay small; the next run has nothing new to say.
+TEST(LeagueProgram, AFloodOfJunkPacketsLeavesTheCallRecordsInTheLog) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess board;
+  MakeLeagueOfOne(board);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  PlayOn(board, "MAY MOSS", FastClock(40));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const std::string calls = board.ReadFile("Klinkum.LOG");
+  ASSERT_NE(calls.find("May Moss: call ends"), std::string::npos) << calls;
+  constexpr int kJunk = 10000;
+  for (int n = 0; n < kJunk; n++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "in/J%07d.KLP", n);
+    board.WriteFile(name, "junk " + std::to_string(n) + "\n");
+  }
+  const auto started = std::chrono::steady_clock::now();
+  ProgramResult run = RunProgram({.program = KlinkumBinary(), .arguments = {"--league-run"},
+                                  .directory = board.WorkDir(), .wait = std::chrono::seconds(120)});
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+  const std::string log = board.ReadFile("Klinkum.LOG");
+  std::printf("[ figure ] %d junk packets: run %lld ms, log %zu bytes, standard error %zu bytes, "
+              "KlinkumL.FLT %zu bytes\n",
+              kJunk, static_cast<long long>(took.count()), log.size(), run.errorOutput.size(),
+              board.ReadFile("KlinkumL.FLT").size());
+  EXPECT_EQ(log.rfind(calls, 0), 0u) << "the call records were pushed out";
+  EXPECT_FALSE(board.FileExists("Klinkum.LOG.1"));
+  std::vector<std::string> leagueLines = SplitLines(log.substr(calls.size()));
+  EXPECT_EQ(leagueLines.size(), 21u) << log.substr(calls.size());
+  EXPECT_NE(log.find(" League: " + std::to_string(kJunk - 20) +
+                     " more packet faults in this run, not listed one by one\r\n"),
+            std::string::npos);
+  EXPECT_LT(run.errorOutput.size(), 4096u);
+  EXPECT_EQ(SplitLines(board.ReadFile("KlinkumL.FLT")).size(), 21u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.Path("in/bad")),
+                          std::filesystem::directory_iterator()),
+            kJunk);
+  ProgramResult again = RunProgram(
+      {.program = KlinkumBinary(), .arguments = {"--league-run"}, .directory = board.WorkDir()});
+  EXPECT_EQ(again.exitCode, 0) << again.errorOutput;
+  EXPECT_EQ(again.errorOutput, "");
 }
 
 }  // namespace
