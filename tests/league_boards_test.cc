@@ -350,6 +350,40 @@ TEST_F(BinkdLeague, APacketReplayedChangesNothing) {
   }
 }
 
+// A link planted at the name of board 2's next packet in the coordinator's
+// Inbound: binkd stores the real packet beside it under a name of its own,
+// the run moves the link aside and applies the packet.
+TEST_F(BinkdLeague, ALinkAtAPacketsNameDoesNotKeepThePacketOut) {
+  PlayGame(2, "NED NASH", "42");
+  ASSERT_FALSE(HasFatalFailure());
+  Names packets = FilesIn(boards_.Board(2).outbound);
+  ASSERT_EQ(packets.size(), 1u);
+  const std::string inbound = boards_.Board(1).inbound;
+  WriteBytes(Door(1) + "/elsewhere", "not for the mailer");
+  fs::create_symlink(Door(1) + "/elsewhere", inbound + "/" + packets[0]);
+
+  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+  Names arrived;
+  for (const auto& entry : fs::directory_iterator(inbound)) arrived.push_back(entry.path().filename());
+  std::sort(arrived.begin(), arrived.end());
+  std::string stored;
+  for (const std::string& name : arrived) stored += " " + name;
+  std::printf("[ figure ] binkd beside a link at %s: Inbound holds%s\n", packets[0].c_str(),
+              stored.c_str());
+  EXPECT_EQ(ReadBytes(Door(1) + "/elsewhere"), "not for the mailer");
+
+  ProgramResult run = LeagueRun(1);
+  EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
+  EXPECT_NE(ReadBytes(Door(1) + "/Klinkum.LOG")
+                .find(" League: Inbound " + packets[0] + ": not a regular file; moved to bad/\r\n"),
+            std::string::npos)
+      << ReadBytes(Door(1) + "/Klinkum.LOG");
+  EXPECT_TRUE(fs::is_symlink(inbound + "/bad/" + packets[0]));
+  EXPECT_EQ(FilesIn(inbound), Names{});
+  EXPECT_NE(Bulletin(1).find("Ned Nash"), std::string::npos) << Bulletin(1);
+  EXPECT_EQ(ReadBytes(Door(1) + "/elsewhere"), "not for the mailer");
+}
+
 // A packet signed by a member of the roster but for another league.
 TEST_F(BinkdLeague, APacketOfAnotherLeagueIsRefused) {
   WriteBytes(Door(2) + "/league.cfg", LeagueConfig(2, 8));

@@ -1,7 +1,10 @@
 // The league's commands through the real program, started in its directory
 // as cron starts it: the key pair, and runs with and without a league.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -216,6 +219,29 @@ TEST(LeagueProgram, AFloodOfJunkPacketsLeavesTheCallRecordsInTheLog) {
       {.program = KlinkumBinary(), .arguments = {"--league-run"}, .directory = board.WorkDir()});
   EXPECT_EQ(again.exitCode, 0) << again.errorOutput;
   EXPECT_EQ(again.errorOutput, "");
+}
+
+// Another run that holds the league's lock and never gives it back: this
+// run gives up after its bound, says so, and leaves the fault memory alone.
+TEST(LeagueProgram, ARunWaitsABoundedTimeForAnotherRunsLock) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess board;
+  MakeLeagueOfOne(board);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const int held = open(board.Path("KlinkumL.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  // A minute of waiting passes in a few seconds.
+  ProgramResult run = RunProgram({.program = KlinkumBinary(), .arguments = {"--league-run"},
+                                  .directory = board.WorkDir(),
+                                  .environment = FakeTimeEnvironment("+0 x20"),
+                                  .wait = std::chrono::seconds(30)});
+  close(held);
+  EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+  const std::string fault = "KlinkumL.LCK held by another league run for 60 s: this run did nothing";
+  EXPECT_EQ(run.errorOutput, "League: " + fault + "\n");
+  EXPECT_NE(board.ReadFile("Klinkum.LOG").find(" League: " + fault + "\r\n"), std::string::npos);
+  EXPECT_FALSE(board.FileExists("KlinkumL.FLT"));
+  EXPECT_FALSE(board.FileExists("KlinkumL.BLT"));
 }
 
 }  // namespace
