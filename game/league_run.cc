@@ -4,7 +4,9 @@
 // faults logged and told to the sysop's OnFault command.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <utility>
 #include <set>
 
 #include "door/call.h"
@@ -57,6 +59,8 @@ struct Run {
   int packetFaults = 0;
   bool unlistedEvent = false;
   std::set<std::string> badNames;  // what bad/ holds, once read
+  // The coordinator: this run's new packets, by board, for the bundles.
+  std::vector<std::pair<int, std::string>> forwarded;
   bool badRead = false;
 };
 
@@ -71,11 +75,13 @@ std::string ErrorText(const std::exception& e) {
 
 bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinatorNode; }
 
-// An 8.3 name of letters and digits: a name a mailer wrote from what the
+// An 8.3 name of letters and digits, ".KLP" for a packet, ".KLB" for a bundle: a name a mailer wrote from what the
 // other side sent never becomes any other path (no "\\", no "..").
-bool EndsInKlp(const std::string& name) {
-  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KLP";
+bool EndsIn(const std::string& name, const char* extension) {
+  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == extension;
 }
+
+bool EndsInKlp(const std::string& name) { return EndsIn(name, ".KLP") || EndsIn(name, ".KLB"); }
 
 bool IsPlainPacketName(const std::string& name) {
   if (name.size() < 5 || name.size() > 12 || !EndsInKlp(name)) return false;
@@ -85,7 +91,7 @@ bool IsPlainPacketName(const std::string& name) {
 }
 
 // The mailer keeps a file that comes under a name already taken as
-// NAME.1, NAME.2, ...: a packet too.
+// NAME.1, NAME.2, ...: a packet (or bundle) too.
 bool IsPacketName(const std::string& name) {
   if (IsPlainPacketName(name)) return true;
   size_t dot = name.rfind('.');
@@ -168,15 +174,30 @@ PacketRead ReadPacketFile(const std::string& path) {
 }
 
 void Forward(Run& run, const PacketRead& read, const std::string& bytes) {
-  if (!IsCoordinator(run)) return;
-  std::string name = PacketFileName(read.packet.board, read.packet.sequence);
+  if (IsCoordinator(run)) run.forwarded.push_back({read.packet.board, bytes});
+}
+
+// One file per member and run, whatever the number of boards: the members'
+// runs then grow with the league, not with its square.
+void SendBundles(Run& run) {
+  if (run.forwarded.empty()) return;
+  long long now = static_cast<long long>(std::time(nullptr));
   for (const LeagueRoute& route : run.settings.routes) {
-    if (route.node == read.packet.board) continue;
-    try {
-      ReplaceFile(DirectoryPath(route.directory) + name, bytes);
-    } catch (const std::exception& e) {
-      run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
-                            ": cannot write " + name + " (" + ErrorText(e) + ")"});
+    std::vector<const std::string*> packets;
+    for (const auto& [board, bytes] : run.forwarded)
+      if (board != route.node) packets.push_back(&bytes);
+    int count = 0;
+    for (const std::string& bundle : BundleTexts(packets)) {
+      // A bundle the member has not fetched yet keeps its name.
+      std::string name;
+      do name = BundleFileName(now, count++);
+      while (FileExists(DirectoryPath(route.directory) + name) && count < 36);
+      try {
+        ReplaceFile(DirectoryPath(route.directory) + name, bundle);
+      } catch (const std::exception& e) {
+        run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
+                              ": cannot write " + name + " (" + ErrorText(e) + ")"});
+      }
     }
   }
 }
@@ -225,6 +246,50 @@ void Take(Run& run, const PacketRead& read, const std::string& bytes) {
   Forward(run, read, bytes);
 }
 
+bool IsBundleName(const std::string& name) {
+  size_t dot = name.find('.');
+  return dot != std::string::npos && UpperAscii(name.substr(dot, 4)) == ".KLB";
+}
+
+// Each packet of a bundle is checked as a packet file is; a bundle with a
+// refused one goes to bad/ whole, once the others are applied.
+void TakeBundle(Run& run, const std::string& directory, const std::string& name) {
+  const std::string path = DirectoryPath(directory) + name;
+  BundleRead bundle;
+  try {
+    if (FileLength(path) > kLargestBundle) {
+      bundle.reason = "larger than " + std::to_string(kLargestBundle) + " bytes";
+    } else {
+      bundle = ParseBundle(ReadWholeFile(path));
+    }
+  } catch (const std::exception& e) {
+    bundle.reason = "unreadable (" + ErrorText(e) + ")";
+  }
+  if (!bundle.ok) {
+    Refuse(run, directory, name, bundle.reason);
+    return;
+  }
+  size_t refused = 0;
+  for (size_t i = 0; i < bundle.packets.size(); i++) {
+    PacketRead read = ParsePacket(bundle.packets[i]);
+    std::string reason = Distrust(run, read);
+    if (!reason.empty()) {
+      refused++;
+      PacketFault(run, {"Inbound " + Escaped(name) + " packet " + std::to_string(i + 1) + ": " + reason,
+                        true});
+      continue;
+    }
+    Take(run, read, read.body + "Signature " + HexText(read.signature) + "\n");
+  }
+  if (refused > 0) {
+    Refuse(run, directory, name,
+           std::to_string(refused) + " of " + std::to_string(bundle.packets.size()) +
+               " packets refused, the others applied");
+  } else {
+    run.applied.push_back(path);
+  }
+}
+
 // Every packet in `directory`: Inbound's are removed once applied and
 // refused to bad/; the board's own in Outbound only on the coordinator,
 // whose mailer does not serve it.
@@ -255,6 +320,10 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
       continue;
     }
     std::string path = DirectoryPath(directory) + name;
+    if (inbound && IsBundleName(name)) {
+      TakeBundle(run, directory, name);
+      continue;
+    }
     PacketRead read = ReadPacketFile(path);
     std::string reason = Distrust(run, read);
     if (!inbound && reason.empty() && read.packet.board != run.settings.boardNode)
@@ -387,6 +456,7 @@ void LeagueWork(Run& run) {
   if (IsCoordinator(run)) TakeDirectory(run, run.settings.outbound, false);
   TakeOwnPacket(run);
   TakeDirectory(run, run.settings.inbound, true);
+  SendBundles(run);
   SummariseUnlisted(run);
   // Also a state from before months to come were refused.
   size_t kept = run.state.snapshots.size();

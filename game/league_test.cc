@@ -109,6 +109,18 @@ class LeagueTest : public GameTest {
     return names;
   }
 
+  // The packets of every bundle in a member's box, in their order.
+  std::vector<std::string> Bundled(const fs::path& box) {
+    std::vector<std::string> packets;
+    for (const std::string& name : Files(box)) {
+      EXPECT_EQ(name.substr(name.size() - 4), ".KLB");
+      BundleRead read = ParseBundle(Slurp(box / name));
+      EXPECT_TRUE(read.ok) << read.reason;
+      packets.insert(packets.end(), read.packets.begin(), read.packets.end());
+    }
+    return packets;
+  }
+
   // The rows of a board's plain league bulletin, places 1 to 10.
   std::vector<std::string> BulletinRows(int node) {
     std::vector<std::string> lines = ReadTextLines((Boards[node].dir / "KlinkumL.BLT").string());
@@ -226,9 +238,12 @@ TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
   Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
   Play(1, "ONE", 80);  // the coordinator's own packet, in its Outbound
   EXPECT_EQ(LeagueRun(1), 0);
-  EXPECT_EQ(Files(Dir / "box2"), std::vector<std::string>{"00100001.KLP"});
-  EXPECT_EQ(Files(Dir / "box3"), (std::vector<std::string>{"00100001.KLP", "00200005.KLP"}));
-  EXPECT_EQ(Slurp(Dir / "box3" / "00200005.KLP"), fromTwo);
+  // One bundle a member, the packets in it as they came.
+  const std::string own = Slurp(Boards[1].dir / "KlinkumL.OWN");
+  EXPECT_EQ(Files(Dir / "box2").size(), 1u);
+  EXPECT_EQ(Bundled(Dir / "box2"), std::vector<std::string>{own});
+  EXPECT_EQ(Files(Dir / "box3").size(), 1u);
+  EXPECT_EQ(Bundled(Dir / "box3"), (std::vector<std::string>{own, fromTwo}));
   EXPECT_TRUE(Files(Boards[1].dir / "out").empty());
   // Nothing new: nothing goes out again.
   fs::remove_all(Dir / "box3");
@@ -236,6 +251,35 @@ TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
   Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
   EXPECT_EQ(LeagueRun(1), 0);
   EXPECT_TRUE(Files(Dir / "box3").empty());
+}
+
+// A member checks each packet of the coordinator's bundle as a packet
+// file: the good ones count, a bundle with a refused one is kept in bad/.
+TEST_F(LeagueTest, AMemberChecksEachPacketOfABundle) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
+  const std::string good = Packet(2, 5, {{70, "Two"}}, Boards[2].keys),
+                    other = Packet(1, 3, {{60, "One"}}, Boards[1].keys);
+  std::string tampered = Packet(2, 6, {{90, "Tampered"}}, Boards[2].keys);
+  tampered[tampered.find("90 Tampered")] = '8';
+  const fs::path in = Boards[3].dir / "in";
+  Spit(in / "0TQXPC00.KLB", BundleTexts({&good, &other})[0]);
+  EXPECT_EQ(LeagueRun(3), 0);
+  EXPECT_TRUE(Files(in).empty());
+  std::vector<std::string> rows = BulletinRows(3);
+  EXPECT_EQ(rows[0].substr(0, 28), "           1. Two (Board 2) ");
+  EXPECT_EQ(rows[1].substr(0, 28), "           2. One (Board 1) ");
+
+  const std::string third = Packet(1, 4, {{80, "Newer One"}}, Boards[1].keys);
+  Spit(in / "0TQXPC01.KLB", BundleTexts({&tampered, &third})[0]);
+  Spit(in / "0TQXPC02.KLB", "Klinkum league bundle 1\nPackets 1\n");
+  EXPECT_EQ(LeagueRun(3), 1);
+  EXPECT_EQ(Files(in / "bad"), (std::vector<std::string>{"0TQXPC01.KLB", "0TQXPC02.KLB"}));
+  for (const char* line : {
+           " League: Inbound 0TQXPC01.KLB packet 1: the signature is not board 2's\r\n",
+           " League: Inbound 0TQXPC01.KLB: 1 of 2 packets refused, the others applied; moved to bad/\r\n",
+           " League: Inbound 0TQXPC02.KLB: packet 1 has no Length line that fits; moved to bad/\r\n"})
+    EXPECT_NE(Log(3).find(line), std::string::npos) << line << Log(3);
+  EXPECT_EQ(BulletinRows(3)[0].substr(0, 34), "           1. Newer One (Board 1) ");
 }
 
 TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
@@ -362,7 +406,8 @@ TEST_F(LeagueTest, APacketForAMonthAfterTheNextIsRefused) {
                           "; moved to bad/\r\n"),
               std::string::npos)
         << Log(1);
-  EXPECT_EQ(Files(Dir / "box3"), std::vector<std::string>{"00200004.KLP"});
+  ASSERT_EQ(Bundled(Dir / "box3").size(), 1u);
+  EXPECT_EQ(ParsePacket(Bundled(Dir / "box3")[0]).packet.sequence, 4);
   LeagueState state;
   ASSERT_TRUE(ParseState(Slurp(Boards[1].dir / "KlinkumL.DAT"), state));
   ASSERT_EQ(state.snapshots.size(), 1u);

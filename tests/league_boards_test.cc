@@ -419,8 +419,18 @@ TEST_F(BinkdLeague, ABoardThatPollsOnlyAfterADayOfGamesCatchesUp) {
   ASSERT_FALSE(HasFatalFailure());
   roundWithoutThree();
   ASSERT_FALSE(HasFatalFailure());
-  // Board 2's three snapshots and board 1's wait for board 3.
-  EXPECT_GE(FilesIn(boards_.Board(1).routes.at(3)).size(), 4u);
+  // Board 2's three snapshots and board 1's wait for board 3, in one
+  // bundle a round.
+  const Names waiting = FilesIn(boards_.Board(1).routes.at(3));
+  EXPECT_EQ(waiting.size(), 3u);
+  int packets = 0;
+  for (const std::string& name : waiting) {
+    std::smatch count;
+    const std::string bytes = ReadBytes(boards_.Board(1).routes.at(3) + "/" + name);
+    if (std::regex_search(bytes, count, std::regex("^Klinkum league bundle 1\nPackets ([0-9]+)\n")))
+      packets += std::stoi(count[1]);
+  }
+  EXPECT_GE(packets, 4);
   EXPECT_EQ(FilesIn(boards_.Board(3).outbound).size(), 1u);
 
   Round();
