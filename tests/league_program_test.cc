@@ -244,4 +244,32 @@ TEST(LeagueProgram, ARunWaitsABoundedTimeForAnotherRunsLock) {
   EXPECT_FALSE(board.FileExists("KlinkumL.BLT"));
 }
 
+// A packet from a board whose clock ran two months ahead: refused with its
+// line, and no month after the next is kept.
+TEST(LeagueProgram, APacketForAMonthAfterTheNextIsRefused) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess board;
+  MakeLeagueOfOne(board);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  PlayOn(board, "MAY MOSS", FakeTimeEnvironment("+62d x40"));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  std::vector<std::string> packets;
+  for (const auto& entry : std::filesystem::directory_iterator(board.Path("out")))
+    packets.push_back(entry.path().filename().string());
+  ASSERT_EQ(packets.size(), 1u);
+  std::filesystem::rename(board.Path("out/" + packets[0]), board.Path("in/" + packets[0]));
+  std::filesystem::remove(board.Path("KlinkumL.OWN"));
+  const std::time_t now = std::time(nullptr);
+  const std::string later = MonthKeyOf(now + 62 * 86400);
+  ProgramResult run =
+      RunProgram({.program = KlinkumBinary(), .arguments = {"--league-run"}, .directory = board.WorkDir()});
+  EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+  EXPECT_NE(run.errorOutput.find("Inbound " + packets[0] + ": a packet for " + later +
+                                 ", after this board's next month "),
+            std::string::npos)
+      << run.errorOutput;
+  EXPECT_TRUE(board.FileExists("in/bad/" + packets[0]));
+  EXPECT_EQ(board.ReadFile("KlinkumL.DAT").find(later), std::string::npos) << board.ReadFile("KlinkumL.DAT");
+}
+
 }  // namespace
