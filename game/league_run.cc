@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <utility>
 #include <set>
+#include <utility>
 
 #include "door/call.h"
 #include "game/league.h"
@@ -18,6 +18,7 @@
 #include "game/top_ten.h"
 #include "game/top_ten_web.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/log_file.h"
@@ -59,9 +60,9 @@ struct Run {
   int packetFaults = 0;
   bool unlistedEvent = false;
   std::set<std::string> badNames;  // what bad/ holds, once read
+  bool badRead = false;
   // The coordinator: this run's new packets, by board, for the bundles.
   std::vector<std::pair<int, std::string>> forwarded;
-  bool badRead = false;
 };
 
 void LogLine(const std::string& what) {
@@ -75,8 +76,9 @@ std::string ErrorText(const std::exception& e) {
 
 bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinatorNode; }
 
-// An 8.3 name of letters and digits, ".KLP" for a packet, ".KLB" for a bundle: a name a mailer wrote from what the
-// other side sent never becomes any other path (no "\\", no "..").
+// An 8.3 name of letters and digits, ".KLP" a packet, ".KLB" a bundle: a
+// name a mailer wrote from what the other side sent never becomes any
+// other path (no "\\", no "..").
 bool EndsIn(const std::string& name, const char* extension) {
   return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == extension;
 }
@@ -189,10 +191,11 @@ void SendBundles(Run& run) {
     int count = 0;
     for (const std::string& bundle : BundleTexts(packets)) {
       // A bundle the member has not fetched yet keeps its name.
-      std::string name;
-      do name = BundleFileName(now, count++);
-      while (FileExists(DirectoryPath(route.directory) + name) && count < 36);
+      std::string name = BundleFileName(now, count++);
+      while (FileExists(DirectoryPath(route.directory) + name) && count < 36)
+        name = BundleFileName(now, count++);
       try {
+        if (FileExists(DirectoryPath(route.directory) + name)) RaiseFailure(Error::kFileAlreadyExists);
         ReplaceFile(DirectoryPath(route.directory) + name, bundle);
       } catch (const std::exception& e) {
         run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
