@@ -1,8 +1,9 @@
 // What one league run costs as the league grows: boards x rows per packet,
 // each board's packet signed and waiting in Inbound, timed from the run's
 // start to its end (median of several runs, each from an empty league
-// state), on a member (no forwarding) and on the coordinator (every packet
-// forwarded to every other member's box). Also the size of one packet.
+// state), on a member (no forwarding) and on the coordinator (the new
+// packets forwarded to every other member's box, one bundle a member).
+// Also the size of one packet.
 //
 //   league_bench [--runs N] [--boards 10,50,100] [--rows 10,100,1000]
 //

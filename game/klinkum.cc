@@ -163,7 +163,7 @@ void EndOfGame(const Call& call) {
                                      : ", Closing The Klinkum Game.  We Hope You Enjoyed It!"),
           kLightGreen, 12);
   Centred("Please Stand By, Compiling Scores And Making Bulletins!", kLightMagenta, 13);
-  UpdateTopTen(call, game.MonthScore);
+  game.MonthScore = UpdateTopTen(call, game.MonthScore, {.gamePoints = game.GameScore});
   ShowTopTen(call, "N");
   NoteCallOutcome(std::string(game.AllThrowsUsed ? "game over" : "quit") + ", score " +
                   std::to_string(game.GameScore) + ", month " + std::to_string(game.MonthScore));

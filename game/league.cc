@@ -32,7 +32,7 @@ std::string FailureText(const std::exception& e) {
   return "error " + std::to_string(FailureOf(e).error);
 }
 
-std::string CurrentMonth() { return MonthKey({.date = DateText(), .time = TimeText()}); }
+std::string CurrentMonth() { return CurrentBoardMonth(kBoardScoreFileName); }
 
 // The board's secret key from league.key ("Secret <128 hex digits>").
 std::string ReadSecretKey(std::string& reason) {

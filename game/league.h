@@ -24,6 +24,7 @@ inline constexpr char kFaultsName[] = "KlinkumL.FLT";
 inline constexpr char kLeagueBulletinName[] = "KlinkumL.BLT";
 inline constexpr char kLeagueAnsiBulletinName[] = "KlinkumLG.BLT";
 inline constexpr char kLeaguePageName[] = "KlinkumL.html";
+inline constexpr char kBoardScoreFileName[] = "Klinkum.BUL";
 inline constexpr char kFaultsVariable[] = "KLINKUM_LEAGUE_FAULTS";
 
 /// "--league-keygen" and "--league-run": what main() hands on; the

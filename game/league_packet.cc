@@ -153,8 +153,91 @@ bool SignedBy(const PacketRead& read, const std::string& publicKey) {
   return read.ok && VerifyDetached(read.body, read.signature, publicKey);
 }
 
+namespace {
+
+const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const std::string kBundleMagic = "Klinkum league bundle 1\n";
+
+std::string BundleHeader(size_t count) { return kBundleMagic + "Packets " + std::to_string(count) + "\n"; }
+
+}  // namespace
+
+std::vector<std::string> BundleTexts(const std::vector<const std::string*>& packets) {
+  std::vector<std::string> bundles;
+  std::string body;
+  size_t count = 0;
+  auto close = [&] {
+    if (count > 0) bundles.push_back(BundleHeader(count) + body);
+    body.clear();
+    count = 0;
+  };
+  for (const std::string* packet : packets) {
+    std::string item = "Length " + std::to_string(packet->size()) + "\n" + *packet;
+    if (count == kMostBundled ||
+        static_cast<int64_t>(BundleHeader(count + 1).size() + body.size() + item.size()) > kLargestBundle)
+      close();
+    body += item;
+    count++;
+  }
+  close();
+  return bundles;
+}
+
+BundleRead ParseBundle(const std::string& bytes) {
+  BundleRead read;
+  if (static_cast<int64_t>(bytes.size()) > kLargestBundle) {
+    read.reason = "larger than " + std::to_string(kLargestBundle) + " bytes";
+    return read;
+  }
+  // One "Key number" line; the number as PlainNumber takes it.
+  size_t at = 0;
+  auto numberLine = [&](const std::string& key, long long high) -> long long {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos || bytes.compare(at, key.size() + 1, key + " ") != 0) return -1;
+    long long value = PlainNumber(bytes.substr(at + key.size() + 1, end - at - key.size() - 1), 1, high);
+    at = end + 1;
+    return value;
+  };
+  if (bytes.compare(0, kBundleMagic.size(), kBundleMagic) != 0) {
+    read.reason = "not a league bundle of this version";
+    return read;
+  }
+  at = kBundleMagic.size();
+  long long count = numberLine("Packets", kMostBundled);
+  if (count < 0) {
+    read.reason = "no Packets line where it belongs";
+    return read;
+  }
+  for (long long i = 0; i < count; i++) {
+    long long length = numberLine("Length", kLargestPacket);
+    if (length < 0 || static_cast<size_t>(length) > bytes.size() - at) {
+      read.reason = "packet " + std::to_string(i + 1) + " has no Length line that fits";
+      read.packets.clear();
+      return read;
+    }
+    read.packets.push_back(bytes.substr(at, length));
+    at += length;
+  }
+  if (at != bytes.size()) {
+    read.reason = "bytes after its last packet";
+    read.packets.clear();
+    return read;
+  }
+  read.ok = true;
+  return read;
+}
+
+std::string BundleFileName(long long seconds, int count) {
+  std::string name(7, '0');
+  long long rest = seconds % (36LL * 36 * 36 * 36 * 36 * 36 * 36);
+  for (int i = 6; i >= 0; i--) {
+    name[i] = kDigits[rest % 36];
+    rest /= 36;
+  }
+  return name + kDigits[count % 36] + ".KLB";
+}
+
 std::string PacketFileName(int board, long long sequence) {
-  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::string name;
   for (int shift = 8; shift >= 0; shift -= 4) name += kDigits[(board >> shift) & 15];
   std::string tail(5, '0');

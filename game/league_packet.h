@@ -77,4 +77,37 @@ std::string PacketName(const std::string& name);
 /// Whether `month` is "YYYY-MM" with a month 01..12.
 bool IsMonthKey(const std::string& month);
 
+// A bundle: what one coordinator's run forwards to one member, in one file.
+// The packets go in whole, each with its own signature, and the member
+// checks each as it checks a packet file:
+//
+//   Klinkum league bundle 1
+//   Packets 2
+//   Length 187
+//   <the 187 bytes of a packet>
+//   Length 201
+//   <the 201 bytes of a packet>
+//
+// Nothing before, between or after; at most kMostBundled packets of at most
+// kLargestPacket bytes, at most kLargestBundle bytes in all.
+inline constexpr size_t kMostBundled = 1000;
+inline constexpr int64_t kLargestBundle = 16 * 1024 * 1024;
+
+/// The bundles that carry `packets` in their order: more than one only
+/// where one would pass a bound.
+std::vector<std::string> BundleTexts(const std::vector<const std::string*>& packets);
+
+struct BundleRead {
+  bool ok = false;
+  std::string reason;  // why not, for the log
+  std::vector<std::string> packets;
+};
+
+/// The packets of the bundle in `bytes`, their own form not yet checked.
+BundleRead ParseBundle(const std::string& bytes);
+
+/// A bundle's 8.3 file name for a run at `seconds` since 1970, the
+/// `count`th (0..35) of that second: seven base-36 digits and one, ".KLB".
+std::string BundleFileName(long long seconds, int count);
+
 }  // namespace klinkum::game

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/league_state.h"
 #include "platform/signing.h"
@@ -109,6 +110,66 @@ TEST(ParsePacket, RefusesWhatItDoesNotExpect) {
   std::string big = replaced("123 Jane", "2147483648 Jane");
   EXPECT_EQ(ParsePacket(big).reason, "row 1 is no score and name");
   EXPECT_TRUE(ParsePacket(replaced("-4 Minus", "-2147483648 Minus")).ok);
+}
+
+TEST(ParseBundle, GivesBackThePacketsOfTheDocumentedText) {
+  const std::string one = "first packet\n", two = std::string("second\0packet", 13);
+  const std::vector<std::string> bundles = BundleTexts({&one, &two});
+  ASSERT_EQ(bundles.size(), 1u);
+  EXPECT_EQ(bundles[0], "Klinkum league bundle 1\nPackets 2\nLength 13\nfirst packet\nLength 13\n" + two);
+  BundleRead read = ParseBundle(bundles[0]);
+  ASSERT_TRUE(read.ok) << read.reason;
+  EXPECT_EQ(read.packets, (std::vector<std::string>{one, two}));
+}
+
+TEST(ParseBundle, RefusesWhatItDoesNotExpect) {
+  const std::string head = "Klinkum league bundle 1\n";
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"Klinkum league bundle 2\nPackets 1\nLength 1\nx", "not a league bundle of this version"},
+      {head + "Packets 0\n", "no Packets line where it belongs"},
+      {head + "Packets 1001\n", "no Packets line where it belongs"},
+      {head + "Packets 01\nLength 1\nx", "no Packets line where it belongs"},
+      {head + "Packets 1\nLength 2\nx", "packet 1 has no Length line that fits"},
+      {head + "Packets 2\nLength 1\nx", "packet 2 has no Length line that fits"},
+      {head + "Packets 1\nLength 131073\n" + std::string(131073, 'x'), "packet 1 has no Length line that fits"},
+      {head + "Packets 1\nLength 1\nxy", "bytes after its last packet"},
+      {head + std::string(kLargestBundle, 'x'), "larger than 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    BundleRead read = ParseBundle(c.bytes);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.reason, c.reason);
+    EXPECT_TRUE(read.packets.empty());
+  }
+}
+
+// Past a bound the packets go on in the next bundle, each whole.
+TEST(BundleTexts, SplitsWhereOneWouldPassABound) {
+  const std::string small = "p", large(kLargestPacket, 'L');
+  std::vector<const std::string*> many(kMostBundled + 1, &small), big(130, &large);
+  for (const auto& packets : {many, big}) {
+    std::vector<std::string> bundles = BundleTexts(packets);
+    ASSERT_EQ(bundles.size(), 2u);
+    size_t count = 0;
+    for (const std::string& bundle : bundles) {
+      EXPECT_LE(static_cast<int64_t>(bundle.size()), kLargestBundle);
+      BundleRead read = ParseBundle(bundle);
+      ASSERT_TRUE(read.ok) << read.reason;
+      count += read.packets.size();
+    }
+    EXPECT_EQ(count, packets.size());
+  }
+  EXPECT_TRUE(BundleTexts({}).empty());
+}
+
+TEST(BundleFileName, IsEightThreeAndNewEachSecond) {
+  EXPECT_EQ(BundleFileName(0, 0), "00000000.KLB");
+  EXPECT_EQ(BundleFileName(1798761600, 35), "0TQXPC0Z.KLB");
+  EXPECT_NE(BundleFileName(1798761600, 0), BundleFileName(1798761601, 0));
 }
 
 TEST(PacketFileName, IsEightThreeAndUniquePerBoardAndSequence) {

@@ -4,7 +4,10 @@
 // faults logged and told to the sysop's OnFault command.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <set>
+#include <utility>
 
 #include "door/call.h"
 #include "game/league.h"
@@ -15,6 +18,7 @@
 #include "game/top_ten.h"
 #include "game/top_ten_web.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/log_file.h"
@@ -27,10 +31,18 @@ namespace klinkum::game {
 namespace {
 
 const std::string kDoorLog = "Klinkum.LOG";
-const std::string kBoardScoreFile = "Klinkum.BUL";
 const std::string kBoardWebPage = "Klinkum.html";
 const std::string kBadDirectory = "bad";
 const std::string kBrokenState = "KlinkumL.BAD";
+
+// A flood of packets: the first screenful is listed one by one, the rest
+// counted, so the log keeps its call records and the fault memory stays small.
+constexpr int kPacketFaultsListed = 20;
+// Copies of one name kept in bad/ beside the first.
+constexpr int kMostBadCopies = 9;
+// Another run holds the lock longer than this: it is taken as stuck.
+constexpr int kLockWaitSeconds = 60;
+constexpr int kLockStepMilliseconds = 100;
 
 struct Fault {
   std::string text;
@@ -44,6 +56,13 @@ struct Run {
   bool stateChanged = false;
   std::vector<std::string> applied;  // packets to remove once the state is saved
   std::vector<Fault> faults;
+  std::string month;  // the board's month, "YYYY-MM"
+  int packetFaults = 0;
+  bool unlistedEvent = false;
+  std::set<std::string> badNames;  // what bad/ holds, once read
+  bool badRead = false;
+  // The coordinator: this run's new packets, by board, for the bundles.
+  std::vector<std::pair<int, std::string>> forwarded;
 };
 
 void LogLine(const std::string& what) {
@@ -57,17 +76,71 @@ std::string ErrorText(const std::exception& e) {
 
 bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinatorNode; }
 
-// An 8.3 name of letters and digits: a name a mailer wrote from what the
-// other side sent never becomes any other path (no "\\", no "..").
-bool EndsInKlp(const std::string& name) {
-  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == ".KLP";
+// An 8.3 name of letters and digits, ".KLP" a packet, ".KLB" a bundle: a
+// name a mailer wrote from what the other side sent never becomes any
+// other path (no "\\", no "..").
+bool EndsIn(const std::string& name, const char* extension) {
+  return name.size() >= 4 && UpperAscii(name.substr(name.size() - 4)) == extension;
 }
 
-bool IsPacketName(const std::string& name) {
+bool EndsInKlp(const std::string& name) { return EndsIn(name, ".KLP") || EndsIn(name, ".KLB"); }
+
+bool IsPlainPacketName(const std::string& name) {
   if (name.size() < 5 || name.size() > 12 || !EndsInKlp(name)) return false;
   return std::all_of(name.begin(), name.end() - 4, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   });
+}
+
+// The mailer keeps a file that comes under a name already taken as
+// NAME.1, NAME.2, ...: a packet (or bundle) too.
+bool IsPacketName(const std::string& name) {
+  if (IsPlainPacketName(name)) return true;
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot < 2 || name.size() - dot > 4) return false;
+  return std::all_of(name.begin() + dot + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         IsPlainPacketName(name.substr(0, dot));
+}
+
+// A name from outside as a log line may show it: printable ASCII as it
+// is, every other byte (and "\\") as \xNN, cut at 40 bytes.
+std::string Escaped(const std::string& name) {
+  std::string text;
+  for (size_t i = 0; i < name.size() && i < 40; i++) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return name.size() > 40 ? text + "..." : text;
+}
+
+// One packet's fault: the first kPacketFaultsListed of a run are listed,
+// the rest only counted.
+void PacketFault(Run& run, const Fault& fault) {
+  if (++run.packetFaults <= kPacketFaultsListed) {
+    run.faults.push_back(fault);
+  } else {
+    run.unlistedEvent = run.unlistedEvent || fault.event;
+  }
+}
+
+void SummariseUnlisted(Run& run) {
+  int unlisted = run.packetFaults - kPacketFaultsListed;
+  if (unlisted <= 0) return;
+  run.faults.push_back({std::to_string(unlisted) + " more packet faults in this run, not listed one by one",
+                        run.unlistedEvent});
+}
+
+std::string MonthAfter(const std::string& month) {
+  int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2));
+  char key[16];
+  std::snprintf(key, sizeof key, "%04d-%02d", year + number / 12, number % 12 + 1);
+  return key;
 }
 
 // Why the packet cannot be trusted; empty when it can.
@@ -81,6 +154,9 @@ std::string Distrust(const Run& run, const PacketRead& read) {
   if (member == nullptr) return "board " + std::to_string(packet.board) + " is not in " + kRosterName;
   if (!SignedBy(read, member->publicKey))
     return "the signature is not board " + std::to_string(packet.board) + "'s";
+  // Kept, a month to come would grow the state for ever.
+  if (packet.month > MonthAfter(run.month))
+    return "a packet for " + packet.month + ", after this board's next month " + MonthAfter(run.month);
   return "";
 }
 
@@ -100,30 +176,69 @@ PacketRead ReadPacketFile(const std::string& path) {
 }
 
 void Forward(Run& run, const PacketRead& read, const std::string& bytes) {
-  if (!IsCoordinator(run)) return;
-  std::string name = PacketFileName(read.packet.board, read.packet.sequence);
+  if (IsCoordinator(run)) run.forwarded.push_back({read.packet.board, bytes});
+}
+
+// One file per member and run, whatever the number of boards: the members'
+// runs then grow with the league, not with its square.
+void SendBundles(Run& run) {
+  if (run.forwarded.empty()) return;
+  long long now = static_cast<long long>(std::time(nullptr));
   for (const LeagueRoute& route : run.settings.routes) {
-    if (route.node == read.packet.board) continue;
-    try {
-      ReplaceFile(DirectoryPath(route.directory) + name, bytes);
-    } catch (const std::exception& e) {
-      run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
-                            ": cannot write " + name + " (" + ErrorText(e) + ")"});
+    std::vector<const std::string*> packets;
+    for (const auto& [board, bytes] : run.forwarded)
+      if (board != route.node) packets.push_back(&bytes);
+    int count = 0;
+    for (const std::string& bundle : BundleTexts(packets)) {
+      // A bundle the member has not fetched yet keeps its name.
+      std::string name = BundleFileName(now, count++);
+      while (FileExists(DirectoryPath(route.directory) + name) && count < 36)
+        name = BundleFileName(now, count++);
+      try {
+        if (FileExists(DirectoryPath(route.directory) + name)) RaiseFailure(Error::kFileAlreadyExists);
+        ReplaceFile(DirectoryPath(route.directory) + name, bundle);
+      } catch (const std::exception& e) {
+        run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
+                              ": cannot write " + name + " (" + ErrorText(e) + ")"});
+      }
     }
   }
+}
+
+// A name bad/ does not hold yet: the first of a name stays there as
+// evidence, later ones go beside it as NAME.1 ...; empty when all are taken.
+std::string FreeBadName(Run& run, const std::string& bad, const std::string& name) {
+  if (!run.badRead) {
+    for (const DirectoryEntry& entry : ListEntries(bad)) run.badNames.insert(entry.name);
+    run.badRead = true;
+  }
+  std::string free = name;
+  for (int copy = 1; run.badNames.count(free) != 0; copy++) {
+    if (copy > kMostBadCopies) return "";
+    free = name + "." + std::to_string(copy);
+  }
+  run.badNames.insert(free);
+  return free;
 }
 
 void Refuse(Run& run, const std::string& directory, const std::string& name,
             const std::string& reason) {
   std::string bad = DirectoryPath(directory) + kBadDirectory;
-  std::string where = "Inbound " + name + ": " + reason;
+  std::string where = "Inbound " + Escaped(name) + ": " + reason;
   try {
     MakeDirectory(bad);
-    MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + name);
-    run.faults.push_back({where + "; moved to " + kBadDirectory + "/", true});
+    std::string kept = FreeBadName(run, bad, name);
+    if (kept.empty()) {
+      PacketFault(run, {where + "; left there, " + kBadDirectory + "/ holds " +
+                            std::to_string(kMostBadCopies + 1) + " of that name", true});
+      return;
+    }
+    MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + kept);
+    PacketFault(run, {where + "; moved to " + kBadDirectory + "/" + (kept == name ? "" : " as " + kept),
+                      true});
   } catch (const std::exception& e) {
-    run.faults.push_back({where + "; could not be moved to " + kBadDirectory + "/ (" +
-                          ErrorText(e) + ")", true});
+    PacketFault(run, {where + "; could not be moved to " + kBadDirectory + "/ (" + ErrorText(e) + ")",
+                      true});
   }
 }
 
@@ -132,6 +247,50 @@ void Take(Run& run, const PacketRead& read, const std::string& bytes) {
   if (!ApplySnapshot(run.state, read.packet)) return;
   run.stateChanged = true;
   Forward(run, read, bytes);
+}
+
+bool IsBundleName(const std::string& name) {
+  size_t dot = name.find('.');
+  return dot != std::string::npos && UpperAscii(name.substr(dot, 4)) == ".KLB";
+}
+
+// Each packet of a bundle is checked as a packet file is; a bundle with a
+// refused one goes to bad/ whole, once the others are applied.
+void TakeBundle(Run& run, const std::string& directory, const std::string& name) {
+  const std::string path = DirectoryPath(directory) + name;
+  BundleRead bundle;
+  try {
+    if (FileLength(path) > kLargestBundle) {
+      bundle.reason = "larger than " + std::to_string(kLargestBundle) + " bytes";
+    } else {
+      bundle = ParseBundle(ReadWholeFile(path));
+    }
+  } catch (const std::exception& e) {
+    bundle.reason = "unreadable (" + ErrorText(e) + ")";
+  }
+  if (!bundle.ok) {
+    Refuse(run, directory, name, bundle.reason);
+    return;
+  }
+  size_t refused = 0;
+  for (size_t i = 0; i < bundle.packets.size(); i++) {
+    PacketRead read = ParsePacket(bundle.packets[i]);
+    std::string reason = Distrust(run, read);
+    if (!reason.empty()) {
+      refused++;
+      PacketFault(run, {"Inbound " + Escaped(name) + " packet " + std::to_string(i + 1) + ": " + reason,
+                        true});
+      continue;
+    }
+    Take(run, read, read.body + "Signature " + HexText(read.signature) + "\n");
+  }
+  if (refused > 0) {
+    Refuse(run, directory, name,
+           std::to_string(refused) + " of " + std::to_string(bundle.packets.size()) +
+               " packets refused, the others applied");
+  } else {
+    run.applied.push_back(path);
+  }
 }
 
 // Every packet in `directory`: Inbound's are removed once applied and
@@ -143,15 +302,31 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
                           " is missing"});
     return;
   }
-  for (const std::string& name : ListFiles(directory)) {
+  const std::string box = inbound ? "Inbound" : "Outbound";
+  for (const DirectoryEntry& entry : ListEntries(directory)) {
+    const std::string& name = entry.name;
     if (!IsPacketName(name)) {
-      // Its name is the other side's: it goes into no path and no log line.
-      if (EndsInKlp(name))
-        run.faults.push_back({std::string(inbound ? "Inbound" : "Outbound") +
-                              ": a .KLP file whose name is not 8.3 letters and digits, left there"});
+      // Its name is the other side's: it goes into no path.
+      if (entry.regular && EndsInKlp(name))
+        PacketFault(run, {box + " " + Escaped(name) +
+                          ": a .KLP file whose name is not 8.3 letters and digits, left there"});
+      continue;
+    }
+    // A link, a directory, a FIFO there would keep the mailer's packet of
+    // that name under another one.
+    if (!entry.regular) {
+      if (inbound) {
+        Refuse(run, directory, name, "not a regular file");
+      } else {
+        PacketFault(run, {box + " " + Escaped(name) + ": not a regular file, left there"});
+      }
       continue;
     }
     std::string path = DirectoryPath(directory) + name;
+    if (inbound && IsBundleName(name)) {
+      TakeBundle(run, directory, name);
+      continue;
+    }
     PacketRead read = ReadPacketFile(path);
     std::string reason = Distrust(run, read);
     if (!inbound && reason.empty() && read.packet.board != run.settings.boardNode)
@@ -160,7 +335,7 @@ void TakeDirectory(Run& run, const std::string& directory, bool inbound) {
       if (inbound) {
         Refuse(run, directory, name, reason);
       } else {
-        run.faults.push_back({"Outbound " + name + ": " + reason});
+        PacketFault(run, {"Outbound " + name + ": " + reason});
       }
       continue;
     }
@@ -244,7 +419,7 @@ std::string BoardName(const Run& run, int node) {
 
 void WriteLeagueBulletins(const Run& run) {
   UpdateMoment now{.date = DateText(), .time = TimeText()};
-  std::vector<LeaguePlace> places = LeagueTopTen(run.state, MonthKey(now));
+  std::vector<LeaguePlace> places = LeagueTopTen(run.state, run.month);
   int32_t scores[11] = {};
   std::string labels[11];
   for (int place = 1; place <= 10; place++) {
@@ -260,12 +435,12 @@ void WriteLeagueBulletins(const Run& run) {
   ReplaceFile(kLeagueAnsiBulletinName, texts.ansi, kBulletinAccess);
   // The web page goes where the board's own is, when it has one.
   std::string directory;
-  if (FileExists(kBoardScoreFile)) {
-    std::vector<std::string> lines = ReadTextLines(kBoardScoreFile, kScoreFileAccess);
+  if (FileExists(kBoardScoreFileName)) {
+    std::vector<std::string> lines = ReadTextLines(kBoardScoreFileName, kScoreFileAccess);
     if (!lines.empty()) directory = DirectoryPart(lines[0]);
   }
   if (FileExists(directory + kBoardWebPage)) {
-    PageFields fields{.title = title, .when = now};
+    PageFields fields{.title = title, .when = now, .bbs = BoardName(run, run.settings.boardNode)};
     ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields),
                 kBulletinAccess);
   }
@@ -284,10 +459,13 @@ void LeagueWork(Run& run) {
   if (IsCoordinator(run)) TakeDirectory(run, run.settings.outbound, false);
   TakeOwnPacket(run);
   TakeDirectory(run, run.settings.inbound, true);
-  if (run.stateChanged) {
-    DropOldMonths(run.state, MonthKey({.date = DateText(), .time = ""}));
-    ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
-  }
+  SendBundles(run);
+  SummariseUnlisted(run);
+  // Also a state from before months to come were refused.
+  size_t kept = run.state.snapshots.size();
+  DropOldMonths(run.state, run.month);
+  if (run.state.snapshots.size() != kept) run.stateChanged = true;
+  if (run.stateChanged) ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
   // Only now: a run cut short before the state was saved finds them again.
   for (const std::string& path : run.applied)
     if (DeleteFile(path) != 0) run.faults.push_back({path + ": applied but could not be removed"});
@@ -354,7 +532,18 @@ int RunLeague() {
   Run run;
   int lock = -1;
   try {
-    lock = LockFile(kLeagueLockName);
+    for (int waited = 0; (lock = TryLockFile(kLeagueLockName)) < 0; waited += kLockStepMilliseconds) {
+      if (waited >= kLockWaitSeconds * 1000) {
+        // The faults are the running run's to remember: only the log and cron hear of this.
+        std::string text = std::string(kLeagueLockName) + " held by another league run for " +
+                           std::to_string(kLockWaitSeconds) + " s: this run did nothing";
+        LogLine(text);
+        std::fputs(("League: " + text + "\n").c_str(), stderr);
+        return 1;
+      }
+      PauseMilliseconds(kLockStepMilliseconds);
+    }
+    run.month = CurrentBoardMonth(kBoardScoreFileName);
     run.settings = ParseLeagueSettings(ReadWholeFile(kLeagueSettingsName));
     for (const std::string& fault : run.settings.faults) run.faults.push_back({fault});
     if (run.settings.faults.empty()) LeagueWork(run);

@@ -86,10 +86,12 @@ bool ParseState(const std::string& text, LeagueState& state) {
 void DropOldMonths(LeagueState& state, const std::string& month) {
   if (!IsMonthKey(month)) return;
   int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2));
-  int first = year * 12 + (number - 1) - kMonthsKept;
-  char oldest[16];
+  int first = year * 12 + (number - 1) - kMonthsKept, next = year * 12 + number;
+  char oldest[16], newest[16];
   std::snprintf(oldest, sizeof oldest, "%04d-%02d", first / 12, first % 12 + 1);
-  std::erase_if(state.snapshots, [&](const BoardMonth& s) { return s.month < oldest; });
+  std::snprintf(newest, sizeof newest, "%04d-%02d", next / 12, next % 12 + 1);
+  std::erase_if(state.snapshots,
+                [&](const BoardMonth& s) { return s.month < oldest || s.month > newest; });
 }
 
 std::vector<LeaguePlace> LeagueTopTen(const LeagueState& state, const std::string& month,

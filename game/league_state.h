@@ -42,7 +42,8 @@ std::string StateText(const LeagueState& state);
 /// KlinkumL.DAT's text read back; false for a text it did not write.
 bool ParseState(const std::string& text, LeagueState& state);
 
-/// Drops the snapshots of months more than kMonthsKept before `month`.
+/// Drops the snapshots of months more than kMonthsKept before `month` and
+/// of months after the one after it: the state holds what it shows.
 void DropOldMonths(LeagueState& state, const std::string& month);
 
 struct LeaguePlace {

@@ -12,6 +12,7 @@
 #include "game/league_packet.h"
 #include "game/league_settings.h"
 #include "game/league_state.h"
+#include "game/league_test_fixture.h"
 #include "game/top_ten.h"
 #include "game/top_ten_web.h"
 #include "platform/clock.h"
@@ -21,118 +22,6 @@
 #include "screen/door_log.h"
 
 namespace klinkum::game {
-
-namespace fs = std::filesystem;
-
-// Boards of one league, each in a directory of its own under the test's.
-class LeagueTest : public GameTest {
- protected:
-  struct Board {
-    int node = 0;
-    fs::path dir;
-    KeyPair keys;
-  };
-
-  void SetUp() override {
-    GameTest::SetUp();
-    for (int node = 1; node <= 3; node++) AddBoard(node);
-    WriteRoster();
-    for (auto& [node, board] : Boards) WriteSettings(board);
-  }
-
-  void AddBoard(int node) {
-    Board board{.node = node, .dir = Dir / ("board" + std::to_string(node)), .keys = MakeKeyPair()};
-    fs::create_directories(board.dir / "in");
-    fs::create_directories(board.dir / "out");
-    Spit(board.dir / "league.key", "Secret " + HexText(board.keys.secretKey) + "\n");
-    fs::permissions(board.dir / "league.key", fs::perms::owner_read | fs::perms::owner_write);
-    Boards[node] = board;
-  }
-
-  void WriteRoster() {
-    std::string roster;
-    for (auto& [node, board] : Boards)
-      roster += "Node " + std::to_string(node) + "\nName Board " + std::to_string(node) +
-                "\nAddress 1:2/" + std::to_string(node) + "\nKey " + HexText(board.keys.publicKey) + "\n\n";
-    for (auto& [node, board] : Boards) Spit(board.dir / "league.nodes", roster);
-  }
-
-  void WriteSettings(const Board& board, const std::string& more = "") {
-    std::string text = "LeagueNumber 7\nBoardNode " + std::to_string(board.node) +
-                       "\nInbound in\nOutbound out\n";
-    if (board.node == kCoordinatorNode)
-      for (auto& [node, other] : Boards)
-        if (node != kCoordinatorNode)
-          text += "Route " + std::to_string(node) + " " + (Dir / ("box" + std::to_string(node))).string() + "\n";
-    Spit(board.dir / "league.cfg", text + more);
-    fs::create_directories(Dir / ("box" + std::to_string(board.node)));
-  }
-
-  // Runs `step` in the board's directory, as the board's own program would.
-  template <class Step>
-  auto On(int node, Step step) {
-    fs::current_path(Boards[node].dir);
-    struct Back {
-      fs::path to;
-      ~Back() { fs::current_path(to); }
-    } back{Dir};
-    return step();
-  }
-
-  // A game on the board that puts `name` into its month with `score`.
-  void Play(int node, const std::string& name, int32_t score) {
-    On(node, [&] {
-      TheCaller().UserName = name;
-      UpdateTopTen(CurrentCall(), score);
-      return 0;
-    });
-  }
-
-  int LeagueRun(int node) { return On(node, [] { return RunLeague(); }); }
-
-  // The packet a board would write, signed by `keys`.
-  std::string Packet(int board, long long sequence, const std::vector<LeagueRow>& rows,
-                     const KeyPair& keys, int league = 7, const std::string& month = "") {
-    LeaguePacket packet{.league = league, .board = board,
-                        .month = month.empty() ? MonthKey({.date = DateText(), .time = ""}) : month,
-                        .sequence = sequence, .rows = rows};
-    return SignedPacket(packet, keys.secretKey);
-  }
-
-  std::vector<std::string> Files(const fs::path& dir) {
-    std::vector<std::string> names;
-    if (!fs::exists(dir)) return names;
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // The rows of a board's plain league bulletin, places 1 to 10.
-  std::vector<std::string> BulletinRows(int node) {
-    std::vector<std::string> lines = ReadTextLines((Boards[node].dir / "KlinkumL.BLT").string());
-    if (lines.size() < 13) return {};
-    return std::vector<std::string>(lines.begin() + 3, lines.begin() + 13);
-  }
-
-  std::string Log(int node) {
-    fs::path log = Boards[node].dir / "Klinkum.LOG";
-    return fs::exists(log) ? Slurp(log) : "";
-  }
-
-  // Carries what a member's mailer would: its Outbound to the coordinator's
-  // Inbound, the coordinator's box for it to its Inbound.
-  void Mail(int node) {
-    auto move = [](const fs::path& from, const fs::path& to) {
-      for (const auto& entry : fs::directory_iterator(from))
-        if (entry.is_regular_file()) fs::rename(entry.path(), to / entry.path().filename());
-    };
-    move(Boards[node].dir / "out", Boards[1].dir / "in");
-    move(Dir / ("box" + std::to_string(node)), Boards[node].dir / "in");
-  }
-
-  std::map<int, Board> Boards;
-};
 
 TEST_F(LeagueTest, ABoardWithoutLeagueCfgWritesNoLeagueFile) {
   fs::remove(Boards[2].dir / "league.cfg");
@@ -207,15 +96,30 @@ TEST_F(LeagueTest, ThreeBoardsAgreeOnTheLeaguesTopTen) {
   EXPECT_TRUE(Files(Boards[1].dir / "out").empty());
 }
 
+// A run has no call to name the board: the roster does.
+TEST_F(LeagueTest, TheLeaguesPageNamesTheBoard) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
+  Play(2, "ADA", 40);
+  ASSERT_TRUE(fs::exists(Boards[2].dir / "Klinkum.html"));
+  EXPECT_EQ(LeagueRun(2), 0);
+  std::string page = Slurp(Boards[2].dir / "KlinkumL.html");
+  EXPECT_NE(page.find("<title>Klinkum League Top Ten Scores - Board 2</title>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<h1>Board 2</h1>"), std::string::npos) << page;
+}
+
 TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
   if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   std::string fromTwo = Packet(2, 5, {{70, "Two"}}, Boards[2].keys);
   Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
   Play(1, "ONE", 80);  // the coordinator's own packet, in its Outbound
   EXPECT_EQ(LeagueRun(1), 0);
-  EXPECT_EQ(Files(Dir / "box2"), std::vector<std::string>{"00100001.KLP"});
-  EXPECT_EQ(Files(Dir / "box3"), (std::vector<std::string>{"00100001.KLP", "00200005.KLP"}));
-  EXPECT_EQ(Slurp(Dir / "box3" / "00200005.KLP"), fromTwo);
+  // One bundle a member, the packets in it as they came.
+  const std::string own = Slurp(Boards[1].dir / "KlinkumL.OWN");
+  EXPECT_EQ(Files(Dir / "box2").size(), 1u);
+  EXPECT_EQ(Bundled(Dir / "box2"), std::vector<std::string>{own});
+  EXPECT_EQ(Files(Dir / "box3").size(), 1u);
+  EXPECT_EQ(Bundled(Dir / "box3"), (std::vector<std::string>{own, fromTwo}));
   EXPECT_TRUE(Files(Boards[1].dir / "out").empty());
   // Nothing new: nothing goes out again.
   fs::remove_all(Dir / "box3");
@@ -223,6 +127,35 @@ TEST_F(LeagueTest, TheCoordinatorForwardsToEveryMemberButThePacketsOwn) {
   Spit(Boards[1].dir / "in" / "00200005.KLP", fromTwo);
   EXPECT_EQ(LeagueRun(1), 0);
   EXPECT_TRUE(Files(Dir / "box3").empty());
+}
+
+// A member checks each packet of the coordinator's bundle as a packet
+// file: the good ones count, a bundle with a refused one is kept in bad/.
+TEST_F(LeagueTest, AMemberChecksEachPacketOfABundle) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
+  const std::string good = Packet(2, 5, {{70, "Two"}}, Boards[2].keys),
+                    other = Packet(1, 3, {{60, "One"}}, Boards[1].keys);
+  std::string tampered = Packet(2, 6, {{90, "Tampered"}}, Boards[2].keys);
+  tampered[tampered.find("90 Tampered")] = '8';
+  const fs::path in = Boards[3].dir / "in";
+  Spit(in / "0TQXPC00.KLB", BundleTexts({&good, &other})[0]);
+  EXPECT_EQ(LeagueRun(3), 0);
+  EXPECT_TRUE(Files(in).empty());
+  std::vector<std::string> rows = BulletinRows(3);
+  EXPECT_EQ(rows[0].substr(0, 28), "           1. Two (Board 2) ");
+  EXPECT_EQ(rows[1].substr(0, 28), "           2. One (Board 1) ");
+
+  const std::string third = Packet(1, 4, {{80, "Newer One"}}, Boards[1].keys);
+  Spit(in / "0TQXPC01.KLB", BundleTexts({&tampered, &third})[0]);
+  Spit(in / "0TQXPC02.KLB", "Klinkum league bundle 1\nPackets 1\n");
+  EXPECT_EQ(LeagueRun(3), 1);
+  EXPECT_EQ(Files(in / "bad"), (std::vector<std::string>{"0TQXPC01.KLB", "0TQXPC02.KLB"}));
+  for (const char* line : {
+           " League: Inbound 0TQXPC01.KLB packet 1: the signature is not board 2's\r\n",
+           " League: Inbound 0TQXPC01.KLB: 1 of 2 packets refused, the others applied; moved to bad/\r\n",
+           " League: Inbound 0TQXPC02.KLB: packet 1 has no Length line that fits; moved to bad/\r\n"})
+    EXPECT_NE(Log(3).find(line), std::string::npos) << line << Log(3);
+  EXPECT_EQ(BulletinRows(3)[0].substr(0, 34), "           1. Newer One (Board 1) ");
 }
 
 TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
@@ -250,7 +183,8 @@ TEST_F(LeagueTest, RefusesWhatItCannotTrustToBad) {
            " League: Inbound 00200002.KLP: larger than 131072 bytes; moved to bad/\r\n",
            " League: Inbound 00200005.KLP: the signature is not board 2's; moved to bad/\r\n",
            " League: Inbound 00700001.klp: board 7 is not in league.nodes; moved to bad/\r\n",
-           " League: Inbound: a .KLP file whose name is not 8.3 letters and digits, left there\r\n"})
+           " League: Inbound ..\\x5Cx.KLP: a .KLP file whose name is not 8.3 letters and digits, "
+           "left there\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 21), "           1. NO NAME");
   // Reported once: the next run has nothing new.
@@ -282,12 +216,53 @@ TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
   LeagueState state;
   ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
   EXPECT_EQ(state.snapshots.size(), 1u);  // 2001 is long past the months kept
+  const std::string month = MonthKey({.date = DateText(), .time = ""});
+  const int next = std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2));
+  char nextMonth[16];
+  std::snprintf(nextMonth, sizeof nextMonth, "%04d-%02d", next / 12, next % 12 + 1);
   Spit(Boards[3].dir / "in" / "00200005.KLP",
-       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, "2999-12"));
+       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, nextMonth));
   EXPECT_EQ(LeagueRun(3), 0);
   ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
   EXPECT_EQ(state.snapshots.size(), 2u);
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 35), "           1. This Month (Board 2) ");
+}
+
+// Months to come past the next one would be kept for ever and forwarded:
+// refused with their line, and a state that holds one loses it.
+TEST_F(LeagueTest, APacketForAMonthAfterTheNextIsRefused) {
+  if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
+  const std::string month = MonthKey({.date = DateText(), .time = ""});
+  const int now = std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2)) - 1;
+  auto key = [](int months) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d", months / 12, months % 12 + 1);
+    return std::string(text);
+  };
+  Spit(Boards[1].dir / "in" / "00200002.KLP", Packet(2, 2, {{50, "Later"}}, Boards[2].keys, 7, key(now + 2)));
+  Spit(Boards[1].dir / "in" / "00200003.KLP", Packet(2, 3, {{60, "Far"}}, Boards[2].keys, 7, "2999-12"));
+  Spit(Boards[1].dir / "in" / "00200004.KLP", Packet(2, 4, {{70, "Now"}}, Boards[2].keys));
+  EXPECT_EQ(LeagueRun(1), 1);
+  EXPECT_EQ(Files(Boards[1].dir / "in" / "bad"),
+            (std::vector<std::string>{"00200002.KLP", "00200003.KLP"}));
+  for (const std::string& far : {key(now + 2), std::string("2999-12")})
+    EXPECT_NE(Log(1).find(": a packet for " + far + ", after this board's next month " + key(now + 1) +
+                          "; moved to bad/\r\n"),
+              std::string::npos)
+        << Log(1);
+  ASSERT_EQ(Bundled(Dir / "box3").size(), 1u);
+  EXPECT_EQ(ParsePacket(Bundled(Dir / "box3")[0]).packet.sequence, 4);
+  LeagueState state;
+  ASSERT_TRUE(ParseState(Slurp(Boards[1].dir / "KlinkumL.DAT"), state));
+  ASSERT_EQ(state.snapshots.size(), 1u);
+  EXPECT_EQ(state.snapshots[0].month, month);
+
+  // A state written before such packets were refused.
+  state.snapshots.push_back({.board = 3, .month = "2999-12", .sequence = 1, .rows = {{5, "Old"}}});
+  Spit(Boards[1].dir / "KlinkumL.DAT", StateText(state));
+  EXPECT_EQ(LeagueRun(1), 0);
+  ASSERT_TRUE(ParseState(Slurp(Boards[1].dir / "KlinkumL.DAT"), state));
+  EXPECT_EQ(state.snapshots.size(), 1u);
 }
 
 TEST_F(LeagueTest, ABadSettingIsReportedOnceWithItsFileAndLine) {

@@ -1,5 +1,6 @@
 #include "game/score_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 
 namespace klinkum::game {
@@ -72,12 +74,17 @@ int32_t RecordScore(const std::string& record) {
 }
 
 int32_t LookUpMonthScore(Call& call) {
-  std::string name = ScoreFileName(call);
-  if (!FileExists(name)) return 0;
+  if (!FileExists(ScoreFileName(call))) return 0;
   call.NameCaseUserName();
+  return StoredMonthScore(call).value_or(0);
+}
+
+std::optional<int32_t> StoredMonthScore(const Call& call) {
+  std::string name = ScoreFileName(call);
+  if (!FileExists(name)) return std::nullopt;
   std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
   std::string wanted = UpperAscii(call.Record().UserName);
-  int32_t score = 0;
+  std::optional<int32_t> score;
   // Line 1 is the bulletin's path, never a record.
   for (size_t i = 1; i < lines.size(); i++) {
     size_t comma = lines[i].find(',');
@@ -112,6 +119,18 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
   }
 }
 
+std::string ScoreFileMonth(const std::string& scoreFile) {
+  if (FindFirstFile(scoreFile, 0) != 0) return "";
+  const auto [month, day, year] = FoundFileDate();
+  char key[16];
+  std::snprintf(key, sizeof key, "%04d-%02d", year, month);
+  return key;
+}
+
+std::string CurrentBoardMonth(const std::string& scoreFile) {
+  return std::max(ScoreFileMonth(scoreFile), MonthKey({.date = DateText(), .time = ""}));
+}
+
 void MonthlyCheck(const Call& call) {
   WithScoreFilesLocked(call, [&] {
   std::string name = ScoreFileName(call);
@@ -125,10 +144,14 @@ void MonthlyCheck(const Call& call) {
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", month, day, year);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", hour, minute, second);
     lastWrite = {.date = date, .time = time};
-    std::string today = DateText();  // "MM-DD-YYYY"
     // The year counts too: last year's scores are not this month's.
-    reset = month != std::atoi(today.substr(0, 2).c_str()) ||
-            year != std::atoi(today.substr(6, 4).c_str());
+    const std::string fileMonth = MonthKey(lastWrite);
+    const std::string clockMonth = MonthKey({.date = DateText(), .time = ""});
+    reset = fileMonth < clockMonth;
+    // A clock put back must not end the month its games were played in.
+    if (fileMonth > clockMonth)
+      LogCallNote("the clock (" + DateText() + " " + TimeText() + ") is behind " + name +
+                  "'s month " + fileMonth + ": the month is kept");
   }
   if (reset) {
     if (found && FileLength(name) >= 10) KeepFinishedMonth(call, ReadTextLines(name), lastWrite);

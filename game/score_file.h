@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ int32_t RecordScore(const std::string& record);
 /// the file is there, the caller's UserName is brought into name case on the way.
 int32_t LookUpMonthScore(Call& call);
 
+/// The score the file holds now for the caller's UserName, found as the
+/// lookup finds it; nothing when the file or the record is missing.
+std::optional<int32_t> StoredMonthScore(const Call& call);
+
 /// Places 1..10 from the score file's lines (line 1, the bulletin's path,
 /// left out): a line without a comma, or a missing one, is score 0 and an
 /// empty name.
@@ -78,9 +83,17 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
 /// The caller holds the lock.
 void ReadTopTen(const Call& call);
 
-/// When the score file is missing or was last written in another month or
-/// year, deletes it, both bulletins and the web files of the current
-/// directory; a finished month's top ten is kept in the history first.
+/// "YYYY-MM" of the score file's last write; empty when it is missing.
+std::string ScoreFileMonth(const std::string& scoreFile);
+
+/// "YYYY-MM", the month the board is in: the clock's, or the score file's
+/// when the clock is behind it (a month never goes backwards).
+std::string CurrentBoardMonth(const std::string& scoreFile);
+
+/// When the score file is missing or was last written in a month before the
+/// clock's, deletes it, both bulletins and the web files of the current
+/// directory; a finished month's top ten is kept in the history first. A
+/// clock behind the file's month resets nothing and is logged.
 void MonthlyCheck(const Call& call);
 
 }  // namespace klinkum::game

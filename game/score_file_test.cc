@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "dropfiles/caller_record.h"
 #include "game/game_state.h"
@@ -12,6 +14,7 @@
 #include "game/top_ten.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
+#include "screen/door_log.h"
 
 namespace klinkum::game {
 
@@ -179,6 +182,31 @@ TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
   std::filesystem::remove("Klinkum.BUL");
   MonthlyCheck(CurrentCall());
   EXPECT_TRUE(NoneOfThem());
+}
+
+// A clock put back (by hand, or after running ahead): the file's month
+// stays, is logged, and the next update leaves the file in that month.
+TEST_F(MonthlyCheckTest, AClockBehindTheFilesMonthKeepsTheMonth) {
+  for (auto [months, years] : {std::pair{-1, 0}, std::pair{0, -1}}) {
+    SCOPED_TRACE(std::to_string(months) + " months, " + std::to_string(years) + " years");
+    std::filesystem::remove("Klinkum.LOG");
+    SetDoorLogName("Klinkum.LOG");
+    LogCallStart();
+    WriteFilesAndSetToday(months, years);
+    const std::string fileMonth = ScoreFileMonth("Klinkum.BUL");
+    ASSERT_GT(fileMonth, CurrentBoardMonth("Klinkum.NONE"));
+    MonthlyCheck(CurrentCall());
+    EXPECT_TRUE(AllThree());
+    EXPECT_NE(Slurp("Klinkum.LOG").find("is behind Klinkum.BUL's month " + fileMonth +
+                                        ": the month is kept"),
+              std::string::npos)
+        << Slurp("Klinkum.LOG");
+    TheCaller().UserName = "ADA";
+    UpdateTopTen(CurrentCall(), 40);
+    EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], " 40 ,Ada");
+    EXPECT_EQ(ScoreFileMonth("Klinkum.BUL"), fileMonth);
+    EXPECT_EQ(CurrentBoardMonth("Klinkum.BUL"), fileMonth);
+  }
 }
 
 // Another node in the middle of its top-ten update holds the lock: the

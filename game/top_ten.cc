@@ -1,6 +1,8 @@
 #include "game/top_ten.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -95,7 +97,7 @@ void EnterTopTenScore(const Call& call, int32_t score) {
   }
 }
 
-void UpdateTopTen(const Call& call, int32_t score) {
+int32_t UpdateTopTen(const Call& call, int32_t score, const ScoreEntry& entry) {
   WithScoreFilesLocked(call, [&] {
     // A crash in an earlier update may have left temporary files. The score
     // file is replaced last, so it holds the last whole update, and the
@@ -103,16 +105,28 @@ void UpdateTopTen(const Call& call, int32_t score) {
     RemoveTemporaryCopies(ScoreFileName(call));
     ReadTopTen(call);
     RemoveBulletinLeftovers(call, CurrentGame().BulletinPath);
+    if (entry.gamePoints) {
+      if (std::optional<int32_t> stored = StoredMonthScore(call))
+        score = static_cast<int32_t>(
+            std::min<int64_t>(int64_t{*stored} + *entry.gamePoints, INT32_MAX));
+    }
     const GameState& game = CurrentGame();
     std::vector<std::string> before(game.TopNames + 1, game.TopNames + 11);
     std::vector<int32_t> beforeScores(game.TopScores + 1, game.TopScores + 11);
     EnterTopTenScore(call, score);
-    WriteBulletins(call, ScoreFileName(call), game.BulletinPath, game.TopScores, game.TopNames);
+    // While the clock is behind the file's month the file keeps that month.
+    const std::string scoreFile = ScoreFileName(call);
+    const int64_t kept = ScoreFileMonth(scoreFile) > MonthKey({.date = DateText(), .time = ""})
+                             ? ModifiedTime(scoreFile)
+                             : -1;
+    WriteBulletins(call, scoreFile, game.BulletinPath, game.TopScores, game.TopNames);
+    if (kept >= 0) SetModifiedTime(scoreFile, kept);
     // The league hears of a month only when it changed.
     if (before != std::vector<std::string>(game.TopNames + 1, game.TopNames + 11) ||
         beforeScores != std::vector<int32_t>(game.TopScores + 1, game.TopScores + 11))
       WriteLeaguePacket(game.TopScores, game.TopNames);
   });
+  return score;
 }
 
 std::string DirectoryPart(const std::string& path) {

@@ -12,15 +12,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "door/call.h"
 
 namespace klinkum::game {
 
+struct ScoreEntry {
+  /// This game's points: when the file holds the caller's record now, they
+  /// go on top of it, so a game of the same name on another node since this
+  /// one started is not lost. Without them `score` is entered as it is.
+  std::optional<int32_t> gamePoints;
+};
+
 /// Enters the caller's monthly score into the top ten and rewrites the
-/// score file and both bulletins.
-void UpdateTopTen(const Call& call, int32_t score);
+/// score file and both bulletins; the monthly score entered.
+int32_t UpdateTopTen(const Call& call, int32_t score, const ScoreEntry& entry = {});
 
 /// Enters `score` for the caller's UserName into CurrentGame().TopScores/TopNames: a
 /// listed caller moves up only with a higher score, a new one enters only

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
@@ -178,6 +180,34 @@ TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
   EXPECT_EQ(ReadTextLines("Klinkum.BLT")[1],
             std::string(22, ' ') + "Last updated on 03-15-1995 at 23:59");
+}
+
+// A game's points go on top of what the file holds for the caller when the
+// update runs: another game of the same name may have ended meanwhile.
+TEST_F(UpdateTopTenTest, AGamesPointsGoOnTopOfTheStoredScore) {
+  struct Case {
+    const char* name;
+    const char* file;        // records after line 1
+    int32_t monthScore;      // what this game shows
+    std::optional<int32_t> points;
+    const char* first;       // place 1 afterwards
+    int32_t entered;
+  };
+  const Case cases[] = {
+      {"another game of the name ended meanwhile", " 35 ,Dan\r\n", 29, 11, " 46 ,Dan", 46},
+      {"one game at a time", " 18 ,Dan\r\n", 29, 11, " 29 ,Dan", 29},
+      {"the name not in the file", " 5 ,Eve\r\n", 29, 11, " 29 ,Dan", 29},
+      {"no points given", " 35 ,Dan\r\n", 29, std::nullopt, " 35 ,Dan", 29},
+      {"at the top of the range", " 2147483640 ,Dan\r\n", 29, 11, " 2147483647 ,Dan",
+       INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplaceFile("Klinkum.BUL", std::string("Klinkum.BLT\r\n") + c.file);
+    TheCaller().UserName = "DAN";
+    EXPECT_EQ(UpdateTopTen(CurrentCall(), c.monthScore, {.gamePoints = c.points}), c.entered);
+    EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], c.first);
+  }
 }
 
 // The whole read-update-write waits while another node holds the lock, so

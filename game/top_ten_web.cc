@@ -91,7 +91,7 @@ std::string MonthText(const UpdateMoment& when) {
 std::string Filled(const Call& call, const std::string& text, const PageFields& fields) {
   const std::pair<const char*, std::string> values[] = {
       {"{{title}}", HtmlEscaped(fields.title)},
-      {"{{bbs}}", HtmlEscaped(call.Record().BbsName)},
+      {"{{bbs}}", HtmlEscaped(fields.bbs.empty() ? call.Record().BbsName : fields.bbs)},
       {"{{month}}", HtmlEscaped(MonthText(fields.when))},
       {"{{updated}}", HtmlEscaped(fields.when.date + " " + fields.when.time.substr(0, 5))},
   };

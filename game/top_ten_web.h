@@ -25,6 +25,7 @@ namespace klinkum::game {
 struct PageFields {
   std::string title;         // code page 437, as the door shows it
   UpdateMoment when;         // {{month}} ("December 2026") and {{updated}}
+  std::string bbs;           // {{bbs}} where no call names the board (a league run)
   bool inHistory = false;    // the page lives in history/, one level down
 };
 

@@ -13,6 +13,9 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/failure.h"
@@ -406,6 +409,22 @@ int64_t FileLength(const std::string& name) {
   return info.st_size;
 }
 
+int64_t ModifiedTime(const std::string& name) {
+  struct stat info;
+  if (stat(ResolvePath(name).c_str(), &info) != 0) return -1;
+  return info.st_mtime;
+}
+
+void SetModifiedTime(const std::string& name, int64_t seconds) {
+  std::string path = ResolvePath(name);
+  std::error_code error;
+  std::filesystem::last_write_time(
+      path,
+      std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))),
+      error);
+  if (error) RaiseFileFailure(path, error.value());
+}
+
 void ReplaceFile(const std::string& name, const std::string& contents,
                  const FileOptions& options) {
   std::string path = ReplacedPath(name, options);
@@ -491,14 +510,21 @@ void MakeDirectory(const std::string& name) {
 bool DirectoryExists(const std::string& name) { return IsDirectory(ResolvePath(name)); }
 
 std::vector<std::string> ListFiles(const std::string& directory) {
-  std::string dir = ResolvePath(directory);
   std::vector<std::string> files;
-  for (const std::string& entry : DirectoryEntries(dir)) {
-    struct stat info;
-    if (lstat(JoinPath(dir, entry).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      files.push_back(entry);
-  }
+  for (const DirectoryEntry& entry : ListEntries(directory))
+    if (entry.regular) files.push_back(entry.name);
   return files;
+}
+
+std::vector<DirectoryEntry> ListEntries(const std::string& directory) {
+  std::string dir = ResolvePath(directory);
+  std::vector<DirectoryEntry> entries;
+  for (const std::string& name : DirectoryEntries(dir)) {
+    struct stat info;
+    bool regular = lstat(JoinPath(dir, name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    entries.push_back({.name = name, .regular = regular});
+  }
+  return entries;
 }
 
 bool CreateNewFile(const std::string& name, const std::string& contents) {

@@ -99,6 +99,16 @@ bool DirectoryExists(const std::string& name);
 /// cannot be read.
 std::vector<std::string> ListFiles(const std::string& directory);
 
+/// An entry of a directory; a link is not a regular file, whatever it names.
+struct DirectoryEntry {
+  std::string name;
+  bool regular = false;
+};
+
+/// Every entry of the directory but "." and "..", sorted by name; none when
+/// it cannot be read.
+std::vector<DirectoryEntry> ListEntries(const std::string& directory);
+
 /// Creates the file with `contents`, readable and writable by its owner
 /// only, whatever the umask; never through a symbolic link and never over
 /// an existing name (false then, nothing written). A failed write removes
@@ -108,6 +118,13 @@ bool CreateNewFile(const std::string& name, const std::string& contents);
 /// True when only the file's owner may read or write it (its mode grants
 /// the group and others nothing).
 bool OwnerOnly(const std::string& name);
+
+/// The time of the file's last write in seconds since 1970; -1 when it is
+/// missing.
+int64_t ModifiedTime(const std::string& name);
+
+/// Sets the time of the file's last write.
+void SetModifiedTime(const std::string& name, int64_t seconds);
 
 /// Gives the file a new name in the same file system, replacing a file of
 /// that name.

@@ -350,6 +350,40 @@ TEST_F(BinkdLeague, APacketReplayedChangesNothing) {
   }
 }
 
+// A link planted at the name of board 2's next packet in the coordinator's
+// Inbound: binkd stores the real packet beside it under a name of its own,
+// the run moves the link aside and applies the packet.
+TEST_F(BinkdLeague, ALinkAtAPacketsNameDoesNotKeepThePacketOut) {
+  PlayGame(2, "NED NASH", "42");
+  ASSERT_FALSE(HasFatalFailure());
+  Names packets = FilesIn(boards_.Board(2).outbound);
+  ASSERT_EQ(packets.size(), 1u);
+  const std::string inbound = boards_.Board(1).inbound;
+  WriteBytes(Door(1) + "/elsewhere", "not for the mailer");
+  fs::create_symlink(Door(1) + "/elsewhere", inbound + "/" + packets[0]);
+
+  ASSERT_TRUE(boards_.Poll(2)) << boards_.Log(2);
+  Names arrived;
+  for (const auto& entry : fs::directory_iterator(inbound)) arrived.push_back(entry.path().filename());
+  std::sort(arrived.begin(), arrived.end());
+  std::string stored;
+  for (const std::string& name : arrived) stored += " " + name;
+  std::printf("[ figure ] binkd beside a link at %s: Inbound holds%s\n", packets[0].c_str(),
+              stored.c_str());
+  EXPECT_EQ(ReadBytes(Door(1) + "/elsewhere"), "not for the mailer");
+
+  ProgramResult run = LeagueRun(1);
+  EXPECT_EQ(run.exitCode, 1) << run.output << run.errorOutput;
+  EXPECT_NE(ReadBytes(Door(1) + "/Klinkum.LOG")
+                .find(" League: Inbound " + packets[0] + ": not a regular file; moved to bad/\r\n"),
+            std::string::npos)
+      << ReadBytes(Door(1) + "/Klinkum.LOG");
+  EXPECT_TRUE(fs::is_symlink(inbound + "/bad/" + packets[0]));
+  EXPECT_EQ(FilesIn(inbound), Names{});
+  EXPECT_NE(Bulletin(1).find("Ned Nash"), std::string::npos) << Bulletin(1);
+  EXPECT_EQ(ReadBytes(Door(1) + "/elsewhere"), "not for the mailer");
+}
+
 // A packet signed by a member of the roster but for another league.
 TEST_F(BinkdLeague, APacketOfAnotherLeagueIsRefused) {
   WriteBytes(Door(2) + "/league.cfg", LeagueConfig(2, 8));
@@ -385,8 +419,18 @@ TEST_F(BinkdLeague, ABoardThatPollsOnlyAfterADayOfGamesCatchesUp) {
   ASSERT_FALSE(HasFatalFailure());
   roundWithoutThree();
   ASSERT_FALSE(HasFatalFailure());
-  // Board 2's three snapshots and board 1's wait for board 3.
-  EXPECT_GE(FilesIn(boards_.Board(1).routes.at(3)).size(), 4u);
+  // Board 2's three snapshots and board 1's wait for board 3, in one
+  // bundle a round.
+  const Names waiting = FilesIn(boards_.Board(1).routes.at(3));
+  EXPECT_EQ(waiting.size(), 3u);
+  int packets = 0;
+  for (const std::string& name : waiting) {
+    std::smatch count;
+    const std::string bytes = ReadBytes(boards_.Board(1).routes.at(3) + "/" + name);
+    if (std::regex_search(bytes, count, std::regex("^Klinkum league bundle 1\nPackets ([0-9]+)\n")))
+      packets += std::stoi(count[1]);
+  }
+  EXPECT_GE(packets, 4);
   EXPECT_EQ(FilesIn(boards_.Board(3).outbound).size(), 1u);
 
   Round();

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -462,6 +463,45 @@ TEST(SharedDirectory, TwoUsersOfOneGroupShareTheFilesUnderUmask002) {
       EXPECT_NE(nodes[1].ErrorOutput().find("Klinkum.LOG not writable: "), std::string::npos);
     }
   }
+}
+
+// One name on two nodes at once (one user twice, or a BBS that names every
+// guest alike): both games start from the month's 18 and each adds its own
+// points, whichever ends first.
+TEST(SharedDirectory, TwoGamesOfOneNameAtOnceBothCount) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess nodes[2];
+  std::filesystem::remove(nodes[1].WorkDir());
+  std::filesystem::create_directory_symlink(nodes[0].WorkDir(), nodes[1].WorkDir());
+  nodes[0].WriteFile("Klinkum.BUL", SeedScoreFile(" 18 ,John Doe"));
+  for (int n = 0; n < 2; ++n) {
+    const std::string drop = "NODE" + std::to_string(n + 1) + "DOOR.SYS";
+    const std::string config = "NODE" + std::to_string(n + 1) + ".CFG";
+    nodes[0].WriteFile(config, CrLfText(ConfigLines(nodes[0].Path(drop))));
+    nodes[0].WriteFile(drop, CrLfText(DoorSysLines()));
+    nodes[n].Start({.program = KlinkumBinary(), .arguments = {config}, .environment = FastClock(10)});
+  }
+  for (DoorProcess& node : nodes) {
+    GoToForcePrompt(node);
+    ASSERT_EQ(std::atoi(node.Row(7).substr(59, 5).c_str()), 18) << node.Screen();
+  }
+  int points[2] = {};
+  for (int n : {1, 0}) {
+    points[n] = PlayTwentyFiveThrows(nodes[n], false);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(nodes[n].WaitForText("Klinkum Top Ten Scores", kLongWait)) << nodes[n].Screen();
+    ASSERT_TRUE(nodes[n].WaitForText("ENTER"));
+    nodes[n].Type("\r");
+    ASSERT_EQ(nodes[n].WaitForExit(kLongWait), 0) << nodes[n].ErrorOutput();
+  }
+  std::printf("[ figure ] one name on two nodes: 18, then %d and %d at once\n", points[0], points[1]);
+  const std::string expected = Signed(18 + points[0] + points[1]) + " ,John Doe";
+  const std::vector<std::string> records = SplitLines(nodes[0].ReadFile("Klinkum.BUL"));
+  EXPECT_NE(std::find(records.begin(), records.end(), expected), records.end())
+      << nodes[0].ReadFile("Klinkum.BUL");
+  EXPECT_NE(nodes[0].ReadFile("Klinkum.LOG").find("month " + std::to_string(18 + points[0] + points[1])),
+            std::string::npos)
+      << nodes[0].ReadFile("Klinkum.LOG");
 }
 
 // A link in the door's directory to a file outside it. The door's own files
