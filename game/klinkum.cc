@@ -14,6 +14,7 @@
 #include "game/league.h"
 #include "game/play_screen.h"
 #include "game/score_file.h"
+#include "game/sysop_tools.h"
 #include "game/throw_model.h"
 #include "game/top_ten.h"
 #include "game/top_ten_display.h"
@@ -194,9 +195,19 @@ void PlayGame(Call& call) {
   }
 }
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> GameOptions() {
+  std::vector<std::pair<std::string, std::string>> options = SysopOptions();
+  for (const auto& option : LeagueOptions()) options.push_back(option);
+  return options;
+}
+
+}  // namespace
+
 void RunGame(const std::string& commandLine) {
   Call& call = StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum",
-                          .commandLine = commandLine, .ownOptions = LeagueOptions()});
+                          .commandLine = commandLine, .ownOptions = GameOptions()});
   SetStatusLineOff(false);
   PlayGame(call);
 }

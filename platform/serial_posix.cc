@@ -51,6 +51,7 @@
 #include "platform/failure.h"
 #include "platform/handed_line.h"
 #include "platform/local_screen.h"
+#include "platform/places.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
 
@@ -314,13 +315,7 @@ bool SameTerminal(int fd, int other) {
 }
 
 int OpenDevice(int16_t port) {
-  std::string device;
-  std::string variable = "COM" + std::to_string(port);
-  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
-    device = named;
-  } else {
-    device = "/dev/ttyS" + std::to_string(port - 1);
-  }
+  const std::string device = PortDevicePath(port);
   int fd;
   do {
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -183,10 +183,11 @@ TEST(DoorLog, HelpAndVersionPrintAndEnd) {
       EXPECT_EQ(door.Row(2),
                 "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n] [/TCP:host:port]");
       // The usage goes on under its first option rather than past column 80.
-      EXPECT_EQ(door.Row(3), "               [/SHELL] [/RAW] [/CHARSET:set]");
+      EXPECT_EQ(door.Row(3), "               [/SHELL] [/RAW] [/CHARSET:set] [/CHECK]");
       for (const char* option : {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  /TCP:host:port ",
-                                 "  /SHELL ", "  /RAW ", "  /CHARSET:set ", "  --league-keygen ",
-                                 "  --league-run ", "  --help "})
+                                 "  /SHELL ", "  /RAW ", "  /CHARSET:set ", "  /CHECK ", "  --check ",
+                                 "  --top-ten ", "  --top-ten-remove ", "  --top-ten-reset ",
+                                 "  --league-keygen ", "  --league-run ", "  --help "})
         EXPECT_NE(door.Screen().find(option), std::string::npos) << option << door.Screen();
       // Each option on a row of its own within 80 columns, the descriptions in
       // one column, also after the longest option.

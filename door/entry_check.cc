@@ -1,0 +1,235 @@
+#include "door/entry_check.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "door/door_globals.h"
+#include "dropfiles/caller_global.h"
+#include "dropfiles/caller_record.h"
+#include "platform/errors.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/places.h"
+#include "platform/serial.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace klinkum {
+
+namespace {
+
+// A DOOR.SYS shorter than this lacks the handle (line 36) and the lines a
+// BBS reads back.
+constexpr size_t kWholeDoorSys = 52;
+
+std::string Octal(unsigned mode, int digits) {
+  std::string text;
+  for (int i = 0; i < digits; ++i, mode >>= 3) text.insert(text.begin(), static_cast<char>('0' + (mode & 7)));
+  return text;
+}
+
+std::string ErrorWords(int16_t error) {
+  return "error " + std::to_string(error) + " (" + ErrorText(error) + ")";
+}
+
+void CheckConfiguration(CheckReport& report, const DoorEntry& entry) {
+  if (entry.configError == Error::kFileNotFound || entry.configError == Error::kPathNotFound) {
+    report.Problem("the configuration file " + entry.configFile + " is not there",
+                   "create it, or put its right path first on the command line");
+  } else if (entry.configError == Error::kInputPastEnd) {
+    report.Problem("the configuration file " + entry.configFile + " has fewer than 4 lines",
+                   "give it the drop file's path, the BBS's name and the sysop's first and last "
+                   "name, one a line");
+  } else {
+    report.Problem("the configuration file " + entry.configFile + " cannot be read: " +
+                       ErrorWords(entry.configError),
+                   "make it readable for " + ProcessUserName());
+  }
+}
+
+std::string LineWords(const CallerRecord& caller) {
+  if (caller.DropFileType == DropFileKind::kDoor32Sys) {
+    if (caller.CommType == 0) return "a local call (comm type 0)";
+    return std::string(caller.CommType == 2 ? "a socket" : "a serial device") +
+           " handed over as descriptor " + std::to_string(caller.CommHandle) + " (comm type " +
+           std::to_string(caller.CommType) + ")";
+  }
+  if (caller.ComPort == 0) return "no port: a local call";
+  return "COM" + std::to_string(caller.ComPort) + " at " + caller.BaudRate + " bps";
+}
+
+// How this command line would reach the caller, and the mistake of a
+// remote caller on a port the BBS does not drive.
+void CheckLine(CheckReport& report, const DoorEntry& entry) {
+  const CallerRecord& caller = entry.read.record;
+  report.Fact("Line in the drop file: " + LineWords(caller));
+  const bool door32Line = caller.DropFileType == DropFileKind::kDoor32Sys && caller.CommType != 0;
+  if (entry.tcp) {
+    report.Fact("The door reaches the caller: a TCP connection it opens to " + entry.tcpTarget +
+                " (raw bytes)");
+  } else if (entry.standardIo) {
+    report.Fact("The door reaches the caller: standard input and output (/FD)");
+  } else if (entry.read.local) {
+    report.Fact("The door reaches the caller: nowhere, a local call at the BBS's keyboard");
+  } else if (door32Line) {
+    report.Fact("The door reaches the caller: descriptor " + std::to_string(caller.CommHandle) +
+                (caller.CommType == 2 ? (entry.raw ? ", raw bytes (/RAW)" : ", telnet") : "") +
+                "; only a call has it open (try /CHECK in the door entry)");
+  } else {
+    const std::string device = PortDevicePath(caller.ComPort);
+    const bool named = !GetEnv("COM" + std::to_string(caller.ComPort)).empty();
+    report.Fact("The door reaches the caller: the serial device " + device + " (COM" +
+                std::to_string(caller.ComPort) + (named ? ", from the environment)" : ")"));
+    if (!named) {
+      report.Problem("the drop file describes a remote caller on COM" + std::to_string(caller.ComPort) +
+                         " and /FD is missing: the door would open " + device +
+                         ", and a BBS that runs its doors on the caller's terminal would give the "
+                         "caller the sysop's keys",
+                     "add /FD to the door entry's command line");
+    } else if (!FactsOf(device).exists) {
+      report.Problem("COM" + std::to_string(caller.ComPort) + " is " + device + ", which is not there",
+                     "set COM" + std::to_string(caller.ComPort) + " to the caller's serial device");
+    }
+  }
+}
+
+void CheckDropFile(CheckReport& report, const DoorEntry& entry) {
+  if (entry.format == nullptr) {
+    report.Problem("the drop file " + entry.dropFilePath +
+                       " is none the door reads (USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, "
+                       "CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS)",
+                   std::string("choose one of these in the BBS's door entry and put its path ") +
+                       (entry.dropFileGiven ? "after /DROP:" : "on line 1 of " + entry.configFile));
+    return;
+  }
+  const DropFileRead& read = entry.read;
+  report.Fact("Drop file: " + entry.dropFilePath + ", read as " + entry.format->name);
+  switch (read.outcome) {
+    case DropFileRead::Outcome::kRead:
+      break;
+    case DropFileRead::Outcome::kMissing:
+      report.Problem("the drop file " + entry.dropFilePath + " is not there",
+                     std::string("correct ") + (entry.dropFileGiven ? "/DROP:" : "line 1 of " + entry.configFile) +
+                         " (the BBS writes it just before it starts the door)");
+      return;
+    case DropFileRead::Outcome::kFailed:
+      report.Problem("the drop file cannot be used: " + (read.cause.empty() ? ErrorWords(read.error) : read.cause),
+                     "choose the whole form of " + std::string(entry.format->name) + " in the BBS's door entry");
+      return;
+    case DropFileRead::Outcome::kNoCall:
+      report.Problem("the drop file says the door must not run", "start the door from a caller's session");
+      return;
+    case DropFileRead::Outcome::kNoPcboardSys:
+      report.Problem("USERS.SYS has no whole PCBOARD.SYS beside it",
+                     "have the BBS write PCBOARD.SYS into the same directory");
+      return;
+  }
+  if (entry.format->type == DropFileKind::kDoorSys) {
+    const size_t lines = ReadTextLines(entry.dropFilePath).size();
+    report.Fact("DOOR.SYS has " + std::to_string(lines) + " lines");
+    if (lines < kWholeDoorSys)
+      report.Problem("DOOR.SYS has " + std::to_string(lines) + " lines, the door needs all 52 (the "
+                     "handle on line 36, the lines the BBS reads back)",
+                     "choose the 52-line DOOR.SYS in the BBS's door entry");
+  }
+  const CallerRecord& caller = read.record;
+  report.Fact("Caller: " + caller.UserName + (caller.AliasName.empty() ? "" : " (handle " + caller.AliasName + ")") +
+              ", security level " + std::to_string(caller.SecurityLevel) +
+              (caller.NodeNumber > 0 ? ", node " + std::to_string(caller.NodeNumber) : ""));
+  report.Fact("Minutes: " + std::to_string(caller.MinutesLeft) + " left");
+  if (caller.MinutesLeft <= 0)
+    report.Problem("the drop file leaves the caller no minutes", "give the caller time in the BBS");
+  CheckLine(report, entry);
+}
+
+}  // namespace
+
+std::string CheckReport::Text(const std::string& newLine) const {
+  std::string text;
+  for (const std::string& fact : facts) text += fact + newLine;
+  if (problems.empty()) {
+    text += "No problems: a call would start and play." + newLine;
+    return text;
+  }
+  text += std::to_string(problems.size()) + (problems.size() == 1 ? " problem:" : " problems:") + newLine;
+  for (size_t i = 0; i < problems.size(); ++i)
+    text += std::to_string(i + 1) + ". " + problems[i].what + "." + newLine + "   Mend: " + problems[i].mend + "." +
+            newLine;
+  return text;
+}
+
+void CheckDoorEntry(CheckReport& report, const DoorEntry& entry) {
+  if (entry.local) {
+    report.Fact("LOCAL: a local game for the sysop; no configuration or drop file is read");
+    return;
+  }
+  if (entry.configFile.empty()) {
+    report.Problem("no configuration file is named",
+                   "put the configuration file's path first on the door's command line");
+    return;
+  }
+  if (entry.configError != 0) {
+    CheckConfiguration(report, entry);
+    return;
+  }
+  report.Fact("Configuration: " + entry.configFile + ", BBS " + TrimBlanks(entry.config[1]) + ", sysop " +
+              TrimBlanks(entry.config[2]) + " " + TrimBlanks(entry.config[3]));
+  for (const std::string& note : entry.notes)
+    report.Problem(note, "add /NODE:n with the BBS's node number to the command line, or set the variable");
+  CheckDropFile(report, entry);
+}
+
+void CheckDoorDirectory(CheckReport& report, const DirectoryCheck& check) {
+  const PlaceFacts place = FactsOf(check.directory);
+  const unsigned mask = CurrentUmask();
+  const std::string name = AbsolutePath(check.directory);
+  report.Fact("Door directory: " + name + ", owner " + place.owner + ", group " + place.group + ", mode " +
+              Octal(place.mode, 4) + (place.writable ? ", writable" : ", not writable") + " for " +
+              ProcessUserName());
+  report.Fact("Under umask " + Octal(mask, 3) + " new files get mode " + Octal(0666 & ~mask, 4));
+  if (!place.writable)
+    report.Problem("the door directory is not writable for " + ProcessUserName() + ", the user the door runs as",
+                   "chown " + ProcessUserName() + " " + name + " (or chmod g+w with the door's group)");
+  const bool shared = (place.mode & 020) != 0 && (0666 & ~mask & 020) != 0;
+  report.Fact(std::string("Another node's user of group ") + place.group +
+              (shared ? " could share it" : " could not share it (group-writable directory and umask 002 needed)"));
+  for (const std::string& file : check.doorFiles) {
+    const PlaceFacts facts = FactsOf(check.directory + "/" + file);
+    if (facts.exists && !facts.writable)
+      report.Problem(file + " belongs to " + facts.owner + " and is not writable for " + ProcessUserName(),
+                     "chown " + ProcessUserName() + " " + file + " (or give the nodes' users one group)");
+  }
+  std::vector<std::string> unreadable;
+  for (const std::string& file : check.webFiles) {
+    const PlaceFacts facts = FactsOf(check.directory + "/" + file);
+    if (facts.exists && !OthersMayRead(facts)) unreadable.push_back(file + " (" + Octal(facts.mode, 4) + ")");
+  }
+  if (!unreadable.empty()) {
+    std::string list;
+    for (const std::string& file : unreadable) list += (list.empty() ? "" : ", ") + file;
+    report.Problem("a web server of another user cannot read " + list, "chmod o+r " + list.substr(0, list.find(' ')) +
+                       " and the others");
+  }
+  if (!check.webFiles.empty() && (mask & 004) != 0)
+    report.Problem("under umask " + Octal(mask, 3) + " the web files are written mode " + Octal(0666 & ~mask, 4) +
+                       ", which a web server of another user cannot read",
+                   "start the door with umask 022 (002 for nodes of one group)");
+  if (!check.webFiles.empty() && !OthersMayRead(place) && place.exists)
+    report.Problem("the door directory is private (mode " + Octal(place.mode, 4) +
+                       "): a web server of another user cannot reach the web files",
+                   "chmod o+rx " + name);
+}
+
+CheckReport CheckEntryNow(const DirectoryCheck& check) {
+  CheckReport report;
+  try {
+    CheckDoorEntry(report, ReadDoorEntry());
+    CheckDoorDirectory(report, check);
+  } catch (const std::exception& e) {
+    report.Problem("the check stopped: " + ErrorWords(FailureOf(e).error), "run it again as the door's user");
+  }
+  return report;
+}
+
+}  // namespace klinkum
