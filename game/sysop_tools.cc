@@ -108,8 +108,9 @@ std::string Listing(const GameState& game) {
   std::string text;
   for (int place = 1; place <= 10; place++) {
     if (game.TopScores[place] == 0 && game.TopNames[place] == kPlaceholder) continue;
-    text += NumberField(place) + ". " + game.TopNames[place] + std::string(game.TopNames[place].size() < 42 ? 42 - game.TopNames[place].size() : 1, ' ') +
-            std::to_string(game.TopScores[place]) + "\n";
+    const std::string& name = game.TopNames[place];
+    text += (place < 10 ? " " : "") + std::to_string(place) + ". " + name +
+            std::string(name.size() < 42 ? 43 - name.size() : 1, ' ') + std::to_string(game.TopScores[place]) + "\n";
   }
   return text.empty() ? "The top ten is empty.\n" : text;
 }
@@ -121,8 +122,9 @@ void WriteAsAGameWould(const Call& call) {
   WriteLeaguePacket(game.TopScores, game.TopNames);
 }
 
-// Takes `name` (any case) out; the places below move up and place 10 is empty.
-bool RemoveName(const std::string& name) {
+// Takes `name` (any case) out; the places below move up and place 10 is
+// empty. The name as the top ten had it, empty when it was not there.
+std::string RemoveName(const std::string& name) {
   GameState& game = CurrentGame();
   for (int place = 1; place <= 10; place++) {
     if (UpperAscii(game.TopNames[place]) != UpperAscii(name)) continue;
@@ -130,11 +132,12 @@ bool RemoveName(const std::string& name) {
       game.TopScores[below] = game.TopScores[below + 1];
       game.TopNames[below] = game.TopNames[below + 1];
     }
+    const std::string listed = game.TopNames[place];
     game.TopScores[10] = 0;
     game.TopNames[10] = kPlaceholder;
-    return true;
+    return listed;
   }
-  return false;
+  return "";
 }
 
 UpdateMoment LastWriteOf(const std::string& name) {
@@ -186,14 +189,15 @@ int TopTen(const std::vector<std::string>& arguments) {
       Say(stdout, Listing(CurrentGame()));
     } else if (remove) {
       ReadTopTen(call);
-      if (!RemoveName(name)) {
+      const std::string listed = name.empty() ? "" : RemoveName(name);
+      if (listed.empty()) {
         Say(stderr, name + " is not in the top ten.\n");
         code = 1;
         return;
       }
       WriteAsAGameWould(call);
-      LogDone(call, "took " + name + " out of the top ten");
-      Say(stdout, "Took " + name + " out of the top ten.\n" + Listing(CurrentGame()));
+      LogDone(call, "took " + listed + " out of the top ten");
+      Say(stdout, "Took " + listed + " out of the top ten.\n" + Listing(CurrentGame()));
     } else {
       ResetMonth(call);
       LogDone(call, "started a new month of the top ten; the last one is kept in history/");

@@ -1,0 +1,203 @@
+// The sysop's own tools through the real program: --check on door entries
+// as sysops get them wrong, and the top ten kept by hand while nodes play.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/door_files.h"
+#include "tests/support/door_process.h"
+#include "tests/support/game_play.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Every file below the directory with its bytes, mode and time of last write.
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    struct stat info;
+    if (lstat(entry.path().c_str(), &info) != 0) continue;
+    std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                        std::to_string(info.st_mtim.tv_nsec);
+    if (entry.is_regular_file()) {
+      std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+      char buffer[4096];
+      for (size_t n; file != nullptr && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) state.append(buffer, n);
+      if (file != nullptr) std::fclose(file);
+    }
+    files[entry.path().string()] = state;
+  }
+  return files;
+}
+
+struct EntryCase {
+  const char* name;
+  std::vector<std::string> arguments;  // after "--check DOOR.CFG"
+  std::vector<std::string> doorSys;    // empty: none written
+  std::string firstConfigLine;         // empty: the DOOR.SYS beside it
+  mode_t umask = 022;
+  mode_t directoryMode = 0755;
+  unsigned user = 0;                   // run as another user (root only)
+  bool league = false;                 // league.cfg and its roster, no key
+  std::string expected;                // in the report
+  std::string mend;                    // the change it names
+  int exitCode = 1;
+};
+
+std::vector<std::string> ShortDoorSys() {
+  std::vector<std::string> lines = DoorSysLines();
+  lines.resize(31);
+  return lines;
+}
+
+TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
+  const bool root = geteuid() == 0;
+  const EntryCase cases[] = {
+      {.name = "a good entry", .arguments = {"/FD"}, .doorSys = DoorSysLines(),
+       .expected = "The door reaches the caller: standard input and output (/FD)",
+       .mend = "No problems: a call would start and play.", .exitCode = 0},
+      {.name = "/FD forgotten, a remote caller's drop file", .arguments = {}, .doorSys = DoorSysLines(),
+       .expected = "the drop file describes a remote caller on COM1 and /FD is missing: the door would open "
+                   "/dev/ttyS0",
+       .mend = "Mend: add /FD to the door entry's command line."},
+      {.name = "a drop file the door does not read", .arguments = {"/FD"}, .doorSys = DoorSysLines(),
+       .firstConfigLine = "CHAIN.TXT", .expected = "the drop file CHAIN.TXT is none the door reads",
+       .mend = "Mend: choose one of these in the BBS's door entry and put its path on line 1 of DOOR.CFG."},
+      {.name = "a 31-line DOOR.SYS", .arguments = {"/FD"}, .doorSys = ShortDoorSys(),
+       .expected = "DOOR.SYS has 31 lines, the door needs all 52",
+       .mend = "Mend: choose the 52-line DOOR.SYS in the BBS's door entry."},
+      {.name = "a private directory", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .directoryMode = 0700,
+       .expected = "the door directory is private (mode 0700): a web server of another user cannot reach the "
+                   "web files",
+       .mend = "Mend: chmod o+rx "},
+      {.name = "umask 077 with web files", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .umask = 077,
+       .expected = "under umask 077 the web files are written mode 0600, which a web server of another user "
+                   "cannot read",
+       .mend = "Mend: start the door with umask 022 (002 for nodes of one group)."},
+      {.name = "a league without its key", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .league = true,
+       .expected = "league.key is missing: the board's packets would go unsigned and unsent",
+       .mend = "Mend: make one with klinkum --league-keygen in the door directory"},
+      {.name = "a directory the door's user cannot write", .arguments = {"/FD"}, .doorSys = DoorSysLines(),
+       .user = 60131, .expected = "the door directory is not writable for 60131, the user the door runs as",
+       .mend = "Mend: chown 60131 "},
+  };
+  for (const EntryCase& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    if (entry.user != 0 && !root) {
+      std::printf("[ skipped ] %s: needs root to run the check as another user\n", entry.name);
+      continue;
+    }
+    DoorProcess door;
+    const std::string drop = entry.firstConfigLine.empty() ? door.Path("DOOR.SYS") : entry.firstConfigLine;
+    door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(drop)));
+    if (!entry.doorSys.empty()) door.WriteFile("DOOR.SYS", CrLfText(entry.doorSys));
+    if (entry.league) {
+      door.WriteFile("league.cfg", "LeagueNumber 7\nBoardNode 2\nInbound in\nOutbound out\n");
+      door.WriteFile("league.nodes", "Node 2\nName Harbour Lights\nAddress 1:2/2\n");
+    }
+    ASSERT_EQ(chmod(std::filesystem::path(door.WorkDir()).parent_path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(door.WorkDir().c_str(), entry.directoryMode), 0);
+    const std::map<std::string, std::string> before = Snapshot(door.WorkDir());
+    std::vector<std::string> arguments = {"--check", "DOOR.CFG"};
+    arguments.insert(arguments.end(), entry.arguments.begin(), entry.arguments.end());
+    const mode_t mask = umask(entry.umask);
+    door.Start({.program = KlinkumBinary(), .arguments = arguments, .line = LineKind::kStandardIo,
+                .user = entry.user, .group = entry.user});
+    umask(mask);
+    EXPECT_EQ(door.WaitForExit(), entry.exitCode) << door.Received();
+    std::printf("[ report ] %s: klinkum %s%s\n%s", entry.name, "--check DOOR.CFG",
+                entry.arguments.empty() ? "" : (" " + entry.arguments[0]).c_str(), door.Received().c_str());
+    EXPECT_NE(door.Received().find(entry.expected), std::string::npos) << door.Received();
+    EXPECT_NE(door.Received().find(entry.mend), std::string::npos) << door.Received();
+    EXPECT_EQ(Snapshot(door.WorkDir()), before);
+    ASSERT_EQ(chmod(door.WorkDir().c_str(), 0700), 0);
+  }
+}
+
+// Eight cheats above everyone; the sysop takes them out one by one while
+// two nodes end their games. Every update runs under the lock: the games'
+// scores stay and no cheat comes back.
+TEST(TopTenByHand, RemovingNamesWhileTwoNodesPlayLosesNoScore) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  DoorProcess nodes[2];
+  std::filesystem::remove(nodes[1].WorkDir());
+  std::filesystem::create_directory_symlink(nodes[0].WorkDir(), nodes[1].WorkDir());
+  std::string seed = "Klinkum.BLT\r\n";
+  for (int cheat = 1; cheat <= 8; cheat++)
+    seed += " " + std::to_string(1000 - cheat * 100) + " ,Cheat " + std::to_string(cheat) + "\r\n";
+  seed += "0,NO NAME\r\n0,NO NAME\r\n";
+  nodes[0].WriteFile("Klinkum.BUL", seed);
+  const char* players[2] = {"ANN SMITH", "BOB JONES"};
+  for (int n = 0; n < 2; n++) {
+    const std::string drop = "NODE" + std::to_string(n + 1) + ".SYS";
+    std::vector<std::string> doorSys = DoorSysLines();
+    doorSys[9] = players[n];
+    nodes[0].WriteFile(drop + ".CFG", CrLfText(ConfigLines(nodes[0].Path("DOOR" + std::to_string(n + 1) + "/DOOR.SYS"))));
+    std::filesystem::create_directories(nodes[0].Path("DOOR" + std::to_string(n + 1)));
+    nodes[0].WriteFile("DOOR" + std::to_string(n + 1) + "/DOOR.SYS", CrLfText(doorSys));
+    nodes[n].Start({.program = KlinkumBinary(), .arguments = {drop + ".CFG", "/FD"}, .line = LineKind::kStandardIo,
+                    .environment = FastClock(10)});
+    GoToForcePrompt(nodes[n]);
+  }
+  // Both nodes to their last throw; that one goes with the removals.
+  for (DoorProcess& node : nodes) {
+    for (int left = 25; left >= 1; left--) {
+      ASSERT_TRUE(WaitForField(node, 9, 75, Signed(left), false)) << node.Screen();
+      ASSERT_TRUE(node.WaitForText(kForcePrompt)) << node.Screen();
+      if (left > 1) node.Type("43\r");
+    }
+  }
+  std::vector<ProgramResult> removals;
+  std::thread sysop([&] {
+    for (int cheat = 1; cheat <= 8; cheat++)
+      removals.push_back(RunProgram({.program = KlinkumBinary(),
+                                     .arguments = {"--top-ten-remove", "NODE1.SYS.CFG", "cheat", std::to_string(cheat)},
+                                     .directory = nodes[0].WorkDir()}));
+  });
+  for (DoorProcess& node : nodes) node.Type("43\r");
+  int scores[2] = {};
+  for (int n = 0; n < 2; n++) {
+    ASSERT_TRUE(WaitForField(nodes[n], 9, 75, " 0 ", false)) << nodes[n].Screen();
+    scores[n] = std::atoi(nodes[n].Row(9).substr(59, 5).c_str());
+  }
+  for (DoorProcess& node : nodes) {
+    EXPECT_TRUE(node.WaitForText("Klinkum Top Ten Scores", kLongWait)) << node.Screen();
+    EXPECT_TRUE(node.WaitForText("ENTER")) << node.Screen();
+    node.Type("\r");
+  }
+  sysop.join();
+  for (DoorProcess& node : nodes) EXPECT_EQ(node.WaitForExit(milliseconds(10000)), 0) << node.Screen();
+  for (const ProgramResult& removal : removals) EXPECT_EQ(removal.exitCode, 0) << removal.errorOutput;
+
+  const std::string scoreFile = nodes[0].ReadFile("Klinkum.BUL");
+  std::printf("[ figure ] games of %d and %d, eight removals beside them:\n%s", scores[0], scores[1], scoreFile.c_str());
+  EXPECT_EQ(scoreFile.find("Cheat"), std::string::npos) << scoreFile;
+  const std::string names[2] = {"Ann Smith", "Bob Jones"};
+  const std::string plain = nodes[0].ReadFile("Klinkum.BLT");
+  const std::string json = nodes[0].ReadFile("Klinkum.json");
+  for (int n = 0; n < 2; n++) {
+    if (scores[n] <= 0) continue;
+    EXPECT_NE(scoreFile.find(" " + std::to_string(scores[n]) + " ," + names[n] + "\r\n"), std::string::npos)
+        << scoreFile;
+    EXPECT_NE(plain.find(names[n]), std::string::npos) << plain;
+    EXPECT_NE(json.find(names[n]), std::string::npos) << json;
+  }
+  EXPECT_EQ(plain.find("Cheat"), std::string::npos) << plain;
+  EXPECT_EQ(json.find("Cheat"), std::string::npos) << json;
+  const std::string log = nodes[0].ReadFile("Klinkum.LOG");
+  EXPECT_NE(log.find("Sysop: took Cheat 8 out of the top ten"), std::string::npos) << log;
+}
+
+}  // namespace
