@@ -61,6 +61,7 @@ void IdentifyDoor(const DoorConfig& config) {
   TheCaller().DoorVersion = config.version;
   TheDoor().FileStem = config.fileStem;
   TheDoor().CommandTail = config.commandLine;
+  TheDoor().GivenCommandTail = config.commandLine;
   TheDoor().OwnOptions = config.ownOptions;
 }
 

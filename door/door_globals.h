@@ -18,7 +18,8 @@ struct DoorGlobals {
   std::vector<std::pair<std::string, std::string>> OwnOptions;  // the door's, for --help
 
   // Command line and configuration.
-  std::string CommandTail;      // everything after the program name, as given
+  std::string CommandTail;      // everything after the program name, options taken out
+  std::string GivenCommandTail;  // the same as the BBS gave it
   std::string ConfigFileName;   // command tail cut at its first blank
   bool FossilMode = false;     // the line is the BBS's standard input/output (/FD)
   bool LocalGame = false;      // started with LOCAL: the sysop is the caller

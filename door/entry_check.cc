@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_charset.h"
 #include "door/door_globals.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
@@ -75,7 +76,7 @@ void CheckLine(CheckReport& report, const DoorEntry& entry) {
   } else if (door32Line) {
     report.Fact("The door reaches the caller: descriptor " + std::to_string(caller.CommHandle) +
                 (caller.CommType == 2 ? (entry.raw ? ", raw bytes (/RAW)" : ", telnet") : "") +
-                "; only a call has it open (try /CHECK in the door entry)");
+                (TheDoor().CheckWanted ? "" : "; only a call has it open (try /CHECK in the door entry)"));
   } else {
     const std::string device = PortDevicePath(caller.ComPort);
     const bool named = !GetEnv("COM" + std::to_string(caller.ComPort)).empty();
@@ -157,6 +158,58 @@ std::string CheckReport::Text(const std::string& newLine) const {
     text += std::to_string(i + 1) + ". " + problems[i].what + "." + newLine + "   Mend: " + problems[i].mend + "." +
             newLine;
   return text;
+}
+
+std::vector<std::string> CheckReport::Lines(size_t width) const {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  const std::string text = Text();
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+    std::string line = text.substr(start, end - start);
+    // A continued line goes on under the text, past "1. " or "   ".
+    while (line.size() > width) {
+      size_t cut = line.rfind(' ', width);
+      if (cut == std::string::npos || cut < 4) cut = width;
+      lines.push_back(line.substr(0, cut));
+      line = "   " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void CheckOpenLine(CheckReport& report) {
+  const LineDescription line = DescribeLine();
+  const std::string& trouble = LineTroubleAtStart();
+  if (line.kind.empty()) {
+    report.Fact("Line handed over: none open, the report is on the door's own terminal");
+    if (!trouble.empty())
+      report.Problem(trouble, line.ownTerminalLooksLikeCallers ? "add /FD to the door entry's command line"
+                                                                : "give the door the caller's line (/FD, /TCP: or COMn)");
+  } else {
+    report.Fact("Line handed over: " + line.kind + (line.name.empty() ? "" : ", " + line.name) +
+                (line.telnet ? ", telnet" : ", raw bytes"));
+    const TerminalAnswers told = AskCallerTerminal();
+    report.Fact(told.answered ? "Caller's terminal: answered the cursor probe; it shows " + told.set + " (" + told.how + ")"
+                              : "Caller's terminal: did not answer the cursor probe within 500 ms; the door sends " +
+                                    told.set);
+    const int rows = line.rows > 0 ? line.rows : told.rows;
+    const int cols = line.rows > 0 ? line.cols : told.cols;
+    if (rows > 0)
+      report.Fact("Window: " + std::to_string(cols) + "x" + std::to_string(rows) +
+                  (line.rows > 0 ? " (the terminal's size)" : " (as the caller's terminal reported it)"));
+    else
+      report.Fact("Window: not known (no terminal size and no answer)");
+    if (rows > 0 && (rows < 24 || cols < 80))
+      report.Problem("the caller's window is " + std::to_string(cols) + "x" + std::to_string(rows) +
+                         ", smaller than the door's 80x24",
+                     "have the caller's terminal open at 80x25");
+  }
+  if (line.ownTerminalLooksLikeCallers)
+    report.Problem("the door's own terminal " + line.ownTerminal +
+                       " looks like the caller's (a pseudo-terminal the BBS made for the door), yet /FD is "
+                       "missing: the caller would see the sysop's screen and the sysop's keys would be the caller's",
+                   "add /FD to the door entry's command line");
 }
 
 void CheckDoorEntry(CheckReport& report, const DoorEntry& entry) {

@@ -24,6 +24,8 @@ struct CheckReport {
   bool Good() const { return problems.empty(); }
   /// One line each, CR LF or "\n" as `newLine` says; the verdict last.
   std::string Text(const std::string& newLine = "\n") const;
+  /// The same lines, each cut at blanks to at most `width` columns.
+  std::vector<std::string> Lines(size_t width) const;
 };
 
 /// The drop file, its caller and minutes, the line and how the door would
@@ -44,6 +46,7 @@ void CheckDoorDirectory(CheckReport& report, const DirectoryCheck& check);
 /// What only a real call tells: the line handed over, the caller's
 /// terminal's answer to the cursor probe and its character set, the
 /// window size, and whether the door's own terminal is the caller's.
+/// Asks the caller's terminal (bytes on the line).
 void CheckOpenLine(CheckReport& report);
 
 /// --check CONFIGFILE [options]'s road, also /CHECK's: the report without

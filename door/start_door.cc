@@ -361,13 +361,47 @@ void SetUpRemoteCall() {
   EndCall("N");
 }
 
-void OpenLineAndWatchCarrier() {
+void OpenLine() {
   if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
-  // Where a device can tell, a line without carrier has no caller on it.
-  if (!TheDoor().FossilMode && PortHasModemLines() && CarrierLost()) EndForNoCarrierAtStart();
+}
+
+// Where a device can tell, a line without carrier has no caller on it.
+bool NoCarrierAtStart() { return !TheDoor().FossilMode && PortHasModemLines() && CarrierLost(); }
+
+void WatchCarrier() {
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
+}
+
+// /CHECK: what would end the call at its line is told in the report instead,
+// which then goes to the local screen alone.
+std::string LineTrouble;
+
+void OpenLineForCheck() {
+  LineTrouble.clear();
+  try {
+    OpenLine();
+  } catch (const RunTimeFailure& failure) {
+    LineTrouble = "the caller's line could not be opened: error " + std::to_string(failure.error) + " (" +
+                  ErrorText(failure.error) + ")";
+    TheCaller().LocalMode = true;
+    return;
+  }
+  if (NoCarrierAtStart()) {
+    LineTrouble = "no carrier on " + PortDeviceName() + " when the door started";
+    ClosePort();
+    TheCaller().LocalMode = true;
+    return;
+  }
+  WatchCarrier();
+}
+
+void OpenLineAndWatchCarrier() {
+  if (TheDoor().CheckWanted) return OpenLineForCheck();
+  OpenLine();
+  if (NoCarrierAtStart()) EndForNoCarrierAtStart();
+  WatchCarrier();
 }
 
 void FinishStart() {
@@ -440,8 +474,12 @@ void StartDoor() {
   });
 }
 
+const std::string& LineTroubleAtStart() { return LineTrouble; }
+
 DoorEntry ReadDoorEntry() {
   DoorEntry entry;
+  // A call has taken its options out of the tail already.
+  if (!TheDoor().GivenCommandTail.empty()) TheDoor().CommandTail = TheDoor().GivenCommandTail;
   ParseOptions();
   entry.local = Contains(TheDoor().CommandTail, "LOCAL");
   entry.standardIo = TheDoor().FossilMode;

@@ -38,7 +38,11 @@ struct DoorEntry {
   DropFileRead read;        // the reader's outcome and record (format set)
 };
 
-/// Reads the command line TheDoor().CommandTail holds, the configuration
+/// /CHECK: why the line would have ended the call at start-up (it could not
+/// be opened, it had no carrier); empty when it is open.
+const std::string& LineTroubleAtStart();
+
+/// Reads the command line the door was given, the configuration
 /// file and the drop file as StartDoor would.
 DoorEntry ReadDoorEntry();
 

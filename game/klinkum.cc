@@ -9,6 +9,7 @@
 
 #include "door/ask_input.h"
 #include "door/call.h"
+#include "door/door_globals.h"
 #include "door/end_call.h"
 #include "game/game_state.h"
 #include "game/league.h"
@@ -209,6 +210,7 @@ void RunGame(const std::string& commandLine) {
   Call& call = StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum",
                           .commandLine = commandLine, .ownOptions = GameOptions()});
   SetStatusLineOff(false);
+  if (call.State().CheckWanted) ShowEntryCheck(call);
   PlayGame(call);
 }
 

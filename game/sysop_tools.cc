@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "door/call.h"
+#include "door/end_call.h"
 #include "door/start_door.h"
 #include "game/game_state.h"
 #include "game/league.h"
@@ -18,6 +19,9 @@
 #include "platform/files.h"
 #include "platform/log_file.h"
 #include "platform/text.h"
+#include "screen/colours.h"
+#include "screen/display.h"
+#include "screen/door_log.h"
 
 namespace klinkum::game {
 
@@ -218,6 +222,23 @@ CheckReport CheckGameEntry() {
                    "make them readable for the door's user");
   }
   return report;
+}
+
+void ShowEntryCheck(Call& call) {
+  try {
+    CheckReport report = CheckGameEntry();
+    CheckOpenLine(report);
+    ClearScreen();
+    call.Print("Klinkum: a check of this door entry", {.fg = kYellow, .newLine = true});
+    for (const std::string& line : report.Lines(79)) call.Print(line, {.fg = kLightGrey, .newLine = true});
+    const std::vector<std::string> lines = report.Lines(std::string::npos);
+    for (const std::string& line : lines) LogCallNote("check: " + WithoutControlBytes(line));
+    call.PressEnter();
+    NoteCallOutcome(report.Good() ? "check shown, no problems" : "check shown, " + std::to_string(report.problems.size()) + " problems");
+  } catch (const std::exception& e) {
+    NoteCallOutcome("check stopped: error " + std::to_string(FailureOf(e).error));
+  }
+  EndCall("N", {.handBack = false});
 }
 
 std::vector<std::pair<std::string, std::string>> SysopOptions() {

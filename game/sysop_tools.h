@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/call.h"
 #include "door/entry_check.h"
 
 namespace klinkum::game {
@@ -22,5 +23,9 @@ std::vector<std::pair<std::string, std::string>> SysopOptions();
 /// The check of the entry the command line of the door holds, with the
 /// game's own files and the league.
 CheckReport CheckGameEntry();
+
+/// /CHECK: the check with what the open line tells, shown to whoever called
+/// and kept in the log; then the call ends, the drop file as the BBS wrote it.
+[[noreturn]] void ShowEntryCheck(Call& call);
 
 }  // namespace klinkum::game

@@ -126,6 +126,79 @@ TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
   }
 }
 
+struct CheckCall {
+  const char* name;
+  LineKind line;
+  std::vector<std::string> arguments;  // after DOOR.CFG
+  bool door32 = false;                 // DOOR32.SYS of the inherited socket, else DOOR.SYS
+  std::vector<std::pair<std::string, std::string>> environment = {};
+  std::vector<std::string> expected;   // each in what the caller got
+  CallerTerminal caller = CallerTerminal::kCp437;
+  bool callerAnswers = true;
+};
+
+// /CHECK as the BBS starts the door: the report reaches whoever called, the
+// log keeps it, and the drop file is left as the BBS wrote it.
+TEST(EntryCheck, CheckInTheDoorEntryShowsTheLineTheBbsHandedOver) {
+  const CheckCall calls[] = {
+      {.name = "a pseudo-terminal with /FD", .line = LineKind::kStandardIo, .arguments = {"/FD", "/CHECK"},
+       .expected = {"Line handed over: a terminal without modem lines (a pseudo-terminal), standard input and output, raw bytes",
+                    "Caller's terminal: answered the cursor probe; it shows CP437",
+                    "Window: 80x25 (the terminal's size)", "No problems: a call would start and play."}},
+      {.name = "a UTF-8 terminal on a pseudo-terminal", .line = LineKind::kStandardIo, .arguments = {"/FD", "/CHECK"},
+       .expected = {"Caller's terminal: answered the cursor probe; it shows UTF8 (detected: a 3-byte character "
+                    "moved the cursor 1 column)"},
+       .caller = CallerTerminal::kUtf8},
+      {.name = "a terminal that does not answer", .line = LineKind::kStandardIo, .arguments = {"/FD", "/CHECK"},
+       .expected = {"Caller's terminal: did not answer the cursor probe within 500 ms; the door sends CP437",
+                    "Window: 80x25 (the terminal's size)"},
+       .callerAnswers = false},
+      {.name = "an inherited socket", .line = LineKind::kInheritedSocket, .arguments = {"/CHECK"}, .door32 = true,
+       .expected = {"Line handed over: a socket, descriptor 5, telnet",
+                    "Caller's terminal: answered the cursor probe; it shows CP437",
+                    "Window: 80x25 (as the caller's terminal reported it)",
+                    "No problems: a call would start and play."}},
+      {.name = "/TCP:", .line = LineKind::kTcpListener, .arguments = {"/TCP:127.0.0.1:{port}", "/CHECK"},
+       .expected = {"Line handed over: a TCP connection the door opened", "raw bytes",
+                    "Caller's terminal: answered the cursor probe; it shows CP437",
+                    "Window: 80x25 (as the caller's terminal reported it)"}},
+      {.name = "/FD forgotten on the caller's pseudo-terminal", .line = LineKind::kStandardIo,
+       .arguments = {"/CHECK"}, .environment = {{"COM1", "/dev/klinkum-no-such-port"}},
+       .expected = {"Line handed over: none open, the report is on the door's own terminal",
+                    "the caller's line could not be opened: error",
+                    "looks like the caller's (a pseudo-terminal the BBS made for the door), yet /FD is",
+                    "Mend: add /FD to the door entry's command line."}},
+  };
+  for (const CheckCall& call : calls) {
+    SCOPED_TRACE(call.name);
+    DoorProcess door;
+    const std::string drop = call.door32 ? "DOOR32.SYS" : "DOOR.SYS";
+    door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path(drop))));
+    door.WriteFile(drop, CrLfText(call.door32 ? Door32SysLines() : DoorSysLines()));
+    const std::map<std::string, std::string> before = Snapshot(door.WorkDir());
+    std::vector<std::string> arguments = {"DOOR.CFG"};
+    arguments.insert(arguments.end(), call.arguments.begin(), call.arguments.end());
+    door.Start({.program = KlinkumBinary(), .arguments = arguments, .line = call.line,
+                .environment = call.environment, .caller = call.caller, .callerAnswers = call.callerAnswers});
+    ASSERT_TRUE(door.WaitForText("ENTER")) << door.Received();
+    std::string shown = door.Received();
+    door.Type("\r");
+    EXPECT_EQ(door.WaitForExit(), 0) << door.Screen();
+    std::printf("[ report ] /CHECK, %s:\n%s\n", call.name, door.ReadFile("Klinkum.LOG").c_str());
+    // The report is cut to the screen's width; the log has each line whole.
+    const std::string log = door.ReadFile("Klinkum.LOG");
+    for (const std::string& text : call.expected) EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    // Whoever called sees it: on the line, or on the door's own terminal.
+    EXPECT_NE(shown.find("Line handed over: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(call.expected.back().substr(0, 60)), std::string::npos) << shown;
+    EXPECT_EQ(log.find_first_of(std::string("\x1B\x07\x0C", 3)), std::string::npos) << log;
+    // The drop file as the BBS wrote it; only the log and the lock are new.
+    std::map<std::string, std::string> after = Snapshot(door.WorkDir());
+    after.erase(door.Path("Klinkum.LOG"));
+    EXPECT_EQ(after, before);
+  }
+}
+
 // Eight cheats above everyone; the sysop takes them out one by one while
 // two nodes end their games. Every update runs under the lock: the games'
 // scores stay and no cheat comes back.
