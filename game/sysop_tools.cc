@@ -132,11 +132,11 @@ std::string RemoveName(const std::string& name) {
   GameState& game = CurrentGame();
   for (int place = 1; place <= 10; place++) {
     if (UpperAscii(game.TopNames[place]) != UpperAscii(name)) continue;
+    const std::string listed = game.TopNames[place];
     for (int below = place; below < 10; below++) {
       game.TopScores[below] = game.TopScores[below + 1];
       game.TopNames[below] = game.TopNames[below + 1];
     }
-    const std::string listed = game.TopNames[place];
     game.TopScores[10] = 0;
     game.TopNames[10] = kPlaceholder;
     return listed;

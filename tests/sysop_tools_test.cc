@@ -1,6 +1,8 @@
 // The sysop's own tools through the real program: --check on door entries
 // as sysops get them wrong, and the top ten kept by hand while nodes play.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +273,102 @@ TEST(TopTenByHand, RemovingNamesWhileTwoNodesPlayLosesNoScore) {
   EXPECT_EQ(json.find("Cheat"), std::string::npos) << json;
   const std::string log = nodes[0].ReadFile("Klinkum.LOG");
   EXPECT_NE(log.find("Sysop: took Cheat 8 out of the top ten"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+std::string SeedTopTen() {
+  return "Klinkum.BLT\r\n 90 ,Ann Smith\r\n 80 ,A Cheat\r\n 70 ,Bob Jones\r\n" + std::string() +
+         "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n";
+}
+
+ProgramResult Sysop(const DoorProcess& door, std::vector<std::string> arguments) {
+  return RunProgram({.program = KlinkumBinary(), .arguments = std::move(arguments), .directory = door.WorkDir()});
+}
+
+// The lock as a node holds it while it rewrites the month's files.
+int HoldLock(const DoorProcess& door) {
+  const int fd = open(door.Path("Klinkum.LCK").c_str(), O_RDWR | O_CREAT, 0666);
+  EXPECT_EQ(flock(fd, LOCK_EX), 0);
+  return fd;
+}
+
+TEST(TopTenByHand, ListsRemovesAndStartsANewMonthAsAGameWould) {
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("Klinkum.BUL", SeedTopTen());
+
+  ProgramResult list = Sysop(door, {"--top-ten", "DOOR.CFG"});
+  EXPECT_EQ(list.exitCode, 0) << list.errorOutput;
+  std::printf("[ report ] klinkum --top-ten DOOR.CFG\n%s", list.output.c_str());
+  EXPECT_NE(list.output.find(" 1. Ann Smith"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find(" 3. Bob Jones"), std::string::npos) << list.output;
+
+  ProgramResult missing = Sysop(door, {"--top-ten-remove", "DOOR.CFG", "Nobody"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.errorOutput.find("Nobody is not in the top ten."), std::string::npos) << missing.errorOutput;
+  EXPECT_EQ(door.ReadFile("Klinkum.BUL"), SeedTopTen());
+  ProgramResult noConfig = Sysop(door, {"--top-ten-remove", "NONE.CFG", "a", "cheat"});
+  EXPECT_EQ(noConfig.exitCode, 1);
+  EXPECT_NE(noConfig.errorOutput.find("The configuration file NONE.CFG cannot be read: error 53"), std::string::npos)
+      << noConfig.errorOutput;
+
+  // While a node holds the lock nothing is touched; then the removal runs.
+  const int lock = HoldLock(door);
+  ProgramResult removal;
+  std::thread sysop([&] { removal = Sysop(door, {"--top-ten-remove", "DOOR.CFG", "a", "cheat"}); });
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(door.ReadFile("Klinkum.BUL"), SeedTopTen());
+  flock(lock, LOCK_UN);
+  close(lock);
+  sysop.join();
+  EXPECT_EQ(removal.exitCode, 0) << removal.errorOutput;
+  std::printf("[ report ] klinkum --top-ten-remove DOOR.CFG a cheat\n%s", removal.output.c_str());
+  const std::string scores = door.ReadFile("Klinkum.BUL");
+  EXPECT_EQ(scores.rfind("Klinkum.BLT\r\n 90 ,Ann Smith\r\n 70 ,Bob Jones\r\n 0 ,NO NAME\r\n", 0), 0u) << scores;
+  for (const char* file : {"Klinkum.BLT", "KlinkumG.BLT", "Klinkum.html", "Klinkum.json"}) {
+    SCOPED_TRACE(file);
+    const std::string text = door.ReadFile(file);
+    EXPECT_EQ(text.find("Cheat"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bob Jones"), std::string::npos) << text;
+  }
+  // The board's name from the configuration file, as a call has it.
+  EXPECT_NE(door.ReadFile("Klinkum.json").find("\"bbs\": \"Test Board\""), std::string::npos)
+      << door.ReadFile("Klinkum.json");
+  EXPECT_NE(door.ReadFile("Klinkum.LOG").find("Sysop: took A Cheat out of the top ten"), std::string::npos);
+
+  ProgramResult reset = Sysop(door, {"--top-ten-reset", "DOOR.CFG"});
+  EXPECT_EQ(reset.exitCode, 0) << reset.errorOutput;
+  std::printf("[ report ] klinkum --top-ten-reset DOOR.CFG\n%s", reset.output.c_str());
+  std::string kept;
+  for (const auto& entry : std::filesystem::directory_iterator(door.Path("history")))
+    if (entry.path().extension() == ".txt") kept = door.ReadFile("history/" + entry.path().filename().string());
+  EXPECT_NE(kept.find("Bob Jones"), std::string::npos) << kept;
+  EXPECT_EQ(door.ReadFile("Klinkum.BUL").find("Ann Smith"), std::string::npos) << door.ReadFile("Klinkum.BUL");
+  EXPECT_EQ(door.ReadFile("Klinkum.BLT").find("Ann Smith"), std::string::npos);
+  EXPECT_EQ(door.ReadFile("Klinkum.json").find("Ann Smith"), std::string::npos);
+  EXPECT_NE(door.ReadFile("KlinkumH.BLT").find("Ann Smith"), std::string::npos);
+  EXPECT_NE(door.ReadFile("Klinkum.LOG").find("Sysop: started a new month of the top ten"), std::string::npos);
+}
+
+// In a league the removal sends the board's month as a game's update does.
+TEST(TopTenByHand, ARemovalInALeagueWritesTheBoardsPacket) {
+  DoorProcess door;
+  ProgramResult keys = Sysop(door, {"--league-keygen"});
+  if (keys.exitCode != 0) GTEST_SKIP() << "this build has no league: " << keys.errorOutput;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("Klinkum.BUL", SeedTopTen());
+  door.WriteFile("league.cfg", "LeagueNumber 7\nBoardNode 2\nInbound in\nOutbound out\n");
+  std::filesystem::create_directories(door.Path("in"));
+  std::filesystem::create_directories(door.Path("out"));
+  ProgramResult removal = Sysop(door, {"--top-ten-remove", "DOOR.CFG", "A Cheat"});
+  EXPECT_EQ(removal.exitCode, 0) << removal.errorOutput;
+  EXPECT_EQ(door.ReadFile("KlinkumL.SEQ"), "1\r\n");
+  EXPECT_TRUE(door.FileExists("KlinkumL.OWN"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(door.Path("out")), {}), 1);
+  EXPECT_EQ(door.ReadFile("KlinkumL.OWN").find("Cheat"), std::string::npos);
 }
 
 }  // namespace
