@@ -237,6 +237,8 @@ void ShowEntryCheck(Call& call) {
     NoteCallOutcome(report.Good() ? "check shown, no problems" : "check shown, " + std::to_string(report.problems.size()) + " problems");
   } catch (const std::exception& e) {
     NoteCallOutcome("check stopped: error " + std::to_string(FailureOf(e).error));
+  } catch (...) {
+    NoteCallOutcome("check stopped");
   }
   EndCall("N", {.handBack = false});
 }
@@ -260,6 +262,9 @@ int RunSysopCommand(const std::vector<std::string>& arguments) {
     Say(stderr, command + " stopped: error " + std::to_string(failure.error) + " (" + ErrorText(failure.error) +
                     ")" + (failure.error == Error::kDeviceTimeout ? ": the score files' lock is held too long" : "") +
                     "\n");
+    return 1;
+  } catch (...) {
+    Say(stderr, command + " stopped\n");
     return 1;
   }
 }
