@@ -137,7 +137,8 @@ void CheckDropFile(CheckReport& report, const DoorEntry& entry) {
   const CallerRecord& caller = read.record;
   report.Fact("Caller: " + caller.UserName + (caller.AliasName.empty() ? "" : " (handle " + caller.AliasName + ")") +
               ", security level " + std::to_string(caller.SecurityLevel) +
-              (caller.NodeNumber > 0 ? ", node " + std::to_string(caller.NodeNumber) : ""));
+              (!entry.node.empty() ? ", node " + entry.node + " (/NODE:)"
+                                   : caller.NodeNumber > 0 ? ", node " + std::to_string(caller.NodeNumber) : ""));
   report.Fact("Minutes: " + std::to_string(caller.MinutesLeft) + " left");
   if (caller.MinutesLeft <= 0)
     report.Problem("the drop file leaves the caller no minutes", "give the caller time in the BBS");
