@@ -193,14 +193,14 @@ TEST(DoorLog, HelpAndVersionPrintAndEnd) {
       // one column, also after the longest option.
       const size_t column = door.Row(4).find("the door's configuration file");
       ASSERT_NE(column, std::string::npos) << door.Row(4);
-      for (int row = 4; row <= 16; row++) {
+      for (int row = 4; row <= 21; row++) {
         const std::string text = door.Row(row);
         SCOPED_TRACE(text);
         ASSERT_GT(text.size(), column);
         EXPECT_EQ(text.substr(column - 2, 2), "  ");
         EXPECT_NE(text[column], ' ');
       }
-      EXPECT_EQ(door.Row(16).substr(0, 11), "  --version");
+      EXPECT_EQ(door.Row(21).substr(0, 11), "  --version");
     }
     EXPECT_FALSE(door.FileExists("Klinkum.LOG"));
   }
