@@ -51,9 +51,23 @@ void CheckLeague(CheckReport& report) {
               ", board " + std::to_string(settings.boardNode));
   for (const std::string& fault : settings.faults)
     report.Problem(std::string(kLeagueSettingsName) + ": " + fault, std::string("correct that line of ") + kLeagueSettingsName);
-  if (!FileExists(kRosterName))
+  for (const auto& [what, directory] : {std::pair{"Inbound", settings.inbound}, std::pair{"Outbound", settings.outbound}})
+    if (!directory.empty() && !DirectoryExists(DirectoryPath(directory)))
+      report.Problem(std::string("the ") + what + " directory " + directory + " of " + kLeagueSettingsName +
+                         " is not there",
+                     "create it, the directory the board's mailer serves for the league");
+  if (!FileExists(kRosterName)) {
     report.Problem(std::string(kRosterName) + " (the roster) is missing",
                    "copy the league's roster into the door directory");
+  } else {
+    const Roster roster = ParseRoster(ReadWholeFile(kRosterName));
+    for (const std::string& fault : roster.faults)
+      report.Problem(fault, "ask the league for its current roster");
+    if (roster.faults.empty() && FindMember(roster, settings.boardNode) == nullptr)
+      report.Problem(std::string(kRosterName) + " has no paragraph of this board (node " +
+                         std::to_string(settings.boardNode) + ")",
+                     "give the league this board's Key line and take its new roster");
+  }
   if (!FileExists(kLeagueKeyName))
     report.Problem(std::string(kLeagueKeyName) + " is missing: the board's packets would go unsigned and unsent",
                    "make one with klinkum --league-keygen in the door directory and give the league its Key line");

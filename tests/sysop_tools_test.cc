@@ -89,7 +89,7 @@ TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
                    "cannot read",
        .mend = "Mend: start the door with umask 022 (002 for nodes of one group)."},
       {.name = "a league without its key", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .league = true,
-       .expected = "league.key is missing: the board's packets would go unsigned and unsent",
+       .expected = "1 problem:\r\n1. league.key is missing: the board's packets would go unsigned and unsent",
        .mend = "Mend: make one with klinkum --league-keygen in the door directory"},
       {.name = "a directory the door's user cannot write", .arguments = {"/FD"}, .doorSys = DoorSysLines(),
        .user = 60131, .expected = "the door directory is not writable for 60131, the user the door runs as",
@@ -107,7 +107,9 @@ TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
     if (!entry.doorSys.empty()) door.WriteFile("DOOR.SYS", CrLfText(entry.doorSys));
     if (entry.league) {
       door.WriteFile("league.cfg", "LeagueNumber 7\nBoardNode 2\nInbound in\nOutbound out\n");
-      door.WriteFile("league.nodes", "Node 2\nName Harbour Lights\nAddress 1:2/2\n");
+      door.WriteFile("league.nodes", "Node 2\nName Harbour Lights\nAddress 1:2/2\nKey " + std::string(64, 'a') + "\n");
+      std::filesystem::create_directories(door.Path("in"));
+      std::filesystem::create_directories(door.Path("out"));
     }
     ASSERT_EQ(chmod(std::filesystem::path(door.WorkDir()).parent_path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(door.WorkDir().c_str(), entry.directoryMode), 0);
@@ -123,6 +125,8 @@ TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
                 entry.arguments.empty() ? "" : (" " + entry.arguments[0]).c_str(), door.Received().c_str());
     EXPECT_NE(door.Received().find(entry.expected), std::string::npos) << door.Received();
     EXPECT_NE(door.Received().find(entry.mend), std::string::npos) << door.Received();
+    // Each mistake alone: the rest of the entry is good.
+    if (entry.exitCode == 1) EXPECT_NE(door.Received().find("\r\n1 problem:\r\n"), std::string::npos);
     EXPECT_EQ(Snapshot(door.WorkDir()), before);
     ASSERT_EQ(chmod(door.WorkDir().c_str(), 0700), 0);
   }
