@@ -254,17 +254,15 @@ void CheckDoorDirectory(CheckReport& report, const DirectoryCheck& check) {
       report.Problem(file + " belongs to " + facts.owner + " and is not writable for " + ProcessUserName(),
                      "chown " + ProcessUserName() + " " + file + " (or give the nodes' users one group)");
   }
-  std::vector<std::string> unreadable;
+  std::string unreadable, modes;
   for (const std::string& file : check.webFiles) {
     const PlaceFacts facts = FactsOf(check.directory + "/" + file);
-    if (facts.exists && !OthersMayRead(facts)) unreadable.push_back(file + " (" + Octal(facts.mode, 4) + ")");
+    if (!facts.exists || OthersMayRead(facts)) continue;
+    unreadable += (unreadable.empty() ? "" : " ") + file;
+    modes += (modes.empty() ? "" : ", ") + file + " " + Octal(facts.mode, 4);
   }
-  if (!unreadable.empty()) {
-    std::string list;
-    for (const std::string& file : unreadable) list += (list.empty() ? "" : ", ") + file;
-    report.Problem("a web server of another user cannot read " + list, "chmod o+r " + list.substr(0, list.find(' ')) +
-                       " and the others");
-  }
+  if (!unreadable.empty())
+    report.Problem("a web server of another user cannot read " + modes, "chmod o+r " + unreadable);
   if (!check.webFiles.empty() && (mask & 004) != 0)
     report.Problem("under umask " + Octal(mask, 3) + " the web files are written mode " + Octal(0666 & ~mask, 4) +
                        ", which a web server of another user cannot read",
@@ -272,7 +270,7 @@ void CheckDoorDirectory(CheckReport& report, const DirectoryCheck& check) {
   if (!check.webFiles.empty() && !OthersMayRead(place) && place.exists)
     report.Problem("the door directory is private (mode " + Octal(place.mode, 4) +
                        "): a web server of another user cannot reach the web files",
-                   "chmod o+rx " + name);
+                   "chmod o+x " + name);
 }
 
 CheckReport CheckEntryNow(const DirectoryCheck& check) {

@@ -69,7 +69,7 @@ std::string ProcessUserName() { return UserNameOf(geteuid()); }
 std::string ProcessGroupName() { return GroupNameOf(getegid()); }
 
 bool OthersMayRead(const PlaceFacts& facts) {
-  return (facts.mode & 04) != 0 && (!facts.directory || (facts.mode & 01) != 0);
+  return (facts.mode & (facts.directory ? 01 : 04)) != 0;
 }
 
 std::string PortDevicePath(int16_t port) {

@@ -35,8 +35,8 @@ unsigned CurrentUmask();
 std::string ProcessUserName();
 std::string ProcessGroupName();
 
-/// Whether the user this process runs as may read and enter a directory
-/// (root can always; a web server of another user needs the "other" bits).
+/// Whether a user of another group (a web server) may read the file, or
+/// reach the files of the directory by name.
 bool OthersMayRead(const PlaceFacts& facts);
 
 /// The device a COM port opens: $COMn, else /dev/ttyS(n-1); "COMn" on Windows.

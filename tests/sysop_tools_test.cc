@@ -53,6 +53,7 @@ struct EntryCase {
   mode_t directoryMode = 0755;
   unsigned user = 0;                   // run as another user (root only)
   bool league = false;                 // league.cfg and its roster, no key
+  bool privateWebPage = false;         // Klinkum.html of mode 0600, as umask 077 left it
   std::string expected;                // in the report
   std::string mend;                    // the change it names
   int exitCode = 1;
@@ -83,11 +84,14 @@ TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
       {.name = "a private directory", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .directoryMode = 0700,
        .expected = "the door directory is private (mode 0700): a web server of another user cannot reach the "
                    "web files",
-       .mend = "Mend: chmod o+rx "},
+       .mend = "Mend: chmod o+x "},
       {.name = "umask 077 with web files", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .umask = 077,
        .expected = "under umask 077 the web files are written mode 0600, which a web server of another user "
                    "cannot read",
        .mend = "Mend: start the door with umask 022 (002 for nodes of one group)."},
+      {.name = "a web page the door wrote under umask 077", .arguments = {"/FD"}, .doorSys = DoorSysLines(),
+       .privateWebPage = true, .expected = "a web server of another user cannot read Klinkum.html 0600",
+       .mend = "Mend: chmod o+r Klinkum.html."},
       {.name = "a league without its key", .arguments = {"/FD"}, .doorSys = DoorSysLines(), .league = true,
        .expected = "1 problem:\r\n1. league.key is missing: the board's packets would go unsigned and unsent",
        .mend = "Mend: make one with klinkum --league-keygen in the door directory"},
@@ -110,6 +114,10 @@ TEST(EntryCheck, NamesEachMistakeOfADoorEntryWithItsMendAndChangesNoFile) {
       door.WriteFile("league.nodes", "Node 2\nName Harbour Lights\nAddress 1:2/2\nKey " + std::string(64, 'a') + "\n");
       std::filesystem::create_directories(door.Path("in"));
       std::filesystem::create_directories(door.Path("out"));
+    }
+    if (entry.privateWebPage) {
+      door.WriteFile("Klinkum.html", "<html></html>\n");
+      ASSERT_EQ(chmod(door.Path("Klinkum.html").c_str(), 0600), 0);
     }
     ASSERT_EQ(chmod(std::filesystem::path(door.WorkDir()).parent_path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(door.WorkDir().c_str(), entry.directoryMode), 0);
