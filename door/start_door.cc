@@ -285,9 +285,8 @@ void ActOnRead(const DropFileRead& read) {
   }
 }
 
-// The reader is chosen by the end of the path, in upper case (a path from
-// the command line keeps its case); the first match wins.
-// The rule looks at the upper-cased name; a /DROP: path keeps its case.
+// The reader is chosen by the end of the path, in upper case (a /DROP:
+// path keeps its case); the first match wins.
 const DropFileFormat* DropFileFormatOf(const std::string& path) { return FormatForPath(UpperAscii(path)); }
 
 DropFileRead ReadWithFormat(const DropFileFormat& format, const std::vector<std::string>& config) {
