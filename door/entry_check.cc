@@ -82,7 +82,7 @@ void CheckLine(CheckReport& report, const DoorEntry& entry) {
     const bool named = !GetEnv("COM" + std::to_string(caller.ComPort)).empty();
     report.Fact("The door reaches the caller: the serial device " + device + " (COM" +
                 std::to_string(caller.ComPort) + (named ? ", from the environment)" : ")"));
-    if (!named) {
+    if (!named && kStandardIoLines) {
       report.Problem("the drop file describes a remote caller on COM" + std::to_string(caller.ComPort) +
                          " and /FD is missing: the door would open " + device +
                          ", and a BBS that runs its doors on the caller's terminal would give the "

@@ -39,6 +39,14 @@ std::string ProcessGroupName();
 /// reach the files of the directory by name.
 bool OthersMayRead(const PlaceFacts& facts);
 
+/// Whether the caller's line may be the program's standard input and
+/// output (/FD); Windows BBS software hands the door a handle instead.
+#ifdef _WIN32
+inline constexpr bool kStandardIoLines = false;
+#else
+inline constexpr bool kStandardIoLines = true;
+#endif
+
 /// The device a COM port opens: $COMn, else /dev/ttyS(n-1); "COMn" on Windows.
 std::string PortDevicePath(int16_t port);
 
