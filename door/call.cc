@@ -56,13 +56,18 @@ Call TheCall;
 
 Call& CurrentCall() { return TheCall; }
 
-Call& StartCall(const DoorConfig& config) {
-  Call& call = TheCall;
+void IdentifyDoor(const DoorConfig& config) {
   TheCaller().DoorName = config.name;
   TheCaller().DoorVersion = config.version;
   TheDoor().FileStem = config.fileStem;
   TheDoor().CommandTail = config.commandLine;
+  TheDoor().GivenCommandTail = config.commandLine;
   TheDoor().OwnOptions = config.ownOptions;
+}
+
+Call& StartCall(const DoorConfig& config) {
+  Call& call = TheCall;
+  IdentifyDoor(config);
   StartDoor();
   return call;
 }

@@ -68,6 +68,10 @@ class Call {
 /// The caller asked for colour: ANSI and colour for the rest of the call.
 void TurnCallerColourOn();
 
+/// The door's identity and command line, for a command that reads and
+/// writes the door's files without a call (no line, no drop file).
+void IdentifyDoor(const DoorConfig& config);
+
 /// Reads the configuration file and drop file the command line names (or
 /// the local-mode defaults), draws the status line, opens and watches the
 /// line. Does not return when the configuration is unusable.

@@ -134,6 +134,23 @@ CharacterSet DefaultCharset() {
 
 }  // namespace
 
+TerminalAnswers AskCallerTerminal() {
+  TerminalAnswers told;
+  const Choice choice = AskTerminal(LineCharacterSet());
+  told.answered = choice.How.find("did not report") == std::string::npos;
+  told.set = CharacterSetName(choice.Set);
+  told.how = choice.How;
+  // Saved, moved as far as the terminal lets it, asked, put back.
+  SendString("\x1B" "7" "\x1B[999;999H" + kCursorQuestion + "\x1B" "8");
+  const Answers size = CollectAnswers(1);
+  if (!size.Reports.empty()) {
+    told.rows = size.Reports[0].Row;
+    told.cols = size.Reports[0].Col;
+  }
+  KeepReceived(size.Keys);
+  return told;
+}
+
 void ChooseCallerCharset(const std::string& given) {
   const CharacterSet fallback = DefaultCharset();
   Choice choice{fallback, ""};

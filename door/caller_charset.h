@@ -23,6 +23,17 @@ namespace klinkum {
 /// on the local terminal. Logs the choice when `given` is not empty.
 void ChooseCallerCharset(const std::string& given);
 
+/// What the caller's terminal told a sysop's check: the set its cursor
+/// showed (the line takes it) and its window, asked as the cursor's place
+/// after a move to the far corner.
+struct TerminalAnswers {
+  bool answered = false;  // it reported its cursor
+  std::string set;        // the set the line now speaks
+  std::string how;        // as the log says it for AUTO
+  int rows = 0, cols = 0; // 0: no answer
+};
+TerminalAnswers AskCallerTerminal();
+
 /// How long AUTO waits for the terminal's answers.
 constexpr int kCharsetAnswerMs = 500;
 

@@ -18,12 +18,14 @@ struct DoorGlobals {
   std::vector<std::pair<std::string, std::string>> OwnOptions;  // the door's, for --help
 
   // Command line and configuration.
-  std::string CommandTail;      // everything after the program name, as given
+  std::string CommandTail;      // everything after the program name, options taken out
+  std::string GivenCommandTail;  // the same as the BBS gave it
   std::string ConfigFileName;   // command tail cut at its first blank
   bool FossilMode = false;     // the line is the BBS's standard input/output (/FD)
   bool LocalGame = false;      // started with LOCAL: the sysop is the caller
   bool ShellWanted = false;    // /SHELL: the sysop's F5 may open a shell in a call
   bool RawSocket = false;      // /RAW: the inherited socket carries no telnet
+  bool CheckWanted = false;    // /CHECK: the call shows a check of the entry and hands back
   bool CallerAtKeyboard = false;  // the drop file's local call: the keyboard is the caller's
   int16_t IrqNumber = 0;        // IRQ for a direct UART; no meaning on Linux
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present

@@ -87,7 +87,7 @@ void EndCall(const std::string& farewell, const EndOptions& options) {
       if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
       // The minutes handed back are those left now, not at the last refresh.
       UpdateTimeCounters();
-      AtLocation(Location::kWriteBack, HandBackDropFile);
+      if (options.handBack) AtLocation(Location::kWriteBack, HandBackDropFile);
     }
     AtLocation(Location::kEndCall, [] {
       if (TheDoor().PendingError != 0) LogPendingError();

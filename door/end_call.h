@@ -14,6 +14,7 @@ void HandBackDropFile();
 struct EndOptions {
   int16_t error = 0;     // a run-time error the call ends on, logged to PHAND.ERR; 0: none
   int32_t location = 0;  // its location number
+  bool handBack = true;  // false: the drop file stays as the BBS wrote it
 };
 
 /// "Y" (any case) shows the farewell; anything else ends silently. Never returns.

@@ -83,6 +83,7 @@ void TakeTcpTarget(const std::string& target) {
 
 void TakeShell(const std::string&) { TheDoor().ShellWanted = true; }
 void TakeRaw(const std::string&) { TheDoor().RawSocket = true; }
+void TakeCheck(const std::string&) { TheDoor().CheckWanted = true; }
 
 // Options of the form /NAME:value, one word each (no blanks in the value),
 // name in any case, and the flags /NAME, whole words in any case. They are
@@ -104,6 +105,7 @@ constexpr ValueOption kValueOptions[] = {
     {"/RAW", "", "the inherited socket carries raw bytes, no telnet", TakeRaw},
     {"/CHARSET:", "set", "CP437, UTF8, ASCII or AUTO (ask the caller's terminal)",
      TakeCharset},
+    {"/CHECK", "", "show a check of this entry and its line, then hand back", TakeCheck},
 };
 
 bool IsFlag(const ValueOption& option) { return std::string(option.name).back() != ':'; }
@@ -226,9 +228,9 @@ void SetUpLocalCall() {
 // Every occurrence of `token` becomes `value` (a path may need the node
 // twice). An empty value is remembered for the line of a failure to come.
 void ExpandToken(std::string& path, const std::string& token, const std::string& value,
-                 const std::string& variable) {
+                 const std::string& variable, std::vector<std::string>& notes) {
   if (path.find(token) == std::string::npos) return;
-  if (value.empty()) NoteStartDetail(token + " in the drop-file path: " + variable + " is not set");
+  if (value.empty()) notes.push_back(token + " in the drop-file path: " + variable + " is not set");
   for (size_t at = path.find(token); at != std::string::npos; at = path.find(token, at + value.size()))
     path.replace(at, token.size(), value);
 }
@@ -283,25 +285,50 @@ void ActOnRead(const DropFileRead& read) {
   }
 }
 
-// The reader is chosen by the end of the path, in upper case (a path from
-// the command line keeps its case); the first match wins.
-void ReadDropFile(const std::vector<std::string>& config) {
-  // The rule looks at the upper-cased name; a /DROP: path keeps its case.
-  const DropFileFormat* format = FormatForPath(UpperAscii(TheCaller().DropFilePath));
-  if (format == nullptr) StopForUnknownDropFile();
+// The reader is chosen by the end of the path, in upper case (a /DROP:
+// path keeps its case); the first match wins.
+const DropFileFormat* DropFileFormatOf(const std::string& path) { return FormatForPath(UpperAscii(path)); }
+
+DropFileRead ReadWithFormat(const DropFileFormat& format, const std::vector<std::string>& config) {
   std::vector<std::string> lines = config;
-  if (!Given.Node.empty() && format->type == DropFileKind::kGtUser) {
+  if (!Given.Node.empty() && format.type == DropFileKind::kGtUser) {
     // /NODE: stands for line 6, the node GTUSER.BBS itself does not give.
     if (lines.size() < 5) lines.resize(5, "1");
     lines.resize(6);
     lines[5] = Given.Node;
   }
-  const DropFileRead read = format->read(TheCaller(), lines);
+  return format.read(TheCaller(), lines);
+}
+
+void ReadDropFile(const std::vector<std::string>& config) {
+  const DropFileFormat* format = DropFileFormatOf(TheCaller().DropFilePath);
+  if (format == nullptr) StopForUnknownDropFile();
+  const DropFileRead read = ReadWithFormat(*format, config);
   // Also a refused read's fields: the log of the failure may show them.
   TheCaller() = read.record;
   ActOnRead(read);
   if (format->type == DropFileKind::kDoor32Sys)
     TakeDoor32Line({.standardIo = TheDoor().FossilMode || Tcp.Wanted, .raw = TheDoor().RawSocket});
+}
+
+// Lines 1 to 4 into the caller record; lines 5 and 6 are numbers only
+// GTUSER.BBS needs, read there. Raises as any file read does.
+std::vector<std::string> ReadConfiguration(std::vector<std::string>& notes) {
+  std::vector<std::string> lines = ReadTextLines(TheDoor().ConfigFileName);
+  if (lines.size() < 4) RaiseFailure(Error::kInputPastEnd);
+  if (Given.DropFilePath.empty()) {
+    std::string path = UpperAscii(TrimBlanks(lines[0]));
+    ExpandToken(path, "%PCBDRIVE%", GetEnv("PCBDRIVE"), "PCBDRIVE", notes);
+    ExpandToken(path, "%PCBDIR%", GetEnv("PCBDIR"), "PCBDIR", notes);
+    ExpandToken(path, "%PCBNODE%", NodeValue("PCBNODE"), "PCBNODE", notes);
+    ExpandToken(path, "%WCNODEID%", NodeValue("WCNODEID"), "WCNODEID", notes);
+    TheCaller().DropFilePath = path;
+  } else {
+    TheCaller().DropFilePath = Given.DropFilePath;
+  }
+  TheCaller().BbsName = TrimBlanks(lines[1]);
+  TheCaller().SysopName = TrimBlanks(lines[2]) + " " + TrimBlanks(lines[3]);
+  return lines;
 }
 
 void SetUpRemoteCall() {
@@ -314,21 +341,9 @@ void SetUpRemoteCall() {
   }
 
   const std::vector<std::string> config = AtLocation(Location::kConfiguration, [] {
-    std::vector<std::string> lines = ReadTextLines(TheDoor().ConfigFileName);
-    if (lines.size() < 4) RaiseFailure(Error::kInputPastEnd);
-    if (Given.DropFilePath.empty()) {
-      std::string path = UpperAscii(TrimBlanks(lines[0]));
-      ExpandToken(path, "%PCBDRIVE%", GetEnv("PCBDRIVE"), "PCBDRIVE");
-      ExpandToken(path, "%PCBDIR%", GetEnv("PCBDIR"), "PCBDIR");
-      ExpandToken(path, "%PCBNODE%", NodeValue("PCBNODE"), "PCBNODE");
-      ExpandToken(path, "%WCNODEID%", NodeValue("WCNODEID"), "WCNODEID");
-      TheCaller().DropFilePath = path;
-    } else {
-      TheCaller().DropFilePath = Given.DropFilePath;
-    }
-    TheCaller().BbsName = TrimBlanks(lines[1]);
-    TheCaller().SysopName = TrimBlanks(lines[2]) + " " + TrimBlanks(lines[3]);
-    // Lines 5 and 6 are numbers only GTUSER.BBS needs; they are read there.
+    std::vector<std::string> notes;
+    std::vector<std::string> lines = ReadConfiguration(notes);
+    for (const std::string& note : notes) NoteStartDetail(note);
     return lines;
   });
 
@@ -345,13 +360,47 @@ void SetUpRemoteCall() {
   EndCall("N");
 }
 
-void OpenLineAndWatchCarrier() {
+void OpenLine() {
   if (Tcp.Wanted) ConnectTcpLine(Tcp.Host, Tcp.Port);
   OpenCallerPort();
-  // Where a device can tell, a line without carrier has no caller on it.
-  if (!TheDoor().FossilMode && PortHasModemLines() && CarrierLost()) EndForNoCarrierAtStart();
+}
+
+// Where a device can tell, a line without carrier has no caller on it.
+bool NoCarrierAtStart() { return !TheDoor().FossilMode && PortHasModemLines() && CarrierLost(); }
+
+void WatchCarrier() {
   SetNoCarrierHandler(CarrierEventHandler);
   EnableNoCarrierEvent(true);
+}
+
+// /CHECK: what would end the call at its line is told in the report instead,
+// which then goes to the local screen alone.
+std::string LineTrouble;
+
+void OpenLineForCheck() {
+  LineTrouble.clear();
+  try {
+    OpenLine();
+  } catch (const RunTimeFailure& failure) {
+    LineTrouble = "the caller's line could not be opened: error " + std::to_string(failure.error) + " (" +
+                  ErrorText(failure.error) + ")";
+    TheCaller().LocalMode = true;
+    return;
+  }
+  if (NoCarrierAtStart()) {
+    LineTrouble = "no carrier on " + PortDeviceName() + " when the door started";
+    ClosePort();
+    TheCaller().LocalMode = true;
+    return;
+  }
+  WatchCarrier();
+}
+
+void OpenLineAndWatchCarrier() {
+  if (TheDoor().CheckWanted) return OpenLineForCheck();
+  OpenLine();
+  if (NoCarrierAtStart()) EndForNoCarrierAtStart();
+  WatchCarrier();
 }
 
 void FinishStart() {
@@ -422,6 +471,43 @@ void StartDoor() {
     LogCallStart();
     ChooseCallerCharset(Given.Charset);
   });
+}
+
+const std::string& LineTroubleAtStart() { return LineTrouble; }
+
+DoorEntry ReadDoorEntry() {
+  DoorEntry entry;
+  // A call has taken its options out of the tail already.
+  if (!TheDoor().GivenCommandTail.empty()) TheDoor().CommandTail = TheDoor().GivenCommandTail;
+  ParseOptions();
+  entry.local = Contains(TheDoor().CommandTail, "LOCAL");
+  entry.standardIo = TheDoor().FossilMode;
+  entry.tcp = Tcp.Wanted;
+  entry.tcpTarget = Tcp.Host + ":" + Tcp.Port;
+  entry.raw = TheDoor().RawSocket;
+  entry.charset = Given.Charset;
+  entry.node = Given.Node;
+  entry.configFile = TrimBlanks(TheDoor().ConfigFileName);
+  entry.dropFileGiven = !Given.DropFilePath.empty();
+  if (entry.local || entry.configFile.empty()) return entry;
+  try {
+    entry.config = AtLocation(Location::kConfiguration, [&] { return ReadConfiguration(entry.notes); });
+  } catch (const RunTimeFailure& failure) {
+    entry.configError = failure.error;
+    entry.configLocation = failure.location;
+    return entry;
+  }
+  entry.dropFilePath = TheCaller().DropFilePath;
+  entry.format = DropFileFormatOf(entry.dropFilePath);
+  if (entry.format == nullptr) return entry;
+  try {
+    entry.read = AtLocation(Location::kConfiguration,
+                            [&] { return ReadWithFormat(*entry.format, entry.config); });
+  } catch (const RunTimeFailure& failure) {
+    entry.read = {.outcome = DropFileRead::Outcome::kFailed, .error = failure.error,
+                  .location = failure.location};
+  }
+  return entry;
 }
 
 }  // namespace klinkum

@@ -9,16 +9,19 @@
 
 #include "door/ask_input.h"
 #include "door/call.h"
+#include "door/door_globals.h"
 #include "door/end_call.h"
 #include "game/game_state.h"
 #include "game/league.h"
 #include "game/play_screen.h"
 #include "game/score_file.h"
+#include "game/sysop_tools.h"
 #include "game/throw_model.h"
 #include "game/top_ten.h"
 #include "game/top_ten_display.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
@@ -113,8 +116,24 @@ bool AskForColour(Call& call) {
   }
 }
 
-void TitleScreen(const Call& call) {
-  ClearScreen();
+// The board's own screen beside the door ("KlinkumTitle.ans" or ".txt"),
+// in place of the built-in one: the ANSI file for a caller with ANSI, else
+// the plain one. False when the board has neither. Read as a bulletin is.
+bool ShowBoardScreen(const Call& call, const std::string& which) {
+  const std::string ansi = TrimmedStem(call) + which + ".ans";
+  const std::string plain = TrimmedStem(call) + which + ".txt";
+  const std::string name = call.Record().AnsiOn && FileExists(ansi) ? ansi : FileExists(plain) ? plain : "";
+  if (name.empty()) return false;
+  for (std::string line : ReadTextLines(name, kBulletinAccess)) {
+    // A drawing program's end-of-file mark; its SAUCE record after it is no screen.
+    const size_t end = line.find('\x1A');
+    PrintText(line.substr(0, end), {.fg = kLightGrey, .newLine = end == std::string::npos});
+    if (end != std::string::npos) break;
+  }
+  return true;
+}
+
+void BuiltInTitle(const Call& call) {
   NewLines(2);
   Centred(WasherMark(call), kLightGreen);
   NewLines(1);
@@ -127,11 +146,16 @@ void TitleScreen(const Call& call) {
   NewLines(1);
   Centred(kCredit, kBrightWhite);
   NewLines(1);
+}
+
+void TitleScreen(const Call& call) {
+  ClearScreen();
+  if (!ShowBoardScreen(call, "Title")) BuiltInTitle(call);
   PressEnter();
   ClearScreen();
 }
 
-void OfferInstructions() {
+void OfferInstructions(const Call& call) {
   while (true) {
     const std::string answer =
         UpperAscii(AskInput("Do You Want To Read The Quick Instructions For Klinkum?  Y/n ",
@@ -139,7 +163,8 @@ void OfferInstructions() {
                              .promptFg = kLightGreen, .row = 12, .column = 9}));
     if (answer == "Y") {
       ClearScreen();
-      for (const std::string& line : InstructionsBox()) Centred(line, kLightGreen);
+      if (!ShowBoardScreen(call, "Instructions"))
+        for (const std::string& line : InstructionsBox()) Centred(line, kLightGreen);
       PressEnter();
       ClearScreen();
       return;
@@ -181,7 +206,7 @@ void PlayGame(Call& call) {
     if (call.Record().AnsiOn || AskForColour(call)) {
       MonthlyCheck(call);
       TitleScreen(call);
-      OfferInstructions();
+      OfferInstructions(call);
       CurrentGame().MonthScore = LookUpMonthScore(call);
       DrawPlayScreen();
       PlayThrows(call);
@@ -194,10 +219,21 @@ void PlayGame(Call& call) {
   }
 }
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> GameOptions() {
+  std::vector<std::pair<std::string, std::string>> options = SysopOptions();
+  for (const auto& option : LeagueOptions()) options.push_back(option);
+  return options;
+}
+
+}  // namespace
+
 void RunGame(const std::string& commandLine) {
   Call& call = StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum",
-                          .commandLine = commandLine, .ownOptions = LeagueOptions()});
+                          .commandLine = commandLine, .ownOptions = GameOptions()});
   SetStatusLineOff(false);
+  if (call.State().CheckWanted) ShowEntryCheck(call);
   PlayGame(call);
 }
 

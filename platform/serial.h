@@ -85,4 +85,18 @@ void SendToUnopenedFossilLine(const std::string& bytes);
 /// not open).
 std::string StandardIoLineMissingReason();
 
+/// What the open line is, for a sysop's check of the door entry.
+struct LineDescription {
+  std::string kind;       // "a terminal", "a socket", "a pipe", "a serial device", ...
+  std::string name;       // the device or the descriptor, as the log calls it
+  bool telnet = false;    // the stream carries telnet (an inherited socket)
+  int rows = 0, cols = 0; // the terminal's window; 0 where the line has none
+  // The door's own terminal (standard input) is a pseudo-terminal whose
+  // session the door leads, as a BBS makes one for the caller, and it is not
+  // the line: without /FD a caller there would get the sysop's screen and keys.
+  bool ownTerminalLooksLikeCallers = false;
+  std::string ownTerminal;  // its name, empty when there is none
+};
+LineDescription DescribeLine();
+
 }  // namespace klinkum

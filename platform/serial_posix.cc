@@ -51,6 +51,7 @@
 #include "platform/failure.h"
 #include "platform/handed_line.h"
 #include "platform/local_screen.h"
+#include "platform/places.h"
 #include "platform/serial.h"
 #include "platform/telnet.h"
 
@@ -314,13 +315,7 @@ bool SameTerminal(int fd, int other) {
 }
 
 int OpenDevice(int16_t port) {
-  std::string device;
-  std::string variable = "COM" + std::to_string(port);
-  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
-    device = named;
-  } else {
-    device = "/dev/ttyS" + std::to_string(port - 1);
-  }
+  const std::string device = PortDevicePath(port);
   int fd;
   do {
     fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -429,6 +424,40 @@ void InstallLineGuards() {
 }
 
 std::string StandardIoLineMissingReason() { return ""; }
+
+LineDescription DescribeLine() {
+  LineDescription line;
+  // The BBS made this terminal for the door when the door leads its session.
+  const int own = Port.Open && Port.Fossil ? -1 : STDIN_FILENO;
+  if (own >= 0 && isatty(own)) {
+    const char* name = ttyname(own);
+    line.ownTerminal = name != nullptr ? name : "standard input";
+    line.ownTerminalLooksLikeCallers = getsid(0) == getpid() && line.ownTerminal.rfind("/dev/pts/", 0) == 0 &&
+                                       !(Port.Open && SameTerminal(own, Port.InFd));
+  }
+  if (!Port.Open) return line;
+  line.name = Port.DeviceName;
+  line.telnet = Port.Telnet;
+  struct stat info;
+  if (fstat(Port.InFd, &info) == 0) {
+    if (S_ISSOCK(info.st_mode)) {
+      line.kind = Port.From == Source::kTcp ? "a TCP connection the door opened" : "a socket";
+    } else if (S_ISFIFO(info.st_mode)) {
+      line.kind = "a pipe";
+    } else if (isatty(Port.InFd)) {
+      line.kind = Port.NoModemLines ? "a terminal without modem lines (a pseudo-terminal)"
+                                    : "a serial device with modem lines";
+    } else {
+      line.kind = "a file";
+    }
+  }
+  winsize size = {};
+  if (isatty(Port.InFd) && ioctl(Port.InFd, TIOCGWINSZ, &size) == 0) {
+    line.rows = size.ws_row;
+    line.cols = size.ws_col;
+  }
+  return line;
+}
 
 void SendToUnopenedFossilLine(const std::string& bytes) {
   if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;

@@ -273,6 +273,13 @@ void* HangupSignalEvent() { return HangupEvent; }
 
 void SendToUnopenedFossilLine(const std::string&) {}
 
+LineDescription DescribeLine() {
+  LineDescription line;
+  if (!Port.Open) return line;
+  line.kind = Port.Com ? "a COM port" : "a socket";
+  return line;
+}
+
 std::string StandardIoLineMissingReason() {
   return "/FD has no meaning on Windows, where the BBS hands the door the caller's socket or COM "
          "handle in DOOR32.SYS: leave /FD out";

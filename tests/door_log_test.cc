@@ -183,23 +183,24 @@ TEST(DoorLog, HelpAndVersionPrintAndEnd) {
       EXPECT_EQ(door.Row(2),
                 "Usage: klinkum CONFIGFILE [/FD] [LOCAL] [/DROP:path] [/NODE:n] [/TCP:host:port]");
       // The usage goes on under its first option rather than past column 80.
-      EXPECT_EQ(door.Row(3), "               [/SHELL] [/RAW] [/CHARSET:set]");
+      EXPECT_EQ(door.Row(3), "               [/SHELL] [/RAW] [/CHARSET:set] [/CHECK]");
       for (const char* option : {"  /FD ", "  LOCAL ", "  /DROP:path ", "  /NODE:n ", "  /TCP:host:port ",
-                                 "  /SHELL ", "  /RAW ", "  /CHARSET:set ", "  --league-keygen ",
-                                 "  --league-run ", "  --help "})
+                                 "  /SHELL ", "  /RAW ", "  /CHARSET:set ", "  /CHECK ", "  --check ",
+                                 "  --top-ten ", "  --top-ten-remove ", "  --top-ten-reset ",
+                                 "  --league-keygen ", "  --league-run ", "  --help "})
         EXPECT_NE(door.Screen().find(option), std::string::npos) << option << door.Screen();
       // Each option on a row of its own within 80 columns, the descriptions in
       // one column, also after the longest option.
       const size_t column = door.Row(4).find("the door's configuration file");
       ASSERT_NE(column, std::string::npos) << door.Row(4);
-      for (int row = 4; row <= 16; row++) {
+      for (int row = 4; row <= 21; row++) {
         const std::string text = door.Row(row);
         SCOPED_TRACE(text);
         ASSERT_GT(text.size(), column);
         EXPECT_EQ(text.substr(column - 2, 2), "  ");
         EXPECT_NE(text[column], ' ');
       }
-      EXPECT_EQ(door.Row(16).substr(0, 11), "  --version");
+      EXPECT_EQ(door.Row(21).substr(0, 11), "  --version");
     }
     EXPECT_FALSE(door.FileExists("Klinkum.LOG"));
   }

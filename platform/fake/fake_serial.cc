@@ -26,6 +26,10 @@ void ClosePort() {
 
 std::string StandardIoLineMissingReason() { return ""; }
 
+LineDescription DescribeLine() {
+  return {.kind = Line.Open ? "a scripted line" : "", .name = "COM" + std::to_string(Line.Port)};
+}
+
 void SendToUnopenedFossilLine(const std::string& bytes) {
   if (!Line.Open) Line.SentUnopened += bytes;
 }
