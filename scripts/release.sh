@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release files: the Debian package for each architecture a
-# board runs, klinkum_<version>_<arch>.deb for amd64, arm64 and armhf, and
+# Builds the release files: the Debian packages for each architecture a
+# board runs, klinkum_<version>_<arch>.deb and the door kit's
+# libklinkum-door-dev_<version>_<arch>.deb for amd64, arm64 and armhf, and
 # klinkum-<version>-windows-x64.zip for Windows BBS software, in DIR
 # (default dist/). Each target has a tree of its own under build-release/;
 # the ARM and Windows ones are cross builds.
@@ -30,11 +31,14 @@ for target in "${targets[@]}"; do
   cmake --build "$dir" -j "$jobs" --target klinkum klinkum_manpage >/dev/null
   rm -rf "$dir/packages"
   (cd "$dir" && cpack -G DEB -B "$PWD/packages" >/dev/null)
-  deb=$(ls "$dir"/packages/klinkum_*_"$arch".deb)
-  [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
-    { echo "release: $deb is not for $arch" >&2; exit 1; }
-  cp "$deb" "$out/"
-  echo "$out/$(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
+  for deb in "$dir"/packages/{klinkum,libklinkum-door-dev}_*_"$arch".deb; do
+    [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
+      { echo "release: $deb is not for $arch" >&2; exit 1; }
+    lintian --fail-on error,warning "$deb" 2>/dev/null ||
+      { echo "release: lintian finds errors or warnings in $deb" >&2; exit 1; }
+    cp "$deb" "$out/"
+    echo "$out/$(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
+  done
 done
 
 # Windows: the program, stripped (it links statically and needs only
@@ -57,6 +61,7 @@ epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/klinkum.exe" "$dir/klinkum.exe"
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 { printf '\xEF\xBB\xBF'; sed 's/\r$//; s/$/\r/' README.md; } >"$stage/README.txt"
+crlf LICENSE "$stage/LICENSE.txt"
 for f in doc/examples/*; do crlf "$f" "$stage/examples/${f##*/}"; done
 crlf doc/windows/DOOR32.SYS "$stage/examples/DOOR32.SYS"
 find "$stage" -exec touch -d "@$epoch" {} +
@@ -67,7 +72,7 @@ rm -f "$zipfile"
 # What a sysop unpacks: these files and no others, a program that asks for
 # no DLL beyond Windows' own and carries no debugging information.
 fail() { echo "release: $zipfile: $*" >&2; exit 1; }
-want=$( (echo klinkum.exe; echo README.txt; echo examples/DOOR32.SYS
+want=$( (echo klinkum.exe; echo README.txt; echo LICENSE.txt; echo examples/DOOR32.SYS
   for f in doc/examples/*; do echo "examples/${f##*/}"; done) | LC_ALL=C sort)
 got=$(zip -sf "$zipfile" | sed -n 's/^  //p' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "holds $(echo $got), not $(echo $want)"
