@@ -37,7 +37,8 @@ for target in "${targets[@]}"; do
     lintian --fail-on error,warning "$deb" 2>/dev/null ||
       { echo "release: lintian finds errors or warnings in $deb" >&2; exit 1; }
     cp "$deb" "$out/"
-    echo "$out/$(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
+    depends=$(dpkg-deb --field "$deb" Depends)
+    echo "$out/$(basename "$deb"): ${depends:-no dependencies}"
   done
 done
 
