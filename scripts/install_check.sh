@@ -120,6 +120,8 @@ if [ -n "$deb" ]; then
   contents=$(dpkg-deb --contents "$deb")
   for f in "${installed[@]}"; do check "package holds /usr/$f" grep -q " \./usr/$f\$" <<<"$contents"; done
   check "the game's package holds none of the kit" bash -c "! grep -qE ' \./usr/(include|lib)/' <<<'$contents'"
+  check "the Debian changelog's last entry is this version" \
+    test "$(dpkg-parsechangelog -l cmake/debian/changelog -SVersion)" = "$(dpkg-deb --field "$deb" Version)"
   # Its copyright carries LICENSE's text, line for line.
   dpkg-deb -x "$deb" "$work/game-root"
   check "the copyright file carries LICENSE" bash -c "diff <(sed -n '/^Copyright (c) /,\$p' LICENSE | tail -n +3) \
