@@ -38,3 +38,7 @@ install(CODE "
   configure_file(${CMAKE_SOURCE_DIR}/cmake/klinkum-door.pc.in ${CMAKE_BINARY_DIR}/klinkum-door.pc @ONLY)
 ")
 install(FILES ${CMAKE_BINARY_DIR}/klinkum-door.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The guide for a door author and the example door it builds, beside the kit.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/door-kit.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/hello-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -9,8 +9,9 @@ build=(cmake g++ make libsodium-dev)
 test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g-dev)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
 fuzz=(clang libclang-rt-dev)
-# The install check renders the manual page and builds the Debian package.
-install=(man-db dpkg-dev)
+# The install check renders the manual page, builds the Debian packages and
+# has lintian check them.
+install=(man-db dpkg-dev lintian)
 # The benchmark counts the door's system calls per key.
 bench=(strace)
 # The ARM builds: the cross compilers, the user-mode emulator that runs

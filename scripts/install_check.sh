@@ -3,8 +3,10 @@
 # the manual page (rendered without a warning) and the example files; what a
 # door author gets: the door kit's library, headers and pkg-config file, with
 # a door of its own built on them outside the source tree and run once as a
-# BBS runs it; then builds the Debian package and checks its fields and
-# contents.
+# BBS runs it; then builds the Debian packages, the game's and the kit's,
+# checks their fields and contents, builds the example door the kit's
+# package ships against that package alone, and has lintian find no error
+# and no warning in either.
 # Usage: scripts/install_check.sh [BUILD_DIR]   (default: build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -45,13 +47,17 @@ prefix=$work/prefix
 check "cmake --install" quiet "$work/install.log" cmake --install "$build" --prefix "$prefix"
 
 examples=(enigma.cfg enigma-menu.hjson synchronet.cfg mystic.cfg pty.cfg windows.cfg)
-installed=(bin/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md share/doc/klinkum/LICENSE
-  share/doc/klinkum/doc/install.md share/doc/klinkum/doc/synchronet.md)
+installed=(games/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md
+  share/doc/klinkum/copyright share/doc/klinkum/changelog.gz
+  share/doc/klinkum/CHANGELOG.md share/doc/klinkum/doc/install.md share/doc/klinkum/doc/synchronet.md)
 for f in "${examples[@]}"; do installed+=("share/doc/klinkum/examples/$f"); done
-for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done
-check "bin/klinkum is executable" test -x "$prefix/bin/klinkum"
-check "the installed program tells its version" bash -c "'$prefix/bin/klinkum' --version | grep -qx 'Klinkum V 2.0'"
-check "the installed program's help names /DROP:" bash -c "'$prefix/bin/klinkum' --help | grep -qF '/DROP:path'"
+kit_docs=(share/doc/libklinkum-door-dev/door-kit.md share/doc/libklinkum-door-dev/examples/hello-door/hello_door.cc
+  share/doc/libklinkum-door-dev/examples/hello-door/CMakeLists.txt
+  share/doc/libklinkum-door-dev/copyright share/doc/libklinkum-door-dev/changelog.gz)
+for f in "${installed[@]}" "${kit_docs[@]}"; do check "installed $f" test -s "$prefix/$f"; done
+check "games/klinkum is executable" test -x "$prefix/games/klinkum"
+check "the installed program tells its version" bash -c "'$prefix/games/klinkum' --version | grep -qx 'Klinkum V 2.0'"
+check "the installed program's help names /DROP:" bash -c "'$prefix/games/klinkum' --help | grep -qF '/DROP:path'"
 
 # The page renders, groff has nothing to warn about, and every option is there.
 manpage=$prefix/share/man/man6/klinkum.6.gz
@@ -75,30 +81,38 @@ check "libklinkum-door.a is installed" bash -c "find '$prefix' -name libklinkum-
 export PKG_CONFIG_PATH=${pc%/*}
 check "pkg-config's flags name the prefix" bash -c "pkg-config --cflags --libs klinkum-door | grep -qF -- '-I$prefix/include'"
 check "pkg-config names one include folder" bash -c "pkg-config --cflags-only-I klinkum-door | grep -qxE -- '-I$prefix/include *'"
-cp -r examples/hello-door "$work/hello-src"
-check "the example door configures" quiet "$work/hello-configure.log" cmake -S "$work/hello-src" -B "$work/hello-build"
-check "the example door builds" quiet "$work/hello-build.log" cmake --build "$work/hello-build"
-# Run as a BBS runs a door: a DOOR.SYS, the caller's line on a terminal
-# (/FD), the drop file handed back at the end.
-call=$work/hello-call
-mkdir -p "$call"
-cp doc/examples/pty.cfg "$call/DOOR.CFG"
-cp dropfiles/testdata/door_sys_full.txt "$call/DOOR.SYS"
-touch -d '1 hour ago' "$call/DOOR.SYS"
-touch "$call/started"
-(sleep 1; printf 'Blue\r'; sleep 0.5; printf '\r') |
-  (cd "$call" && timeout 30 script -qec "'$work/hello-build/hello-door' DOOR.CFG /FD /DROP:DOOR.SYS" /dev/null) >"$call/screen" 2>&1
-check "the example door greets the caller by name" grep -qaF "Hello, JOHN!" "$call/screen"
-check "the example door takes the answer" grep -qaF "Blue it is." "$call/screen"
-check "the example door shows the time left" grep -qaE "You have [0-9]+ minutes left\." "$call/screen"
-check "the example door ends the call" grep -qaF "Thank you for using Hello Door" "$call/screen"
-check "the example door hands DOOR.SYS back" test -n "$(find "$call/DOOR.SYS" -newer "$call/started")"
+# hello_door SOURCE NAME: the example door built from SOURCE with the kit
+# pkg-config finds, then run as a BBS runs a door: a DOOR.SYS, the
+# caller's line on a terminal (/FD), the drop file handed back at the end.
+hello_door() {
+  local src=$1 name=$2
+  cp -r "$src" "$work/$name-src"
+  check "$name: the example door configures" quiet "$work/$name-configure.log" cmake -S "$work/$name-src" -B "$work/$name-build"
+  check "$name: the example door builds" quiet "$work/$name-build.log" cmake --build "$work/$name-build"
+  local call=$work/$name-call
+  mkdir -p "$call"
+  cp doc/examples/pty.cfg "$call/DOOR.CFG"
+  cp dropfiles/testdata/door_sys_full.txt "$call/DOOR.SYS"
+  touch -d '1 hour ago' "$call/DOOR.SYS"
+  touch "$call/started"
+  (sleep 1; printf 'Blue\r'; sleep 0.5; printf '\r') |
+    (cd "$call" && timeout 30 script -qec "'$work/$name-build/hello-door' DOOR.CFG /FD /DROP:DOOR.SYS" /dev/null) >"$call/screen" 2>&1
+  check "$name: the example door greets the caller by name" grep -qaF "Hello, JOHN!" "$call/screen"
+  check "$name: the example door takes the answer" grep -qaF "Blue it is." "$call/screen"
+  check "$name: the example door shows the time left" grep -qaE "You have [0-9]+ minutes left\." "$call/screen"
+  check "$name: the example door ends the call" grep -qaF "Thank you for using Hello Door" "$call/screen"
+  check "$name: the example door hands DOOR.SYS back" test -n "$(find "$call/DOOR.SYS" -newer "$call/started")"
+}
+hello_door examples/hello-door installed
 unset PKG_CONFIG_PATH
 
-# The package: one command in the build tree.
+# The packages: one command in the build tree.
 check "cpack -G DEB" quiet "$work/cpack.log" bash -c "cd '$build' && cpack -G DEB -B '$work/package'"
 deb=$(ls "$work"/package/klinkum_*.deb 2>/dev/null | head -n 1)
-check "a .deb was built" test -n "$deb"
+kit=$(ls "$work"/package/libklinkum-door-dev_*.deb 2>/dev/null | head -n 1)
+check "the game's .deb was built" test -n "$deb"
+check "the kit's .deb was built" test -n "$kit"
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 if [ -n "$deb" ]; then
   fields=$(dpkg-deb --field "$deb")
   for field in "Package: klinkum" "Section: games" "Depends: .*libc6" "Depends: .*libsodium23" "Maintainer: ." "Description: ."; do
@@ -106,5 +120,43 @@ if [ -n "$deb" ]; then
   done
   contents=$(dpkg-deb --contents "$deb")
   for f in "${installed[@]}"; do check "package holds /usr/$f" grep -q " \./usr/$f\$" <<<"$contents"; done
+  check "the game's package holds none of the kit" bash -c "! grep -qE ' \./usr/(include|lib)/' <<<'$contents'"
+  check "the Debian changelog's last entry is this version" \
+    test "$(dpkg-parsechangelog -l cmake/debian/changelog -SVersion)" = "$(dpkg-deb --field "$deb" Version)"
+  # Its copyright carries LICENSE's text, line for line.
+  dpkg-deb -x "$deb" "$work/game-root"
+  check "the copyright file carries LICENSE" bash -c "diff <(sed -n '/^Copyright (c) /,\$p' LICENSE | tail -n +3) \
+    <(sed -n '/^License: /,\$p' '$work/game-root/usr/share/doc/klinkum/copyright' | tail -n +2 | sed 's/^ //; s/^\.\$//')"
 fi
+if [ -n "$kit" ]; then
+  fields=$(dpkg-deb --field "$kit")
+  for field in "Package: libklinkum-door-dev" "Section: libdevel" "Source: klinkum" "Maintainer: ." "Description: ."; do
+    check "package field $field" grep -q "^$field" <<<"$fields"
+  done
+  contents=$(dpkg-deb --contents "$kit")
+  for f in include/klinkum/door.h include/klinkum/door/call.h "lib/$triplet/libklinkum-door.a" \
+           "lib/$triplet/pkgconfig/klinkum-door.pc" "${kit_docs[@]}"; do
+    check "package holds /usr/$f" grep -q " \./usr/$f\$" <<<"$contents"
+  done
+  # The kit as its package installs it, with the example door from its
+  # documents: the stripped library still links, the pkg-config file in
+  # the multiarch folder names the folders it is in.
+  root=$work/kit-root
+  dpkg-deb -x "$kit" "$root"
+  export PKG_CONFIG_LIBDIR=$root/usr/lib/$triplet/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root
+  check "the package's pkg-config file names its library folder" bash -c \
+    "pkg-config --libs klinkum-door | grep -qF -- '-L$root/usr/lib/$triplet '"
+  hello_door "$root/usr/share/doc/libklinkum-door-dev/examples/hello-door" packaged
+  unset PKG_CONFIG_LIBDIR PKG_CONFIG_SYSROOT_DIR
+fi
+for package in "$deb" "$kit"; do
+  [ -n "$package" ] || continue
+  # Exit status 1 is lintian's own failure, 2 a tag at --fail-on's levels.
+  # (As root it says so on its error output.)
+  lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>/dev/null
+  status=$?
+  cat "$work/lintian.log"
+  check "lintian ran on ${package##*/}" test "$status" -ne 1
+  check "lintian: no error or warning in ${package##*/}" bash -c "[ '$status' -eq 0 ] && ! grep -qE '^[EW]: ' '$work/lintian.log'"
+done
 finish

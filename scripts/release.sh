@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release files: the Debian package for each architecture a
-# board runs, klinkum_<version>_<arch>.deb for amd64, arm64 and armhf, and
+# Builds the release files: the Debian packages for each architecture a
+# board runs, klinkum_<version>_<arch>.deb and the door kit's
+# libklinkum-door-dev_<version>_<arch>.deb for amd64, arm64 and armhf, and
 # klinkum-<version>-windows-x64.zip for Windows BBS software, in DIR
 # (default dist/). Each target has a tree of its own under build-release/;
 # the ARM and Windows ones are cross builds.
@@ -30,11 +31,15 @@ for target in "${targets[@]}"; do
   cmake --build "$dir" -j "$jobs" --target klinkum klinkum_manpage >/dev/null
   rm -rf "$dir/packages"
   (cd "$dir" && cpack -G DEB -B "$PWD/packages" >/dev/null)
-  deb=$(ls "$dir"/packages/klinkum_*_"$arch".deb)
-  [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
-    { echo "release: $deb is not for $arch" >&2; exit 1; }
-  cp "$deb" "$out/"
-  echo "$out/$(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
+  for deb in "$dir"/packages/{klinkum,libklinkum-door-dev}_*_"$arch".deb; do
+    [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] ||
+      { echo "release: $deb is not for $arch" >&2; exit 1; }
+    lintian --fail-on error,warning "$deb" 2>/dev/null ||
+      { echo "release: lintian finds errors or warnings in $deb" >&2; exit 1; }
+    cp "$deb" "$out/"
+    depends=$(dpkg-deb --field "$deb" Depends)
+    echo "$out/$(basename "$deb"): ${depends:-no dependencies}"
+  done
 done
 
 # Windows: the program, stripped (it links statically and needs only

@@ -29,7 +29,8 @@ needs=()
 # The real-program tests carry the league's packets with binkd.
 { wants unit || wants sanitizers || wants arm64 || wants armhf; } && needs+=(league)
 wants install && needs+=(install)
-{ wants arm64 || wants armhf; } && needs+=(test cross)
+# The ARM stages' packages get lintian's check too.
+{ wants arm64 || wants armhf; } && needs+=(test cross install)
 wants fuzz && [ "${FUZZ_SECONDS:-10}" != 0 ] && needs+=(fuzz)
 wants windows && needs+=(test windows)
 [ ${#needs[@]} -gt 0 ] && { bash scripts/deps.sh "${needs[@]}" || exit 1; }
@@ -159,19 +160,31 @@ run_emulated() {  # stage toolchain debian-architecture
   build_tree "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$2.cmake" || return
   run_ctest "$dir"
   run_native_harness "$stage" "$dir" process_tests process
-  local package emulator
+  local package emulator deb
   package=$(mktemp -d)
   emulator=$(sed -n 's/^KLINKUM_EMULATOR=//p' "$dir/programs_under_test.env")
   if (cd "$dir" && cpack -G DEB -B "$package" >/dev/null) &&
      [ "$(dpkg-deb --field "$package"/klinkum_*_"$arch".deb Architecture)" = "$arch" ] &&
+     [ "$(dpkg-deb --field "$package"/libklinkum-door-dev_*_"$arch".deb Architecture)" = "$arch" ] &&
      dpkg-deb -x "$package"/klinkum_*_"$arch".deb "$package/root" &&
-     "$emulator" "$package/root/usr/bin/klinkum" --version | grep -q '^Klinkum V '; then
-    echo "$stage: klinkum_*_$arch.deb built, its program runs"
+     "$emulator" "$package/root/usr/games/klinkum" --version | grep -q '^Klinkum V '; then
+    echo "$stage: klinkum_*_$arch.deb and libklinkum-door-dev_*_$arch.deb built, the program runs"
     count 1 0
   else
-    echo "$stage: no working package for $arch"
+    echo "$stage: no working packages for $arch"
     count 0 1
   fi
+  # No error and no warning from lintian (2: a tag at those levels, 1: its own failure).
+  for deb in "$package"/*_"$arch".deb; do
+    [ -f "$deb" ] || continue
+    if lintian --fail-on error,warning "$deb" 2>/dev/null; then
+      echo "$stage: lintian: ${deb##*/} clean"
+      count 1 0
+    else
+      echo "$stage: lintian: ${deb##*/} has errors or warnings"
+      count 0 1
+    fi
+  done
   rm -rf "$package"
   echo "$stage: $((SECONDS - started)) s"
 }
