@@ -51,8 +51,9 @@ void LogLine(const std::string& what) {
                               "\r\n");
 }
 
-std::string ErrorText(const std::exception& e) {
-  return "error " + std::to_string(FailureOf(e).error);
+// Inside a catch block: whatever was thrown, the door's own file errors too.
+std::string ErrorText() {
+  return "error " + std::to_string(CurrentFailure().error);
 }
 
 bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinatorNode; }
@@ -93,8 +94,8 @@ PacketRead ReadPacketFile(const std::string& path) {
       return read;
     }
     return ParsePacket(ReadWholeFile(path));
-  } catch (const std::exception& e) {
-    read.reason = "unreadable (" + ErrorText(e) + ")";
+  } catch (...) {
+    read.reason = "unreadable (" + ErrorText() + ")";
     return read;
   }
 }
@@ -106,9 +107,9 @@ void Forward(Run& run, const PacketRead& read, const std::string& bytes) {
     if (route.node == read.packet.board) continue;
     try {
       ReplaceFile(DirectoryPath(route.directory) + name, bytes);
-    } catch (const std::exception& e) {
+    } catch (...) {
       run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
-                            ": cannot write " + name + " (" + ErrorText(e) + ")"});
+                            ": cannot write " + name + " (" + ErrorText() + ")"});
     }
   }
 }
@@ -121,9 +122,9 @@ void Refuse(Run& run, const std::string& directory, const std::string& name,
     MakeDirectory(bad);
     MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + name);
     run.faults.push_back({where + "; moved to " + kBadDirectory + "/", true});
-  } catch (const std::exception& e) {
+  } catch (...) {
     run.faults.push_back({where + "; could not be moved to " + kBadDirectory + "/ (" +
-                          ErrorText(e) + ")", true});
+                          ErrorText() + ")", true});
   }
 }
 
@@ -256,18 +257,17 @@ void WriteLeagueBulletins(const Run& run) {
   }
   const std::string title = "Klinkum League Top Ten Scores";
   BulletinTexts texts = MakeTitledBulletins(title, scores, labels, now);
-  ReplaceFile(kLeagueBulletinName, texts.plain, kBulletinAccess);
-  ReplaceFile(kLeagueAnsiBulletinName, texts.ansi, kBulletinAccess);
+  ReplaceFile(kLeagueBulletinName, texts.plain);
+  ReplaceFile(kLeagueAnsiBulletinName, texts.ansi);
   // The web page goes where the board's own is, when it has one.
   std::string directory;
   if (FileExists(kBoardScoreFile)) {
-    std::vector<std::string> lines = ReadTextLines(kBoardScoreFile, kScoreFileAccess);
+    std::vector<std::string> lines = ReadTextLines(kBoardScoreFile);
     if (!lines.empty()) directory = DirectoryPart(lines[0]);
   }
   if (FileExists(directory + kBoardWebPage)) {
     PageFields fields{.title = title, .when = now};
-    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields),
-                kBulletinAccess);
+    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields));
   }
 }
 
@@ -286,7 +286,7 @@ void LeagueWork(Run& run) {
   TakeDirectory(run, run.settings.inbound, true);
   if (run.stateChanged) {
     DropOldMonths(run.state, MonthKey({.date = DateText(), .time = ""}));
-    ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
+    ReplaceFile(kLeagueStateName, StateText(run.state));
   }
   // Only now: a run cut short before the state was saved finds them again.
   for (const std::string& path : run.applied)
@@ -328,7 +328,7 @@ bool ReportFaults(const Run& run) {
     if (now.empty()) {
       DeleteFile(kFaultsName);
     } else {
-      ReplaceFile(kFaultsName, text, kScoreFileAccess);
+      ReplaceFile(kFaultsName, text);
     }
   }
   if (fresh.empty()) return false;
@@ -344,9 +344,16 @@ bool ReportFaults(const Run& run) {
   return true;
 }
 
+// A file the rule refused, named where the sysop looks: the log and cron's mail.
+void TellRefusal(const std::string& what) {
+  LogLine(what);
+  std::fputs(("League: " + what + "\n").c_str(), stderr);
+}
+
 }  // namespace
 
 int RunLeague() {
+  SetRefusalReporter(TellRefusal);
   if (!FileExists(kLeagueSettingsName)) {
     std::fputs("No league.cfg in this directory: this board is in no league.\n", stderr);
     return 1;
@@ -358,14 +365,14 @@ int RunLeague() {
     run.settings = ParseLeagueSettings(ReadWholeFile(kLeagueSettingsName));
     for (const std::string& fault : run.settings.faults) run.faults.push_back({fault});
     if (run.settings.faults.empty()) LeagueWork(run);
-  } catch (const std::exception& e) {
-    run.faults.push_back({"the league run stopped: " + ErrorText(e)});
+  } catch (...) {
+    run.faults.push_back({"the league run stopped: " + ErrorText()});
   }
   bool fresh = false;
   try {
     fresh = ReportFaults(run);
-  } catch (const std::exception& e) {
-    LogLine("faults not remembered: " + ErrorText(e));
+  } catch (...) {
+    LogLine("faults not remembered: " + ErrorText());
     fresh = true;
   }
   UnlockFile(lock);

@@ -75,7 +75,7 @@ int32_t LookUpMonthScore(Call& call) {
   std::string name = ScoreFileName(call);
   if (!FileExists(name)) return 0;
   call.NameCaseUserName();
-  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
+  std::vector<std::string> lines = ReadTextLines(name);
   std::string wanted = UpperAscii(call.Record().UserName);
   int32_t score = 0;
   // Line 1 is the bulletin's path, never a record.
@@ -92,9 +92,9 @@ void ReadTopTen(const Call& call) {
   if (FileExists(name) && FileLength(name) < 10) {
     DeleteFile(name);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(call), kScoreFileAccess);
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(call));
 
-  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
+  std::vector<std::string> lines = ReadTextLines(name);
   CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];
   ParseTopTen(lines, CurrentGame().TopScores, CurrentGame().TopNames);
 }
