@@ -422,21 +422,28 @@ namespace {
 
 constexpr char kTemporarySuffix[] = ".XXXXXX";
 
+// Through the door user's own link the file it names; else the name itself.
+std::string LinkedPath(const std::string& path) {
+  struct stat info;
+  if (IsLink(path, info) && info.st_uid == geteuid()) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      std::string target = real;
+      std::free(real);
+      return target;
+    }
+  }
+  return path;
+}
+
 // The file a replacement writes: through the door user's own link the file
 // it names, not the link; never what is not a regular file.
 std::string ReplacedPath(const std::string& name) {
   std::string path = ResolvePath(name);
   CheckDirectory(DirectoryOf(path));
+  if (ForeignLink(path)) Refuse(path, kForeignLink);
+  path = LinkedPath(path);
   struct stat info;
-  if (IsLink(path, info)) {
-    if (info.st_uid != geteuid()) Refuse(path, kForeignLink);
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      path = real;
-      std::free(real);
-    }
-  }
-  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    Refuse(path, kNotAFile);
+  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) Refuse(path, kNotAFile);
   return path;
 }
 
@@ -554,7 +561,9 @@ void ReplaceFile(const std::string& name, const std::string& contents, const Fil
 }
 
 int RemoveTemporaryCopies(const std::string& name) {
-  std::string path = ReplacedPath(name);
+  // Only the door's own copies, whatever has the name: never refused here.
+  std::string path = LinkedPath(ResolvePath(name));
+  if (ForeignLink(DirectoryOf(path))) return 0;
   return RemoveAbandonedCopies(DirectoryOf(path), LastComponent(path));
 }
 
