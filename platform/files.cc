@@ -244,7 +244,7 @@ int OpenByRule(const std::string& path, int flags, mode_t mode, Refusal& refusal
   if (fd < 0) {
     // ELOOP: a link after all; ENXIO: a FIFO nobody reads, opened to write.
     if (errno == ELOOP) refusal = {path, kForeignLink};
-    if (errno == ENXIO) refusal = {path, kNotAFile};
+    if (errno == ENXIO || errno == EISDIR) refusal = {path, kNotAFile};
     if (!refusal.path.empty()) errno = EACCES;
     return -1;
   }
