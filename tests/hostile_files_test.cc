@@ -219,16 +219,18 @@ TEST_F(League, AMissingRouteBoxOrAnUnreadablePacketIsAFaultLineAndExitOne) {
       ASSERT_EQ(chown(coordinator.Path("in/" + kPacket).c_str(), 0, 0), 0);
       ASSERT_EQ(chmod(coordinator.Path("in/" + kPacket).c_str(), 0600), 0);
     }
-    EXPECT_EQ(LeagueRun(coordinator, user), 1) << coordinator.ErrorOutput();
-    EXPECT_NE(coordinator.ErrorOutput().find(c.line), std::string::npos)
-        << coordinator.ErrorOutput();
+    const std::optional<int> first = LeagueRun(coordinator, user);
+    EXPECT_EQ(first, 1) << coordinator.ErrorOutput();
+    const bool told = coordinator.ErrorOutput().find(c.line) != std::string::npos;
+    EXPECT_TRUE(told) << coordinator.ErrorOutput();
     // The same fault again is no news, and no abort either.
     DoorProcess next;
     SameDirectory(coordinator, next);
     const std::optional<int> again = LeagueRun(next, user);
     ASSERT_TRUE(again.has_value());
     EXPECT_LE(*again, 1) << next.ErrorOutput();
-    std::printf("[ case ] --league-run, %s: exit 1, \"%s\"\n", c.name, c.line);
+    std::printf("[ case ] --league-run, %s: exit %d, \"%s\" %s\n", c.name, first.value_or(-1),
+                c.line, told ? "printed" : "missing");
   }
 }
 
