@@ -55,8 +55,7 @@ bool ReadReport(const std::string& text, Position& at) {
          ReadPlace(text.substr(semicolon + 1), at.Col);
 }
 
-// What may still grow into a report, ended by R: the terminal's answer,
-// though not one to believe when ReadReport takes it not.
+// A report by its form, ended by R: one ReadReport refuses is out of bounds.
 bool LooksLikeReport(const std::string& text) {
   return text.size() >= 3 && text.compare(0, 2, "\x1B[") == 0 &&
          text.find(';') != std::string::npos;
@@ -124,7 +123,8 @@ Choice AskTerminal(CharacterSet fallback) {
   SendString(kCursorQuestion + kTestCharacter + kCursorQuestion);
   const Answers answers = CollectAnswers(2);
   Choice choice{fallback, ""};
-  if (!answers.Unbelievable && answers.Reports.size() == 2 && answers.Reports[0].Row == answers.Reports[1].Row) {
+  if (!answers.Unbelievable && answers.Reports.size() == 2 &&
+      answers.Reports[0].Row == answers.Reports[1].Row) {
     const Position& before = answers.Reports[0];
     const int moved = answers.Reports[1].Col - before.Col;
     const std::string back =
