@@ -357,6 +357,18 @@ int PeakKilobytes(int pid) {
   return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The door's memory bound. A sanitizer's shadow memory comes on top of the
+// door's own: there the bound is over what an ordinary call takes.
+int BoundKilobytes(int ordinaryPeak) { return 16 * 1024 + (kSanitized ? ordinaryPeak : 0); }
+
 // The first question to the caller's terminal has gone out.
 bool WaitForCursorQuestion(DoorProcess& door) {
   for (int tries = 0; tries < 500; tries++) {
@@ -367,7 +379,6 @@ bool WaitForCursorQuestion(DoorProcess& door) {
 }
 
 TEST(HostileProbe, CursorReportsOutOfBoundsAreNoAnswerAndKeepTheDoorSmall) {
-  constexpr int kBoundKilobytes = 16 * 1024;
   const std::string colour = "Turn Color On";
   struct Case {
     const char* name;
@@ -386,6 +397,13 @@ TEST(HostileProbe, CursorReportsOutOfBoundsAreNoAnswerAndKeepTheDoorSmall) {
       {"ten thousand digits", "\x1B[" + std::string(10000, '9') + ";1R",
        "character set CP437, the default", "That Is An Invalid Input!"},
   };
+  int ordinary = 0;
+  {
+    DoorProcess door;
+    StartCall(door, {"/CHARSET:AUTO"});
+    ASSERT_TRUE(door.WaitForText(colour, kLongWait)) << door.Screen();
+    ordinary = PeakKilobytes(door.Pid());
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DoorProcess door;
@@ -395,13 +413,14 @@ TEST(HostileProbe, CursorReportsOutOfBoundsAreNoAnswerAndKeepTheDoorSmall) {
     EXPECT_TRUE(door.WaitForText(c.prompt, kLongWait)) << door.Screen();
     const int peak = PeakKilobytes(door.Pid());
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, kBoundKilobytes);
+    EXPECT_LT(peak, BoundKilobytes(ordinary));
     door.HangUp();
     EXPECT_TRUE(door.WaitForExit(milliseconds(10000)).has_value());
     const std::string log = door.ReadFile("Klinkum.LOG");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_FALSE(door.FileExists("PHAND.ERR"));
-    std::printf("[ figure ] probe answer with %s: peak %d KB at the first prompt\n", c.name, peak);
+    std::printf("[ figure ] probe answer with %s: peak %d KB at the first prompt (%d KB with "
+                "an ordinary answer)\n", c.name, peak, ordinary);
   }
 }
 
@@ -409,6 +428,8 @@ TEST(HostileProbe, CursorReportsOutOfBoundsAreNoAnswerAndKeepTheDoorSmall) {
 TEST(HostileProbe, AWholeGameStaysUnderTheSameBound) {
   DoorProcess door;
   StartCall(door, {"/CHARSET:AUTO"});
+  ASSERT_TRUE(door.WaitForText("Turn Color On", kLongWait)) << door.Screen();
+  const int atFirstPrompt = PeakKilobytes(door.Pid());
   ASSERT_TRUE(AnswerColourPrompt(door)) << door.Screen();
   ASSERT_TRUE(door.WaitForText("ENTER", kLongWait));
   door.Type("\r");
@@ -419,8 +440,9 @@ TEST(HostileProbe, AWholeGameStaysUnderTheSameBound) {
   ASSERT_TRUE(door.WaitForText("Klinkum Top Ten Scores", kLongWait));
   const int peak = PeakKilobytes(door.Pid());
   EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 16 * 1024);
-  std::printf("[ figure ] a whole game: peak %d KB\n", peak);
+  EXPECT_LT(peak, BoundKilobytes(atFirstPrompt));
+  std::printf("[ figure ] a whole game: peak %d KB (%d KB at the first prompt)\n", peak,
+              atFirstPrompt);
   door.HangUp();
   door.WaitForExit(milliseconds(10000));
 }
