@@ -1,5 +1,6 @@
 #include "door/caller_charset.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dropfiles/caller_global.h"
@@ -28,16 +29,36 @@ struct Position {
 
 struct Answers {
   std::vector<Position> Reports;
+  bool Unbelievable = false;  // a report outside the screen's bounds
   std::string Keys;  // what the caller typed meanwhile, in order
 };
 
+constexpr int kLargestPosition = 999;
+
+// A row or a column of the screen: 1 to kLargestPosition.
+bool ReadPlace(const std::string& digits, int& place) {
+  if (digits.empty() || digits.size() > 3) return false;
+  place = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    place = place * 10 + (c - '0');
+  }
+  return place >= 1;
+}
+
 // ESC [ row ; col R, `text` being all of it but the R.
 bool ReadReport(const std::string& text, Position& at) {
-  if (text.size() < 5 || text.compare(0, 2, "\x1B[") != 0) return false;
+  if (text.compare(0, 2, "\x1B[") != 0) return false;
   const size_t semicolon = text.find(';', 2);
-  if (semicolon == std::string::npos || semicolon == 2 || semicolon + 1 == text.size()) return false;
-  at = {std::stoi(text.substr(2, semicolon - 2)), std::stoi(text.substr(semicolon + 1))};
-  return true;
+  if (semicolon == std::string::npos) return false;
+  return ReadPlace(text.substr(2, semicolon - 2), at.Row) &&
+         ReadPlace(text.substr(semicolon + 1), at.Col);
+}
+
+// A report by its form, ended by R: one ReadReport refuses is out of bounds.
+bool LooksLikeReport(const std::string& text) {
+  return text.size() >= 3 && text.compare(0, 2, "\x1B[") == 0 &&
+         text.find(';') != std::string::npos;
 }
 
 // Whether `text` may still grow into a report.
@@ -69,6 +90,11 @@ Answers CollectAnswers(size_t wanted) {
       pending.clear();
       continue;
     }
+    if (c == 'R' && LooksLikeReport(pending)) {
+      got.Unbelievable = true;
+      pending.clear();
+      break;
+    }
     if (c == '\x1B') {
       got.Keys += pending;
       pending = c;
@@ -97,12 +123,14 @@ Choice AskTerminal(CharacterSet fallback) {
   SendString(kCursorQuestion + kTestCharacter + kCursorQuestion);
   const Answers answers = CollectAnswers(2);
   Choice choice{fallback, ""};
-  if (answers.Reports.size() == 2 && answers.Reports[0].Row == answers.Reports[1].Row) {
+  if (!answers.Unbelievable && answers.Reports.size() == 2 &&
+      answers.Reports[0].Row == answers.Reports[1].Row) {
     const Position& before = answers.Reports[0];
     const int moved = answers.Reports[1].Col - before.Col;
     const std::string back =
         "\x1B[" + std::to_string(before.Row) + ";" + std::to_string(before.Col) + "H";
-    SendString(back + std::string(moved > 0 ? moved : 0, ' ') + back);
+    // Blanks over what the test character drew: at most one glyph a byte.
+    SendString(back + std::string(std::clamp(moved, 0, kTestBytes), ' ') + back);
     const std::string what = "detected: a " + std::to_string(kTestBytes) +
                              "-byte character moved the cursor " + Columns(moved);
     if (moved == 1) {
@@ -119,8 +147,11 @@ Choice AskTerminal(CharacterSet fallback) {
     std::string erase;
     for (int i = 0; i < shown; ++i) erase += "\b \b";
     SendString(erase);
-    choice.How = "the default: the terminal did not report its cursor within " +
-                 std::to_string(kCharsetAnswerMs) + " ms";
+    choice.How = answers.Unbelievable
+                     ? "the default: the terminal reported a cursor outside rows and columns 1 to " +
+                           std::to_string(kLargestPosition)
+                     : "the default: the terminal did not report its cursor within " +
+                           std::to_string(kCharsetAnswerMs) + " ms";
   }
   SetLineCharacterSet(choice.Set);
   KeepReceived(answers.Keys);

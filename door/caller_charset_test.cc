@@ -51,6 +51,16 @@ TEST_F(CallerCharsetTest, AutoTakesWhatTheCursorDid) {
        "character set CP437, the default: the terminal did not report its cursor within 500 ms"},
       {"one answer only: the default", "\x1B[5;10R", CharacterSet::kCp437, "\b \b\b \b\b \b",
        "character set CP437, the default: the terminal did not report its cursor within 500 ms"},
+      // A report outside the screen is no answer, and no number sizes a fill.
+      {"a column past 999", "\x1B[1;1R\x1B[1;2147483647R", CharacterSet::kCp437,
+       "\b \b\b \b\b \b", "character set CP437, the default: the terminal reported a cursor "
+       "outside rows and columns 1 to 999"},
+      {"an empty column", "\x1B[1;;R", CharacterSet::kCp437, "\b \b\b \b\b \b",
+       "outside rows and columns 1 to 999"},
+      {"row 0", "\x1B[0;5R\x1B[0;6R", CharacterSet::kCp437, "\b \b\b \b\b \b",
+       "outside rows and columns 1 to 999"},
+      {"the far corner", "\x1B[999;1R\x1B[999;999R", CharacterSet::kCp437,
+       "\x1B[999;1H   \x1B[999;1H", "moved the cursor 998 columns"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -124,7 +124,7 @@ bool ShowBoardScreen(const Call& call, const std::string& which) {
   const std::string plain = TrimmedStem(call) + which + ".txt";
   const std::string name = call.Record().AnsiOn && FileExists(ansi) ? ansi : FileExists(plain) ? plain : "";
   if (name.empty()) return false;
-  for (std::string line : ReadTextLines(name, kBulletinAccess)) {
+  for (std::string line : ReadTextLines(name)) {
     // A drawing program's end-of-file mark; its SAUCE record after it is no screen.
     const size_t end = line.find('\x1A');
     PrintText(line.substr(0, end), {.fg = kLightGrey, .newLine = end == std::string::npos});

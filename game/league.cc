@@ -28,8 +28,9 @@ void Say(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
-std::string FailureText(const std::exception& e) {
-  return "error " + std::to_string(FailureOf(e).error);
+// Inside a catch block: whatever was thrown, the door's own file errors too.
+std::string FailureText() {
+  return "error " + std::to_string(CurrentFailure().error);
 }
 
 std::string CurrentMonth() { return CurrentBoardMonth(kBoardScoreFileName); }
@@ -56,7 +57,7 @@ std::string ReadSecretKey(std::string& reason) {
 
 long long LastSequence() {
   if (!FileExists(kSequenceName)) return 0;
-  std::vector<std::string> lines = ReadTextLines(kSequenceName, kScoreFileAccess);
+  std::vector<std::string> lines = ReadTextLines(kSequenceName);
   long long last = lines.empty() ? -1 : PlainNumber(lines[0], 0, kLastSequence);
   // A sequence file that cannot be read must not start the count again:
   // every board would take the new packets for old ones.
@@ -89,13 +90,13 @@ void WriteLeaguePacket(const int32_t (&scores)[11], const std::string (&names)[1
     std::string bytes = SignedPacket(packet, secret);
     WipeSecret(secret);
     // The sequence first: whatever a crash interrupts, no number goes out twice.
-    ReplaceFile(kSequenceName, std::to_string(packet.sequence) + "\r\n", kScoreFileAccess);
+    ReplaceFile(kSequenceName, std::to_string(packet.sequence) + "\r\n");
     ReplaceFile(DirectoryPath(settings.outbound) + PacketFileName(packet.board, packet.sequence),
                 bytes);
-    ReplaceFile(kOwnPacketName, bytes, kScoreFileAccess);
-  } catch (const std::exception& e) {
+    ReplaceFile(kOwnPacketName, bytes);
+  } catch (...) {
     WipeSecret(secret);
-    LogCallNote("league packet not written: " + FailureText(e));
+    LogCallNote("league packet not written: " + FailureText());
   }
 }
 
@@ -106,9 +107,9 @@ int MakeLeagueKeys() {
   bool made = false;
   try {
     made = CreateNewFile(kLeagueKeyName, text);
-  } catch (const std::exception& e) {
+  } catch (...) {
     WipeSecret(text);
-    Say(stderr, std::string(kLeagueKeyName) + " could not be written: " + FailureText(e) + "\n");
+    Say(stderr, std::string(kLeagueKeyName) + " could not be written: " + FailureText() + "\n");
     return 1;
   }
   WipeSecret(text);
@@ -133,8 +134,14 @@ int RunLeagueCommand(const std::vector<std::string>& arguments) {
     Say(stderr, kNoLeagueBuild);
     return 1;
   }
-  if (arguments[0] == "--league-keygen") return MakeLeagueKeys();
-  if (arguments[0] == "--league-run") return RunLeague();
+  try {
+    if (arguments[0] == "--league-keygen") return MakeLeagueKeys();
+    if (arguments[0] == "--league-run") return RunLeague();
+  } catch (...) {
+    // A run never aborts: cron would mail a core, and the next run abort again.
+    Say(stderr, "League: " + arguments[0].substr(2) + " stopped: " + FailureText() + "\n");
+    return 1;
+  }
   return -1;
 }
 

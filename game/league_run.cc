@@ -70,8 +70,9 @@ void LogLine(const std::string& what) {
                               "\r\n");
 }
 
-std::string ErrorText(const std::exception& e) {
-  return "error " + std::to_string(FailureOf(e).error);
+// Inside a catch block: whatever was thrown, the door's own file errors too.
+std::string ErrorText() {
+  return "error " + std::to_string(CurrentFailure().error);
 }
 
 bool IsCoordinator(const Run& run) { return run.settings.boardNode == kCoordinatorNode; }
@@ -169,8 +170,8 @@ PacketRead ReadPacketFile(const std::string& path) {
       return read;
     }
     return ParsePacket(ReadWholeFile(path));
-  } catch (const std::exception& e) {
-    read.reason = "unreadable (" + ErrorText(e) + ")";
+  } catch (...) {
+    read.reason = "unreadable (" + ErrorText() + ")";
     return read;
   }
 }
@@ -197,9 +198,9 @@ void SendBundles(Run& run) {
       try {
         if (FileExists(DirectoryPath(route.directory) + name)) RaiseFailure(Error::kFileAlreadyExists);
         ReplaceFile(DirectoryPath(route.directory) + name, bundle);
-      } catch (const std::exception& e) {
+      } catch (...) {
         run.faults.push_back({"Route " + std::to_string(route.node) + " " + route.directory +
-                              ": cannot write " + name + " (" + ErrorText(e) + ")"});
+                              ": cannot write " + name + " (" + ErrorText() + ")"});
       }
     }
   }
@@ -236,8 +237,8 @@ void Refuse(Run& run, const std::string& directory, const std::string& name,
     MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + kept);
     PacketFault(run, {where + "; moved to " + kBadDirectory + "/" + (kept == name ? "" : " as " + kept),
                       true});
-  } catch (const std::exception& e) {
-    PacketFault(run, {where + "; could not be moved to " + kBadDirectory + "/ (" + ErrorText(e) + ")",
+  } catch (...) {
+    PacketFault(run, {where + "; could not be moved to " + kBadDirectory + "/ (" + ErrorText() + ")",
                       true});
   }
 }
@@ -265,8 +266,8 @@ void TakeBundle(Run& run, const std::string& directory, const std::string& name)
     } else {
       bundle = ParseBundle(ReadWholeFile(path));
     }
-  } catch (const std::exception& e) {
-    bundle.reason = "unreadable (" + ErrorText(e) + ")";
+  } catch (...) {
+    bundle.reason = "unreadable (" + ErrorText() + ")";
   }
   if (!bundle.ok) {
     Refuse(run, directory, name, bundle.reason);
@@ -431,18 +432,17 @@ void WriteLeagueBulletins(const Run& run) {
   }
   const std::string title = "Klinkum League Top Ten Scores";
   BulletinTexts texts = MakeTitledBulletins(title, scores, labels, now);
-  ReplaceFile(kLeagueBulletinName, texts.plain, kBulletinAccess);
-  ReplaceFile(kLeagueAnsiBulletinName, texts.ansi, kBulletinAccess);
+  ReplaceFile(kLeagueBulletinName, texts.plain);
+  ReplaceFile(kLeagueAnsiBulletinName, texts.ansi);
   // The web page goes where the board's own is, when it has one.
   std::string directory;
   if (FileExists(kBoardScoreFileName)) {
-    std::vector<std::string> lines = ReadTextLines(kBoardScoreFileName, kScoreFileAccess);
+    std::vector<std::string> lines = ReadTextLines(kBoardScoreFileName);
     if (!lines.empty()) directory = DirectoryPart(lines[0]);
   }
   if (FileExists(directory + kBoardWebPage)) {
     PageFields fields{.title = title, .when = now, .bbs = BoardName(run, run.settings.boardNode)};
-    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields),
-                kBulletinAccess);
+    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields));
   }
 }
 
@@ -465,7 +465,7 @@ void LeagueWork(Run& run) {
   size_t kept = run.state.snapshots.size();
   DropOldMonths(run.state, run.month);
   if (run.state.snapshots.size() != kept) run.stateChanged = true;
-  if (run.stateChanged) ReplaceFile(kLeagueStateName, StateText(run.state), kScoreFileAccess);
+  if (run.stateChanged) ReplaceFile(kLeagueStateName, StateText(run.state));
   // Only now: a run cut short before the state was saved finds them again.
   for (const std::string& path : run.applied)
     if (DeleteFile(path) != 0) run.faults.push_back({path + ": applied but could not be removed"});
@@ -506,7 +506,7 @@ bool ReportFaults(const Run& run) {
     if (now.empty()) {
       DeleteFile(kFaultsName);
     } else {
-      ReplaceFile(kFaultsName, text, kScoreFileAccess);
+      ReplaceFile(kFaultsName, text);
     }
   }
   if (fresh.empty()) return false;
@@ -522,9 +522,16 @@ bool ReportFaults(const Run& run) {
   return true;
 }
 
+// A file the rule refused, named where the sysop looks: the log and cron's mail.
+void TellRefusal(const std::string& what) {
+  LogLine(what);
+  std::fputs(("League: " + what + "\n").c_str(), stderr);
+}
+
 }  // namespace
 
 int RunLeague() {
+  SetRefusalReporter(TellRefusal);
   if (!FileExists(kLeagueSettingsName)) {
     std::fputs("No league.cfg in this directory: this board is in no league.\n", stderr);
     return 1;
@@ -547,14 +554,14 @@ int RunLeague() {
     run.settings = ParseLeagueSettings(ReadWholeFile(kLeagueSettingsName));
     for (const std::string& fault : run.settings.faults) run.faults.push_back({fault});
     if (run.settings.faults.empty()) LeagueWork(run);
-  } catch (const std::exception& e) {
-    run.faults.push_back({"the league run stopped: " + ErrorText(e)});
+  } catch (...) {
+    run.faults.push_back({"the league run stopped: " + ErrorText()});
   }
   bool fresh = false;
   try {
     fresh = ReportFaults(run);
-  } catch (const std::exception& e) {
-    LogLine("faults not remembered: " + ErrorText(e));
+  } catch (...) {
+    LogLine("faults not remembered: " + ErrorText());
     fresh = true;
   }
   UnlockFile(lock);

@@ -82,7 +82,7 @@ int32_t LookUpMonthScore(Call& call) {
 std::optional<int32_t> StoredMonthScore(const Call& call) {
   std::string name = ScoreFileName(call);
   if (!FileExists(name)) return std::nullopt;
-  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
+  std::vector<std::string> lines = ReadTextLines(name);
   std::string wanted = UpperAscii(call.Record().UserName);
   std::optional<int32_t> score;
   // Line 1 is the bulletin's path, never a record.
@@ -99,9 +99,9 @@ void ReadTopTen(const Call& call) {
   if (FileExists(name) && FileLength(name) < 10) {
     DeleteFile(name);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(call), kScoreFileAccess);
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(call));
 
-  std::vector<std::string> lines = ReadTextLines(name, kScoreFileAccess);
+  std::vector<std::string> lines = ReadTextLines(name);
   CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];
   ParseTopTen(lines, CurrentGame().TopScores, CurrentGame().TopNames);
 }

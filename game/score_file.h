@@ -23,11 +23,6 @@ namespace klinkum::game {
 /// file name of the month's files.
 std::string TrimmedStem(const Call& call);
 
-/// The score file is the door's own and never reached through a link; a
-/// bulletin may be a link the sysop made, one that belongs to the door's user.
-inline constexpr FileOptions kScoreFileAccess = {.links = LinkRule::kRefuse};
-inline constexpr FileOptions kBulletinAccess = {.links = LinkRule::kOwnOnly};
-
 /// "Klinkum.BUL": the trimmed stem + ".BUL".
 std::string ScoreFileName(const Call& call);
 

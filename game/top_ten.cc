@@ -185,10 +185,10 @@ void WriteBulletins(const Call& call, const std::string& scoreFile, const std::s
 
   // The score file last: whatever a crash interrupts, the score file is the
   // old one or every other file is already new.
-  ReplaceFile(bulletinPath, texts.plain, kBulletinAccess);
-  ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi, kBulletinAccess);
+  ReplaceFile(bulletinPath, texts.plain);
+  ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi);
   WriteWebBulletins(call, DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
-  ReplaceFile(scoreFile, texts.records, kScoreFileAccess);
+  ReplaceFile(scoreFile, texts.records);
 }
 
 }  // namespace klinkum::game

@@ -41,11 +41,11 @@ void ShowTopTen(const Call& call, const std::string&) {
       PressEnter();
       return;
     }
-    std::vector<std::string> lines = ReadTextLines(scoreFile, kScoreFileAccess);
+    std::vector<std::string> lines = ReadTextLines(scoreFile);
     CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];
   }
   ClearScreen();
-  std::vector<std::string> bulletin = ReadTextLines(CurrentGame().BulletinPath, kBulletinAccess);
+  std::vector<std::string> bulletin = ReadTextLines(CurrentGame().BulletinPath);
   for (int line = 1; line <= kBulletinLines; line++) {
     if (line > static_cast<int>(bulletin.size())) RaiseFailure(Error::kInputPastEnd);
     PrintText(bulletin[line - 1], {.fg = LineColour(line), .newLine = true});

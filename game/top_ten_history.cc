@@ -45,7 +45,7 @@ bool IsMonthKey(const std::string& text) {
 HallOfFame ReadHallOfFame(const Call& call) {
   HallOfFame hall;
   if (!FileExists(HallOfFameName(call))) return hall;
-  for (const std::string& line : ReadTextLines(HallOfFameName(call), kBulletinAccess)) {
+  for (const std::string& line : ReadTextLines(HallOfFameName(call))) {
     if (line.size() < kNameColumn || !IsMonthKey(line.substr(2, 7))) continue;
     hall[line.substr(2, 7)] = {
         .score = static_cast<int32_t>(std::atol(line.substr(kScoreColumn, 10).c_str())),
@@ -101,20 +101,22 @@ void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
 
   BulletinTexts texts =
       MakeBulletins(call, lines.empty() ? "" : lines[0], scores, names, lastWrite);
-  ReplaceFile(files[0], texts.plain, kBulletinAccess);
-  ReplaceFile(files[1], texts.ansi, kBulletinAccess);
-  ReplaceFile(files[2], WholePage(call, "", BulletinBlock(texts.ansi),
-                                  {.title = call.Record().DoorName + " Top Ten Scores",
-                                   .when = lastWrite, .inHistory = true}),
-              kBulletinAccess);
-  ReplaceFile(files[3], TopTenJson(call, scores, names, lastWrite), kBulletinAccess);
+  ReplaceFile(files[0], texts.plain);
+  ReplaceFile(files[1], texts.ansi);
+  ReplaceWebFile(files[2], [&] {
+    return WholePage(call, "", BulletinBlock(texts.ansi),
+                     {.title = call.Record().DoorName + " Top Ten Scores", .when = lastWrite,
+                      .inHistory = true});
+  });
+  ReplaceFile(files[3], TopTenJson(call, scores, names, lastWrite));
 
   HallOfFame hall = ReadHallOfFame(call);
   hall[month] = {.score = scores[1], .name = names[1]};
-  ReplaceFile(files[4], HallOfFameText(call, hall), kBulletinAccess);
-  ReplaceFile(files[5], WholePage(call, "", HallOfFameBlock(hall),
-                                  {.title = HallOfFameTitle(call), .when = lastWrite}),
-              kBulletinAccess);
+  ReplaceFile(files[4], HallOfFameText(call, hall));
+  ReplaceWebFile(files[5], [&] {
+    return WholePage(call, "", HallOfFameBlock(hall),
+                     {.title = HallOfFameTitle(call), .when = lastWrite});
+  });
 }
 
 }  // namespace klinkum::game

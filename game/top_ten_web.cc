@@ -6,7 +6,9 @@
 #include "door/call.h"
 #include "game/score_file.h"
 #include "platform/cp437.h"
+#include "platform/failure.h"
 #include "platform/files.h"
+#include "screen/door_log.h"
 
 namespace klinkum::game {
 
@@ -73,11 +75,11 @@ const Template kTemplates[] = {
     {"klinkum.css", DefaultStyleSheet},
 };
 
-// The sysop's templates: each written once, when it is missing.
+// The sysop's templates: each written once, when nothing has its name.
 void WriteMissingTemplates(const std::string& directory) {
   for (const Template& file : kTemplates)
-    if (!FileExists(directory + file.name))
-      ReplaceFile(directory + file.name, file.contents(), kBulletinAccess);
+    if (!NameTaken(directory + file.name))
+      ReplaceFile(directory + file.name, file.contents());
 }
 
 std::string MonthText(const UpdateMoment& when) {
@@ -291,17 +293,25 @@ std::string WebPageName(const Call& call) { return TrimmedStem(call) + ".html"; 
 std::string WebBlockName(const Call& call) { return TrimmedStem(call) + ".inc.html"; }
 std::string WebJsonName(const Call& call) { return TrimmedStem(call) + ".json"; }
 
+void ReplaceWebFile(const std::string& name, const std::function<std::string()>& contents) {
+  try {
+    ReplaceFile(name, contents());
+  } catch (...) {
+    LogCallNote(name + " not written: error " + std::to_string(CurrentFailure().error));
+  }
+}
+
 void WriteWebBulletins(const Call& call, const std::string& directory,
                        const std::string& ansiBulletin,
                        const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when) {
   std::string block = BulletinBlock(ansiBulletin);
   PageFields fields{.title = call.Record().DoorName + " Top Ten Scores", .when = when};
-  ReplaceFile(directory + WebPageName(call), WholePage(call, directory, block, fields),
-              kBulletinAccess);
-  ReplaceFile(directory + WebBlockName(call), block, kBulletinAccess);
-  ReplaceFile(directory + WebJsonName(call), TopTenJson(call, scores, names, when),
-              kBulletinAccess);
+  ReplaceWebFile(directory + WebPageName(call),
+                 [&] { return WholePage(call, directory, block, fields); });
+  ReplaceWebFile(directory + WebBlockName(call), [&] { return block; });
+  ReplaceWebFile(directory + WebJsonName(call),
+                 [&] { return TopTenJson(call, scores, names, when); });
 }
 
 void RemoveWebLeftovers(const Call& call, const std::string& directory) {

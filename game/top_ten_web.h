@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "door/call.h"
@@ -49,9 +50,14 @@ std::string TopTenJson(const Call& call, const int32_t (&scores)[11],
 
 /// A whole page: the header and footer templates of `directory` (a
 /// directory part, "" or ending in a separator) filled in around `block`.
-/// Missing templates are written first.
+/// Missing templates are written first; one that exists is never replaced.
 std::string WholePage(const Call& call, const std::string& directory, const std::string& block,
                       const PageFields& fields);
+
+/// Replaces the web file `name` with what `contents` makes. A failure (a
+/// template the door may not read, a refused name) is logged and fails
+/// the web file alone: the bulletins, the score file and the game stand.
+void ReplaceWebFile(const std::string& name, const std::function<std::string()>& contents);
 
 /// Writes the page, the block and the JSON file into `directory`, from the
 /// ANSI bulletin's text and places 1..10.

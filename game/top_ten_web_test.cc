@@ -98,12 +98,18 @@ TEST_F(WebBulletinsTest, FillsTheSysopsTemplatesInOnePass) {
   EXPECT_EQ(page.find("<base"), std::string::npos);
 }
 
-TEST_F(WebBulletinsTest, AnUnreadableTemplateIsAFailureAndTheScoreFileStaysOld) {
+// A template the door cannot read fails the web files alone: the update
+// stands and the template is left as the sysop has it.
+TEST_F(WebBulletinsTest, AnUnreadableTemplateFailsTheWebFilesOnly) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   std::filesystem::create_directory("header.html");
-  EXPECT_THROW(WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames),
-               RunTimeFailure);
-  EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
+  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores,
+                 CurrentGame().TopNames);
+  EXPECT_NE(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
+  EXPECT_TRUE(std::filesystem::exists("Klinkum.BLT"));
+  EXPECT_FALSE(std::filesystem::exists("Klinkum.html"));
+  EXPECT_TRUE(std::filesystem::exists("Klinkum.json"));
+  EXPECT_TRUE(std::filesystem::is_directory("header.html"));
 }
 
 }  // namespace klinkum::game

@@ -17,6 +17,18 @@ RunTimeFailure FailureOf(const std::exception& e, int16_t location) {
   return {Error::kIllegalFunctionCall, location};
 }
 
+RunTimeFailure CurrentFailure(int16_t location) {
+  try {
+    throw;
+  } catch (const RunTimeFailure& failure) {
+    return {failure.error, failure.location == kNoLocation ? location : failure.location};
+  } catch (const std::exception& e) {
+    return FailureOf(e, location);
+  } catch (...) {
+    return {Error::kIllegalFunctionCall, location};
+  }
+}
+
 int16_t ErrorNumberForErrno(int err) {
   switch (err) {
     case ENOENT: return Error::kFileNotFound;

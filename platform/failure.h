@@ -30,6 +30,10 @@ int16_t ErrorNumberForErrno(int err);
 /// Out of String Space, Subscript out of range, else Illegal Function Call.
 RunTimeFailure FailureOf(const std::exception& e, int16_t location = kNoLocation);
 
+/// The failure the exception being handled stands for, whatever was
+/// thrown; only inside a catch block.
+RunTimeFailure CurrentFailure(int16_t location = kNoLocation);
+
 /// Runs fn(); a failure that leaves it without a location gets `location`.
 template <class Fn>
 decltype(auto) AtLocation(int16_t location, Fn&& fn) {

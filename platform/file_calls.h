@@ -23,6 +23,9 @@ namespace klinkum {
 inline constexpr int O_CLOEXEC = 0;
 inline constexpr int O_NOFOLLOW = 0;
 inline constexpr int O_NONBLOCK = 0;
+inline constexpr int O_NOCTTY = 0;
+inline constexpr int F_GETFL = 3;
+inline constexpr int F_SETFL = 4;
 inline constexpr int O_DIRECTORY = 0x40000000;  // makes open fail, as a directory would
 inline constexpr int LOCK_SH = 1;
 inline constexpr int LOCK_EX = 2;
@@ -30,6 +33,8 @@ inline constexpr int LOCK_NB = 4;
 inline constexpr int LOCK_UN = 8;
 
 inline bool S_ISLNK(int) { return false; }
+// Opens never wait there: nothing to clear.
+inline int fcntl(int, int, int = 0) { return 0; }
 
 // A DOS path's drive letter names a drive here.
 inline constexpr bool kPathsKeepTheDrive = true;

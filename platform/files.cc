@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <chrono>
@@ -89,15 +90,6 @@ std::string LastComponent(const std::string& path) {
 [[noreturn]] void RaiseFileFailure(const std::string& path, int err) {
   if (err == ENOENT && !IsDirectory(DirectoryOf(path))) RaiseFailure(Error::kPathNotFound);
   RaiseFailure(ErrorNumberForErrno(err));
-}
-
-int OpenOrRaise(const std::string& path, int flags, mode_t mode = 0666) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseFileFailure(path, errno);
-  return fd;
 }
 
 void CloseOrRaise(const std::string& path, int fd) {
@@ -193,24 +185,121 @@ bool IsLink(const std::string& path, struct stat& info) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Open flags for `path` under the rule; a link the rule forbids is refused
-// here, before anything is opened.
-int LinkFlags(const std::string& path, const FileOptions& options) {
-  if (options.links == LinkRule::kRefuse) return O_NOFOLLOW;
-  struct stat info;
-  if (options.links == LinkRule::kOwnOnly && IsLink(path, info) && info.st_uid != geteuid())
-    RaiseFailure(Error::kPathFileAccess);
-  return 0;
+constexpr char kForeignLink[] = "a link of another user";
+constexpr char kNotAFile[] = "not a regular file";
+
+void (*RefusalReporter)(const std::string& what) = nullptr;
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+  std::string what = path + " refused: " + why;
+  if (RefusalReporter != nullptr) {
+    RefusalReporter(what);
+  } else {
+    std::fputs((what + "\n").c_str(), stderr);
+  }
+  RaiseFailure(Error::kPathFileAccess);
 }
 
-std::string ReadWholeFileAt(const std::string& path, const FileOptions& options) {
-  int fd = OpenOrRaise(path, O_RDONLY | LinkFlags(path, options));
+// lstat sees a directory link only without the trailing slash.
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool ForeignLink(const std::string& path) {
+  struct stat info;
+  return IsLink(WithoutTrailingSlash(path), info) && info.st_uid != geteuid();
+}
+
+// The rule for a directory the door reads or writes in.
+void CheckDirectory(const std::string& dir) {
+  if (ForeignLink(dir)) Refuse(dir, kForeignLink);
+}
+
+struct Refusal {
+  std::string path;         // the name refused; empty: none
+  const char* why = "";
+};
+
+// The one way a name is opened: -1 with errno on failure, and a refusal
+// filled in when the rule refused it. Non-blocking until fstat has shown a
+// regular file, so a FIFO or a device never holds the door.
+int OpenByRule(const std::string& path, int flags, mode_t mode, Refusal& refusal) {
+  refusal = {};
+  const std::string dir = DirectoryOf(WithoutTrailingSlash(path));
+  struct stat named;
+  const bool link = IsLink(path, named);
+  if (ForeignLink(dir)) {
+    refusal = {dir, kForeignLink};
+  } else if (link && named.st_uid != geteuid()) {
+    refusal = {path, kForeignLink};
+  }
+  if (!refusal.path.empty()) {
+    errno = EACCES;
+    return -1;
+  }
+  int fd;
+  do {
+    // Not a link when looked at: a link put there since is not followed.
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW),
+              mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // ELOOP: a link after all; ENXIO: a FIFO nobody reads, opened to write.
+    if (errno == ELOOP) refusal = {path, kForeignLink};
+    if (errno == ENXIO || errno == EISDIR) refusal = {path, kNotAFile};
+    if (!refusal.path.empty()) errno = EACCES;
+    return -1;
+  }
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(fd);
+    refusal = {path, kNotAFile};
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+[[noreturn]] void RaiseOpenFailure(const std::string& path, const Refusal& refusal, int err) {
+  if (!refusal.path.empty()) Refuse(refusal.path, refusal.why);
+  RaiseFileFailure(path, err);
+}
+
+int OpenOrRaise(const std::string& path, int flags, mode_t mode = 0666) {
+  Refusal refusal;
+  int fd = OpenByRule(path, flags, mode, refusal);
+  if (fd < 0) RaiseOpenFailure(path, refusal, errno);
+  return fd;
+}
+
+// For appending, created when missing; `created` tells whether this call made it.
+int OpenAppending(const std::string& path, bool& created, Refusal& refusal) {
+  created = false;
+  for (;;) {
+    int fd = OpenByRule(path, O_WRONLY | O_APPEND, 0666, refusal);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = OpenByRule(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, 0666, refusal);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    // Another node created it meanwhile: open that one.
+    if (errno != EEXIST) return fd;
+  }
+}
+
+std::string ReadWholeFileAt(const std::string& path) {
+  int fd = OpenOrRaise(path, O_RDONLY);
   std::string bytes = ReadAllOrRaise(path, fd, -1, -1);
   close(fd);
   return bytes;
 }
 
 }  // namespace
+
+void SetRefusalReporter(void (*report)(const std::string& what)) { RefusalReporter = report; }
 
 std::string ResolvePath(const std::string& dosPath) {
   std::string name = dosPath.substr(0, std::min(dosPath.find('\0'), kDosNameLimit));
@@ -259,12 +348,18 @@ std::string ResolvePath(const std::string& dosPath) {
 bool FileExists(const std::string& name) {
   if (name.empty() || name[0] == '\0') return false;
   std::string path = ResolvePath(name);
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (ForeignLink(path)) return true;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
   bool isFile = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   close(fd);
   return isFile;
+}
+
+bool NameTaken(const std::string& name) {
+  struct stat info;
+  return !name.empty() && lstat(WithoutTrailingSlash(ResolvePath(name)).c_str(), &info) == 0;
 }
 
 int16_t DeleteFile(const std::string& name) {
@@ -318,7 +413,7 @@ void ResetFoundFileRecord() {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& name, const FileOptions& options) {
-  std::string bytes = ReadWholeFileAt(ResolvePath(name), options);
+  std::string bytes = ReadWholeFileAt(ResolvePath(name));
   // A DOS end-of-file mark closes the text.
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
   const char lineEnd =
@@ -330,20 +425,28 @@ namespace {
 
 constexpr char kTemporarySuffix[] = ".XXXXXX";
 
-// The file a replacement writes: through a link the file it names, not the
-// link, where the rule lets it.
-std::string ReplacedPath(const std::string& name, const FileOptions& options = {}) {
-  std::string path = ResolvePath(name);
+// Through the door user's own link the file it names; else the name itself.
+std::string LinkedPath(const std::string& path) {
   struct stat info;
-  if (IsLink(path, info)) {
-    if (options.links == LinkRule::kRefuse ||
-        (options.links == LinkRule::kOwnOnly && info.st_uid != geteuid()))
-      RaiseFailure(Error::kPathFileAccess);
+  if (IsLink(path, info) && info.st_uid == geteuid()) {
     if (char* real = realpath(path.c_str(), nullptr)) {
-      path = real;
+      std::string target = real;
       std::free(real);
+      return target;
     }
   }
+  return path;
+}
+
+// The file a replacement writes: through the door user's own link the file
+// it names, not the link; never what is not a regular file.
+std::string ReplacedPath(const std::string& name) {
+  std::string path = ResolvePath(name);
+  CheckDirectory(DirectoryOf(path));
+  if (ForeignLink(path)) Refuse(path, kForeignLink);
+  path = LinkedPath(path);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) Refuse(path, kNotAFile);
   return path;
 }
 
@@ -400,12 +503,15 @@ int CreateLockedTemporary(const std::string& path, std::string& temp) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& name) { return ReadWholeFileAt(ResolvePath(name), {}); }
+std::string ReadWholeFile(const std::string& name) { return ReadWholeFileAt(ResolvePath(name)); }
 
 int64_t FileLength(const std::string& name) {
   std::string path = ResolvePath(name);
+  int fd = OpenOrRaise(path, O_RDONLY);
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) RaiseFileFailure(path, errno);
+  int err = fstat(fd, &info) == 0 ? 0 : errno;
+  close(fd);
+  if (err != 0) RaiseFileFailure(path, err);
   return info.st_size;
 }
 
@@ -425,9 +531,8 @@ void SetModifiedTime(const std::string& name, int64_t seconds) {
   if (error) RaiseFileFailure(path, error.value());
 }
 
-void ReplaceFile(const std::string& name, const std::string& contents,
-                 const FileOptions& options) {
-  std::string path = ReplacedPath(name, options);
+void ReplaceFile(const std::string& name, const std::string& contents, const FileOptions&) {
+  std::string path = ReplacedPath(name);
   struct stat info;
   bool existed = stat(path.c_str(), &info) == 0;
 
@@ -475,24 +580,15 @@ void ReplaceFile(const std::string& name, const std::string& contents,
 }
 
 int RemoveTemporaryCopies(const std::string& name) {
-  std::string path = ReplacedPath(name);
+  // Only the door's own copies, whatever has the name: never refused here.
+  std::string path = LinkedPath(ResolvePath(name));
+  if (ForeignLink(DirectoryOf(path))) return 0;
   return RemoveAbandonedCopies(DirectoryOf(path), LastComponent(path));
 }
 
 int OpenForAppend(const std::string& path, bool& created) {
-  created = false;
-  for (;;) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || (errno != ENOENT && errno != EINTR)) return fd;
-    if (errno == EINTR) continue;
-    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      created = true;
-      return fd;
-    }
-    // Another node created it meanwhile: open that one.
-    if (errno != EEXIST && errno != EINTR) return fd;
-  }
+  Refusal refusal;
+  return OpenAppending(path, created, refusal);
 }
 
 void RemoveIfStillEmpty(const std::string& path) {
@@ -503,6 +599,8 @@ void RemoveIfStillEmpty(const std::string& path) {
 
 void MakeDirectory(const std::string& name) {
   std::string path = ResolvePath(name);
+  CheckDirectory(DirectoryOf(WithoutTrailingSlash(path)));
+  CheckDirectory(path);
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(path)))
     RaiseFileFailure(path, errno);
 }
@@ -518,6 +616,7 @@ std::vector<std::string> ListFiles(const std::string& directory) {
 
 std::vector<DirectoryEntry> ListEntries(const std::string& directory) {
   std::string dir = ResolvePath(directory);
+  CheckDirectory(dir);
   std::vector<DirectoryEntry> entries;
   for (const std::string& name : DirectoryEntries(dir)) {
     struct stat info;
@@ -530,11 +629,12 @@ std::vector<DirectoryEntry> ListEntries(const std::string& directory) {
 bool CreateNewFile(const std::string& name, const std::string& contents) {
   std::string path = ResolvePath(name);
   int fd;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == EEXIST) return false;
-  if (fd < 0) RaiseFileFailure(path, errno);
+  try {
+    fd = OpenOrRaise(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  } catch (const RunTimeFailure& failure) {
+    if (failure.error == Error::kFileAlreadyExists) return false;
+    throw;
+  }
   auto fail = [&](int err) {
     close(fd);
     unlink(path.c_str());
@@ -561,14 +661,17 @@ bool OwnerOnly(const std::string& name) {
 void MoveFile(const std::string& from, const std::string& to) {
   std::string source = ResolvePath(from);
   std::string target = ResolvePath(to);
+  CheckDirectory(DirectoryOf(source));
+  CheckDirectory(DirectoryOf(target));
   if (rename(source.c_str(), target.c_str()) != 0) RaiseFileFailure(source, errno);
 }
 
 void AppendToFile(const std::string& name, const std::string& contents) {
   std::string path = ResolvePath(name);
   bool created = false;
-  int fd = OpenForAppend(path, created);
-  if (fd < 0) RaiseFileFailure(path, errno);
+  Refusal refusal;
+  int fd = OpenAppending(path, created, refusal);
+  if (fd < 0) RaiseOpenFailure(path, refusal, errno);
   try {
     WriteAllOrRaise(path, fd, contents, -1);
   } catch (const RunTimeFailure&) {
@@ -597,7 +700,7 @@ void WriteFileBytes(const std::string& name, int64_t offset, const std::string& 
 
 int LockFile(const std::string& name) {
   std::string path = ResolvePath(name);
-  int fd = OpenOrRaise(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
   // Another node may hold it for a while, and the work under it takes
   // time: the sysop sees the screen that asks him to stand by.
   DrawLocalTerminal();
@@ -612,7 +715,7 @@ int LockFile(const std::string& name) {
 
 int TryLockFile(const std::string& name) {
   std::string path = ResolvePath(name);
-  int fd = OpenOrRaise(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  int fd = OpenOrRaise(path, O_RDWR | O_CREAT);
   // The work under the lock takes time: the sysop sees the stand-by screen.
   DrawLocalTerminal();
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {

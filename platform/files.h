@@ -14,23 +14,29 @@
 
 namespace klinkum {
 
-/// Whether a file may be reached through a symbolic link in its own name.
-enum class LinkRule {
-  kFollow,   // as any program would
-  kRefuse,   // never: a link is Path/File Access Error (75)
-  kOwnOnly,  // only a link that belongs to the user the door runs as
-};
+// Every name is opened under one rule: a symbolic link, in the name or as
+// the directory it is in, is followed only when it belongs to the user the
+// door runs as; where a file is expected, anything else (a FIFO, a device,
+// a socket, a directory) is refused without waiting on it. A refusal is
+// told to the refusal reporter, naming the file, and raised as Path/File
+// Access Error (75).
 
 struct FileOptions {
-  LinkRule links = LinkRule::kFollow;
   bool crOnlyText = false;  // ReadTextLines: a text without LF ends its lines with CR
 };
+
+/// Where refusals are told ("<path> refused: <why>"); none: standard error.
+void SetRefusalReporter(void (*report)(const std::string& what));
 
 /// The POSIX path for a DOS path, each existing component matched ignoring case.
 std::string ResolvePath(const std::string& dosPath);
 
 /// True when the file can be opened for reading (not a directory, not an empty name).
+/// A link of another user counts: reading it is refused.
 bool FileExists(const std::string& name);
+
+/// True when anything has the name, even what the door may not read.
+bool NameTaken(const std::string& name);
 
 /// Deletes the file; returns 0 or a DOS error code (2 when missing or empty name).
 int16_t DeleteFile(const std::string& name);
@@ -96,7 +102,7 @@ void MakeDirectory(const std::string& name);
 bool DirectoryExists(const std::string& name);
 
 /// The names of the regular files in the directory, sorted; none when it
-/// cannot be read.
+/// cannot be read. A link of another user as the directory is refused.
 std::vector<std::string> ListFiles(const std::string& directory);
 
 /// An entry of a directory; a link is not a regular file, whatever it names.
@@ -110,8 +116,7 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListEntries(const std::string& directory);
 
 /// Creates the file with `contents`, readable and writable by its owner
-/// only, whatever the umask; never through a symbolic link and never over
-/// an existing name (false then, nothing written). A failed write removes
+/// only, whatever the umask; never over an existing name or link (false then, nothing written). A failed write removes
 /// the file again.
 bool CreateNewFile(const std::string& name, const std::string& contents);
 
@@ -130,13 +135,12 @@ void SetModifiedTime(const std::string& name, int64_t seconds);
 /// that name.
 void MoveFile(const std::string& from, const std::string& to);
 
-/// Appends to the file, creating it (0666 less the umask) when missing;
-/// never through a symbolic link. A file this call created is removed again
+/// Appends to the file, creating it (0666 less the umask) when missing. A file this call created is removed again
 /// when the write fails: a full disk leaves no empty file.
 void AppendToFile(const std::string& name, const std::string& contents);
 
-/// Opens the POSIX path `path` for appending, never through a symbolic
-/// link, creating it (0666 less the umask) when missing; `created` tells
+/// Opens the POSIX path `path` for appending under the one rule, never
+/// raising, creating it (0666 less the umask) when missing; `created` tells
 /// whether this call made it. -1 with errno set on failure.
 int OpenForAppend(const std::string& path, bool& created);
 
@@ -151,8 +155,7 @@ std::string ReadFileBytes(const std::string& name, int64_t offset, int64_t count
 /// the BBS's files that other programs hold open).
 void WriteFileBytes(const std::string& name, int64_t offset, const std::string& bytes);
 
-/// Takes an exclusive advisory lock on `name` (created when missing, never
-/// opened through a symbolic link) and returns a handle for UnlockFile.
+/// Takes an exclusive advisory lock on `name` (created when missing) and returns a handle for UnlockFile.
 /// Waits while another process holds it.
 int LockFile(const std::string& name);
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/failure.h"
@@ -126,6 +128,87 @@ TEST_F(FilesTest, RemoveTemporaryCopiesTakesOnlyThoseOfTheFile) {
     SCOPED_TRACE(name);
     EXPECT_EQ(access(At(name).c_str(), F_OK), 0);
   }
+}
+
+std::string Reported;  // what the file layer refused, one line each
+void Report(const std::string& what) { Reported += what + "\n"; }
+
+// Every routine that opens a name, on the POSIX path `path`.
+struct Opening {
+  const char* name;
+  std::function<void(const std::string&)> open;
+};
+
+const Opening kOpenings[] = {
+    {"ReadWholeFile", [](const std::string& p) { ReadWholeFile(p); }},
+    {"ReadTextLines", [](const std::string& p) { ReadTextLines(p); }},
+    {"FileLength", [](const std::string& p) { FileLength(p); }},
+    {"ReadFileBytes", [](const std::string& p) { ReadFileBytes(p, 0, 1); }},
+    {"WriteFileBytes", [](const std::string& p) { WriteFileBytes(p, 0, "x"); }},
+    {"ReplaceFile", [](const std::string& p) { ReplaceFile(p, "x"); }},
+    {"AppendToFile", [](const std::string& p) { AppendToFile(p, "x"); }},
+    {"LockFile", [](const std::string& p) { UnlockFile(LockFile(p)); }},
+    {"TryLockFile", [](const std::string& p) { UnlockFile(TryLockFile(p)); }},
+};
+
+// A FIFO nobody writes would hold an open for good; a directory is no file.
+TEST_F(FilesTest, EveryOpeningRefusesWhatIsNoRegularFileWithoutWaiting) {
+  ASSERT_EQ(mkfifo(At("fifo").c_str(), 0666), 0);
+  ASSERT_EQ(mkdir(At("dir").c_str(), 0777), 0);
+  SetRefusalReporter(Report);
+  for (const Opening& opening : kOpenings) {
+    for (const char* name : {"fifo", "dir"}) {
+      SCOPED_TRACE(std::string(opening.name) + " " + name);
+      Reported.clear();
+      EXPECT_EQ(ErrorOf([&] { opening.open(At(name)); }), 75);
+      EXPECT_EQ(Reported, At(name) + " refused: not a regular file\n");
+    }
+  }
+  SetRefusalReporter(nullptr);
+  struct stat info;
+  ASSERT_EQ(lstat(At("fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// The door user's own link is the sysop's: followed. Another user's, at the
+// file or as the directory it is in, is refused and its target untouched.
+TEST_F(FilesTest, OnlyTheDoorUsersOwnLinksAreFollowed) {
+  mkdir(At("real").c_str(), 0777);
+  Put("real/Target", "kept");
+  ASSERT_EQ(symlink(At("real/Target").c_str(), At("Own").c_str()), 0);
+  ASSERT_EQ(symlink(At("real").c_str(), At("OwnBox").c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(At("Own")), "kept");
+  ReplaceFile(At("Own"), "new");
+  EXPECT_EQ(Contents("real/Target"), "new");
+  ReplaceFile(At("OwnBox/Other"), "boxed");
+  EXPECT_EQ(Contents("real/Other"), "boxed");
+  Put("real/Target", "kept");
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a link of another user";
+  ASSERT_EQ(symlink(At("real/Target").c_str(), At("Foreign").c_str()), 0);
+  ASSERT_EQ(symlink(At("real").c_str(), At("Box").c_str()), 0);
+  for (const char* link : {"Foreign", "Box"}) ASSERT_EQ(lchown(At(link).c_str(), 65534, 65534), 0);
+  SetRefusalReporter(Report);
+  for (const Opening& opening : kOpenings) {
+    for (const char* name : {"Foreign", "Box/Target"}) {
+      SCOPED_TRACE(std::string(opening.name) + " " + name);
+      Reported.clear();
+      EXPECT_EQ(ErrorOf([&] { opening.open(At(name)); }), 75);
+      const std::string refused = name == std::string("Foreign") ? At("Foreign") : At("Box");
+      EXPECT_EQ(Reported, refused + " refused: a link of another user\n");
+    }
+  }
+  Reported.clear();
+  EXPECT_EQ(ErrorOf([&] { MakeDirectory(At("Box")); }), 75);
+  EXPECT_EQ(ErrorOf([&] { MakeDirectory(At("Box/bad")); }), 75);
+  EXPECT_EQ(ErrorOf([&] { ListFiles(At("Box")); }), 75);
+  EXPECT_EQ(ErrorOf([&] { MoveFile(At("real/Target"), At("Box/Moved")); }), 75);
+  EXPECT_EQ(ErrorOf([&] { CreateNewFile(At("Box/New"), "x"); }), 75);
+  SetRefusalReporter(nullptr);
+  EXPECT_EQ(Contents("real/Target"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(At("real/bad")));
+  EXPECT_FALSE(std::filesystem::exists(At("real/New")));
+  EXPECT_TRUE(std::filesystem::is_symlink(At("Foreign")));
 }
 
 }  // namespace

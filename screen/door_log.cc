@@ -3,6 +3,7 @@
 
 #include "dropfiles/caller_record.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/log_file.h"
 #include "platform/serial.h"
 #include "platform/system.h"
@@ -79,6 +80,7 @@ void SetDoorLogNode(int node) { Log.Node = node; }
 void SetDoorLogName(const std::string& name) {
   Log.Name = name;
   SetProgramEndHook(name.empty() ? nullptr : LogSilentEnd);
+  SetRefusalReporter(name.empty() ? nullptr : Write);
 }
 
 void TellCallerStartFailures(bool onFossilLine) { Log.TellOnFossilLine = onFossilLine; }

@@ -504,9 +504,9 @@ TEST(SharedDirectory, TwoGamesOfOneNameAtOnceBothCount) {
       << nodes[0].ReadFile("Klinkum.LOG");
 }
 
-// A link in the door's directory to a file outside it. The door's own files
-// are never reached through one; a bulletin is, when the link is the door
-// user's (the sysop's own); any refusal is in the log.
+// A link in the door's directory to a file outside it. Every file is
+// reached through one only when the link is the door user's (the sysop's
+// own); any refusal is in the log.
 TEST(SharedDirectory, LinksToOutsideFilesAreRefusedUnlessTheDoorsUserMadeThem) {
   constexpr uid_t kStranger = 65534;
   const bool asRoot = geteuid() == 0;
@@ -518,10 +518,11 @@ TEST(SharedDirectory, LinksToOutsideFilesAreRefusedUnlessTheDoorsUserMadeThem) {
     bool followed;       // the outside file is written
     const char* logged;  // in the log (or, for the log itself, on standard error)
   } cases[] = {
-      {"score file", "Klinkum.BUL", false, false, false, ": call ends: error 75 "},
-      {"lock", "Klinkum.LCK", false, false, false, ": call ends: error 75 "},
-      {"log", "Klinkum.LOG", false, false, false, "Klinkum.LOG not writable: "},
-      {"PHAND.ERR", "PHAND.ERR", false, true, false, "PHAND.ERR not written: error 75 "},
+      {"score file", "Klinkum.BUL", true, false, false, ": call ends: error 75 "},
+      {"lock", "Klinkum.LCK", true, false, false, ": call ends: error 75 "},
+      {"log", "Klinkum.LOG", true, false, false, "Klinkum.LOG not writable: "},
+      {"PHAND.ERR", "PHAND.ERR", true, true, false, "PHAND.ERR not written: error 75 "},
+      {"score file, the sysop's link", "Klinkum.BUL", false, false, true, ": call ends: quit"},
       {"plain bulletin, a stranger's link", "Klinkum.BLT", true, false, false, ": call ends: error 75 "},
       {"ANSI bulletin, a stranger's link", "KlinkumG.BLT", true, false, false, ": call ends: error 75 "},
       {"plain bulletin, the sysop's link", "Klinkum.BLT", false, false, true, ": call ends: quit"},
@@ -554,7 +555,11 @@ TEST(SharedDirectory, LinksToOutsideFilesAreRefusedUnlessTheDoorsUserMadeThem) {
     const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove(outside);
     if (c.followed) {
-      EXPECT_NE(now.find("Klinkum Top Ten Scores"), std::string::npos) << now;
+      EXPECT_NE(now, kept);
+      EXPECT_NE(now.find(c.link == std::string("Klinkum.BUL") ? " 500 ,John Doe"
+                                                             : "Klinkum Top Ten Scores"),
+                std::string::npos)
+          << now;
     } else {
       EXPECT_EQ(now, kept);
     }
