@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -146,6 +147,15 @@ std::string League::keys_[4];
 std::string League::roster_;
 std::string League::packet_;
 
+// The name the coordinator gives the first bundle of a run in that second:
+// seven base-36 digits of the time, then the run's count.
+std::string BundleName(long long second) {
+  const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string name(7, '0');
+  for (int i = 6; i >= 0; i--, second /= 36) name[i] = digits[second % 36];
+  return name + "0.KLB";
+}
+
 TEST_F(League, AStrangersLinkInOutboundOrARouteBoxLeavesItsTargetUntouched) {
   REQUIRE_ROOT("to leave a link of another user");
   const std::string kept = "the door's own bulletin\r\n";
@@ -171,16 +181,21 @@ TEST_F(League, AStrangersLinkInOutboundOrARouteBoxLeavesItsTargetUntouched) {
     fs::create_directory(coordinator.Path("r3"));
     const std::string outside = coordinator.WorkDir() + ".outside";
     Spit(outside, kept);
-    StrangersLink(outside, coordinator.Path("r3/" + kPacket));
-    EXPECT_EQ(LeagueRun(coordinator), 1) << coordinator.ErrorOutput();
+    // A bundle's name is the run's second: links wait at the next minute's.
+    // The run takes the next free name; nothing is written through a link.
+    const long long now = std::time(nullptr);
+    for (long long second = now; second < now + 60; second++)
+      StrangersLink(outside, coordinator.Path("r3/" + BundleName(second)));
+    EXPECT_EQ(LeagueRun(coordinator), 0) << coordinator.ErrorOutput();
     EXPECT_EQ(Slurp(outside), kept);
     fs::remove(outside);
-    EXPECT_NE(coordinator.ErrorOutput().find("League: Route 3 r3: cannot write " + kPacket +
-                                             " (error 75)"),
-              std::string::npos)
-        << coordinator.ErrorOutput();
-    EXPECT_NE(coordinator.ReadFile("Klinkum.LOG").find("r3/" + kPacket + " refused"),
-              std::string::npos);
+    int bundles = 0;
+    for (const auto& entry : fs::directory_iterator(coordinator.Path("r3")))
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        bundles++;
+        EXPECT_NE(Slurp(entry.path().string()).find("Klinkum league packet 1"), std::string::npos);
+      }
+    EXPECT_EQ(bundles, 1);
     // The packet itself was good: applied, and gone from Inbound.
     EXPECT_FALSE(coordinator.FileExists("in/" + kPacket));
     EXPECT_NE(coordinator.ReadFile("KlinkumL.BLT").find("John Doe"), std::string::npos);
@@ -195,7 +210,7 @@ TEST_F(League, AMissingRouteBoxOrAnUnreadablePacketIsAFaultLineAndExitOne) {
     bool unreadable;  // the packet is root's, 0600; the run is the board user's
     const char* line;
   } cases[] = {
-      {"missing Route box", false, "League: Route 3 r3: cannot write 00200001.KLP (error 76)"},
+      {"missing Route box", false, ".KLB (error 76)"},
       {"unreadable packet", true,
        "League: Inbound 00200001.KLP: unreadable (error 70); moved to bad/"},
   };
