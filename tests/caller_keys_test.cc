@@ -1,6 +1,7 @@
 // What a caller's terminal sends, through the real program on a
-// pseudo-terminal line: pastes and floods at the force prompt, and the
-// minutes handed back after a keyboard time-out on a fast clock.
+// pseudo-terminal line: pastes and floods at the force prompt, erasing at
+// the right margin, and the minutes handed back after a keyboard time-out
+// on a fast clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/game_play.h"
+#include "tests/support/tmux_screen.h"
 
 namespace {
 
@@ -143,6 +145,45 @@ TEST(CallerKeys, ErasingALongForceAnswerLeavesThePromptAndTheBox) {
     door.HangUp();
     EXPECT_EQ(door.WaitForExit(), 0);
   }
+}
+
+// The force answer is echoed from column 72, so its ninth key lands on the
+// last column, where terminals disagree on where the cursor then stands.
+// Typing up to and past the edge and erasing part or all of it shows the
+// same row in libvterm and in tmux: what was typed and not erased, the last
+// column holding the latest key of a row that cannot wrap.
+TEST(CallerKeys, ErasingAtTheRightMarginShowsTheSameInEveryTerminal) {
+  if (!TmuxMissing().empty()) GTEST_SKIP() << TmuxMissing();
+  struct Case {
+    int typed, erased;
+  } cases[] = {{9, 9}, {9, 1}, {9, 2}, {8, 8}, {8, 1}, {10, 1}, {10, 2}, {12, 4}, {12, 12}, {7, 7}};
+  DoorProcess door;
+  StartCall(door);
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
+  const std::string prompt = door.Row(12);
+  ASSERT_EQ(prompt.size(), 70u) << prompt;
+  const std::string keys = "123456789ABC";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.typed) + " typed, " + std::to_string(c.erased) + " erased");
+    door.Type(keys.substr(0, c.typed));
+    WaitUntilQuiet(door);
+    door.Type(std::string(c.erased, '\x7F'));
+    WaitUntilQuiet(door);
+    const std::string left = keys.substr(0, c.typed - c.erased);
+    const std::string shown = left.size() <= 9 ? left : left.substr(0, 8) + left.back();
+    EXPECT_EQ(door.Row(12), shown.empty() ? prompt : prompt + " " + shown) << door.Screen();
+    const std::optional<TmuxScreen> tmux = ReplayInTmux(door.Received());
+    ASSERT_TRUE(tmux.has_value());
+    EXPECT_TRUE(tmux->text == door.Screen()) << "tmux:\n" << tmux->text;
+    // The next key goes where the erasing left the cursor.
+    EXPECT_EQ(tmux->cursor, door.Cursor());
+    door.Type(std::string(c.typed - c.erased, '\x7F'));
+    WaitUntilQuiet(door);
+  }
+  EXPECT_EQ(door.Row(12), prompt);
+  ExpectForceTaken(door);
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
 }
 
 }  // namespace
