@@ -30,6 +30,22 @@ void StartRemoteCall(DoorProcess& door, const Environment& clock, bool localTerm
               .environment = clock});
 }
 
+// A BBS that gives a day and more (or counts seconds where minutes belong):
+// the play box shows the largest count its columns hold.
+TEST(GameCall, FourDigitMinutesKeepToTheirColumns) {
+  DoorProcess door;
+  std::vector<std::string> lines = DoorSysLines();
+  lines[17] = "90000";
+  lines[18] = "1500";
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(lines));
+  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}});
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
+  EXPECT_EQ(door.Row(4).substr(60), " 999Minutes Left  \xBA") << door.Screen();
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+}
+
 TEST(GameCall, RemoteCallerPlaysAWholeGame) {
   DoorProcess door;
   StartRemoteCall(door, FastClock(10));
