@@ -423,6 +423,10 @@ TEST(SharedDirectory, TwoUsersOfOneGroupShareTheFilesUnderUmask002) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as two users";
   constexpr unsigned kGroup = 60100;
   const unsigned users[2] = {60101, 60102};
+  for (unsigned user : users) {
+    std::string why;
+    if (RunnableBy(KlinkumBinary(), user, kGroup, why).empty()) GTEST_SKIP() << why;
+  }
   for (mode_t mask : {mode_t{002}, mode_t{022}}) {
     SCOPED_TRACE(mask);
     DoorProcess nodes[2];
