@@ -12,6 +12,7 @@
 
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -159,10 +160,27 @@ TEST(DoorLog, StartUpFailureUnderFdIsLoggedAndToldToTheCaller) {
                 .environment = environment});
     ASSERT_EQ(door.WaitForExit(15s), 0) << door.ErrorOutput();
     EXPECT_EQ(door.Row(1), "Klinkum could not start; the sysop can see why in its log.");
-    EXPECT_EQ(door.Received().find('\x1b'), std::string::npos) << door.Received();
+    // One CR LF, though the line was the BBS's cooked terminal.
+    EXPECT_EQ(door.Received(), "Klinkum could not start; the sysop can see why in its log.\r\n");
     EXPECT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{row.logged});
     EXPECT_EQ(door.ReadFile("PHAND.ERR").substr(0, row.errorLog.size()), row.errorLog);
   }
+}
+
+// A BBS that starts the door under /FD with standard input at /dev/null:
+// the end of that input is the caller gone, seen at the first look, and
+// the call is handed back as after any hang-up.
+TEST(DoorLog, StandardInputAtItsEndIsAHangUp) {
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  const ProgramResult run =
+      RunProgram({.program = KlinkumBinary(), .arguments = {"DOOR.CFG", "/FD"}, .directory = door.WorkDir()});
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+  EXPECT_EQ(LogLines(door, "Klinkum.LOG"),
+            (std::vector<std::string>{" Node 1 John Doe: call starts", " Node 1 John Doe: call ends: carrier lost"}));
+  EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")).size(), DoorSysLines().size());
+  EXPECT_EQ(door.ReadFile("PHAND.ERR"), "");
 }
 
 TEST(DoorLog, HelpAndVersionPrintAndEnd) {
