@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "screen/door_log.h"
 #include "screen/error_trap.h"
 
 namespace klinkum::game {
@@ -36,6 +37,7 @@ namespace {
 constexpr int kLockStepMilliseconds = 25;
 
 [[noreturn]] void EndForStuckLock(const std::string& lockFile) {
+  NoteCallOutcome(lockFile + " held too long by another node");
   ShowErrorBanner(lockFile + " held too long by another node", false);
   EndCall("N", {.error = Error::kDeviceTimeout, .location = Location::kLockWait});
 }
