@@ -151,33 +151,42 @@ TEST(CallerKeys, ErasingALongForceAnswerLeavesThePromptAndTheBox) {
 // last column, where terminals disagree on where the cursor then stands.
 // Typing up to and past the edge and erasing part or all of it shows the
 // same row in libvterm and in tmux: what was typed and not erased, the last
-// column holding the latest key of a row that cannot wrap.
+// column holding the latest key of a row that cannot wrap; a blank on the
+// last column wraps the row with nothing carried.
 TEST(CallerKeys, ErasingAtTheRightMarginShowsTheSameInEveryTerminal) {
   if (!TmuxMissing().empty()) GTEST_SKIP() << TmuxMissing();
   struct Case {
-    int typed, erased;
-  } cases[] = {{9, 9}, {9, 1}, {9, 2}, {8, 8}, {8, 1}, {10, 1}, {10, 2}, {12, 4}, {12, 12}, {7, 7}};
+    std::string typed;
+    size_t erased;
+    std::string shown;  // the answer's cells from column 72, trailing blanks cut
+  } cases[] = {
+      {"123456789", 9, ""},           {"123456789", 1, "12345678"},  {"123456789", 2, "1234567"},
+      {"12345678", 8, ""},            {"12345678", 1, "1234567"},    {"1234567890", 1, "123456789"},
+      {"1234567890", 2, "12345678"},  {"123456789ABC", 3, "123456789"},
+      {"123456789ABC", 4, "12345678"}, {"123456789ABC", 12, ""},     {"1234567", 7, ""},
+      // The first Backspace on the empty row below only goes back up.
+      {"12345678 ", 0, "12345678"},   {"12345678 ", 1, "12345678"},  {"12345678 ", 2, "12345678"},
+      {"12345678 ", 3, "1234567"},
+  };
   DoorProcess door;
   StartCall(door);
   ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
   const std::string prompt = door.Row(12);
   ASSERT_EQ(prompt.size(), 70u) << prompt;
-  const std::string keys = "123456789ABC";
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.typed) + " typed, " + std::to_string(c.erased) + " erased");
-    door.Type(keys.substr(0, c.typed));
+    SCOPED_TRACE(c.typed + ", " + std::to_string(c.erased) + " erased");
+    door.Type(c.typed);
     WaitUntilQuiet(door);
     door.Type(std::string(c.erased, '\x7F'));
     WaitUntilQuiet(door);
-    const std::string left = keys.substr(0, c.typed - c.erased);
-    const std::string shown = left.size() <= 9 ? left : left.substr(0, 8) + left.back();
-    EXPECT_EQ(door.Row(12), shown.empty() ? prompt : prompt + " " + shown) << door.Screen();
+    EXPECT_EQ(door.Row(12), c.shown.empty() ? prompt : prompt + " " + c.shown) << door.Screen();
     const std::optional<TmuxScreen> tmux = ReplayInTmux(door.Received());
     ASSERT_TRUE(tmux.has_value());
     EXPECT_TRUE(tmux->text == door.Screen()) << "tmux:\n" << tmux->text;
     // The next key goes where the erasing left the cursor.
     EXPECT_EQ(tmux->cursor, door.Cursor());
-    door.Type(std::string(c.typed - c.erased, '\x7F'));
+    // One more than could be left: on an empty answer it does nothing.
+    door.Type(std::string(c.typed.size() + 1, '\x7F'));
     WaitUntilQuiet(door);
   }
   EXPECT_EQ(door.Row(12), prompt);
