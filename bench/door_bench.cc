@@ -11,6 +11,8 @@
 //     median and 99th percentile, key by key in turn with the floor (an
 //     unmeasured backspace after each key keeps the answer short);
 //   - peak memory: VmHWM of the child just before the caller hangs up;
+//   - the caller gone: under /FD with standard input at /dev/null, fork to
+//     exit, against a hang-up at the prompt to exit (medians);
 //   - in each character set (/CHARSET:CP437, UTF8, ASCII), three doors and
 //     the floor afresh, typed at in turn: key to echo at the 99th
 //     percentile, and the system calls per key that strace counts at a
@@ -74,6 +76,20 @@ struct Run {
   std::string received;
 };
 
+// The child of a start: a session of its own in `dir`, /dev/null as its
+// standard descriptors, `env` (NAME=value) added when given.
+[[noreturn]] void ExecInDirectory(const std::string& dir, char* env, char** argv) {
+  setsid();
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+  if (env != nullptr) putenv(env);
+  execv(argv[0], argv);
+  _exit(127);
+}
+
 Run StartOnLine(const Program& program, const std::string& dir) {
   Run run;
   winsize size{};
@@ -91,17 +107,7 @@ Run StartOnLine(const Program& program, const std::string& dir) {
   run.started = Clock::now();
   run.pid = fork();
   if (run.pid < 0) Fail("fork");
-  if (run.pid == 0) {
-    setsid();
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    putenv(com1.data());
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  if (run.pid == 0) ExecInDirectory(dir, com1.data(), argv.data());
   return run;
 }
 
@@ -146,8 +152,8 @@ long WakeUps(pid_t pid) {
 }
 
 // The caller hangs up; the program ends on its own (the door writes its
-// drop file back first).
-void HangUp(Run& run) {
+// drop file back first). The milliseconds from the hang-up to its end.
+double HangUp(Run& run) {
   close(run.master);
   close(run.slave);
   int status = 0;
@@ -157,10 +163,11 @@ void HangUp(Run& run) {
       kill(run.pid, SIGKILL);
       waitpid(run.pid, &status, 0);
       std::fprintf(stderr, "door_bench: pid %d did not end after the hang-up\n", run.pid);
-      return;
+      break;
     }
-    usleep(1000);
+    usleep(200);
   }
+  return MillisecondsSince(start);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -189,6 +196,40 @@ double MedianFirstByte(const Program& program, const std::string& dir, int start
     times.push_back(MillisecondsSince(run.started));
     WaitForText(run, program.prompt);
     HangUp(run);
+  }
+  return Percentile(times, 0.5);
+}
+
+// The door under /FD whose standard input is /dev/null, as a BBS that
+// closed it starts one: an input at its end is a hang-up from the first
+// look. Fork to exit, median.
+double MedianEndOfInput(const Program& program, const std::string& dir, int starts) {
+  std::vector<std::string> argText = {program.path};
+  argText.insert(argText.end(), program.arguments.begin(), program.arguments.end());
+  argText.push_back("/FD");
+  std::vector<char*> argv;
+  for (std::string& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<double> times;
+  for (int i = 0; i < starts; ++i) {
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) Fail("fork");
+    if (pid == 0) ExecInDirectory(dir, nullptr, argv.data());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.push_back(MillisecondsSince(start));
+  }
+  return Percentile(times, 0.5);
+}
+
+// From the prompt: the hang-up to the program's end, median.
+double MedianHangUp(const Program& program, const std::string& dir, int starts) {
+  std::vector<double> times;
+  for (int i = 0; i < starts; ++i) {
+    Run run = StartOnLine(program, dir);
+    WaitForText(run, program.prompt);
+    times.push_back(HangUp(run));
   }
   return Percentile(times, 0.5);
 }
@@ -335,6 +376,8 @@ int main(int argc, char** argv) {
   std::printf("starting each %d times ...\n", starts);
   std::fflush(stdout);
   for (int p = 0; p < 2; ++p) fig[p].firstByteMs = MedianFirstByte(*programs[p], dir, starts);
+  const double hangUpMs = MedianHangUp(door, dir, starts);
+  const double endOfInputMs = MedianEndOfInput(door, dir, starts);
 
   std::printf("both waiting at their prompts for %d s ...\n", waitSeconds);
   std::fflush(stdout);
@@ -448,6 +491,9 @@ int main(int argc, char** argv) {
   }
   PrintRow("key to echo p99, UTF8 against CP437", sets[1].p99, sets[0].p99, 3, "<= 1.10x",
            sets[1].p99 <= 1.10 * sets[0].p99);
+  std::printf("\n%-38s %10s %10s %8s   %-22s\n", "the caller gone", "/dev/null", "hang-up", "ratio",
+              "target");
+  PrintRow("end noticed, median (ms)", endOfInputMs, hangUpMs, 2, "< 15 ms", endOfInputMs < 15);
   std::printf("(the 63 KB pasted after the first one took %.0f ms)\n", pasteMs);
   std::printf("(%d starts; %.0f s of waiting; %d keys)\n", starts, waited, keys);
   return 0;

@@ -190,9 +190,16 @@ bool ErasesOnAFullRow(const Answer& answer, const AskOptions& options) {
 void TakeBackOnAFullRow(const Answer& answer, const AskOptions& options) {
   const size_t left = answer.Text.size() - 1;
   const bool stillFull = left >= static_cast<size_t>(RowRoom(answer));
+  const int16_t row = CursorRow();
   PrintText(stillFull ? answer.Text.substr(left - 1, 1) : kSpaceText,
-            {.fg = options.echoFg, .bg = options.echoBg, .row = CursorRow(), .column = 80});
-  SetCursorRecord(CursorRow(), 80);
+            {.fg = options.echoFg, .bg = options.echoBg, .row = row, .column = 80});
+  // Written on the last column, the cursor is where each terminal thinks
+  // it is; the next Backspace must start from a place they all agree on.
+  if (stillFull) {
+    SetCursorRecord(row, 80);
+  } else {
+    PlaceCursor(row, 80);
+  }
 }
 
 // With echo off nothing typed was shown, so nothing is erased either.

@@ -142,8 +142,8 @@ TEST_F(CallLogTest, StartUpFailuresLeaveALineAndTellTheCallerUnderFd) {
        "Porthand: ERROR #  53  in Line 10  ON 01-02-1995 AT 12:00:00\r\n"},
       {"unknown drop-file name", {"/BBS/NODE1/DOOR.TXT"}, {}, "DOOR.CFG",
        ": start-up failed: configuration error: the drop file /BBS/NODE1/DOOR.TXT is none of "
-       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
-       "SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS",
+       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
+       "SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS; line 1 of DOOR.CFG names it",
        ""},
       {"token without a value", {"NODE%PCBNODE%/DOOR.SYS"}, {}, "DOOR.CFG",
        ": start-up failed: error 53 (File not found) in line 30; %PCBNODE% in the drop-file "

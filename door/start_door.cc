@@ -62,6 +62,9 @@ struct CommandLineValues {
 
 CommandLineValues Given;
 
+// What the drop-file reader left out or read as 0: logged once the call is on.
+std::vector<std::string> ReadRemarks;
+
 void TakeDropFilePath(const std::string& value) { Given.DropFilePath = value; }
 void TakeCharset(const std::string& value) { Given.Charset = value; }
 void TakeNode(const std::string& value) {
@@ -158,6 +161,7 @@ std::string HelpText() {
 void TakeCommandLine() {
   Given = {};
   Tcp = {};
+  ReadRemarks.clear();
   std::string& tail = TheDoor().CommandTail;
   size_t at = 0;
   while ((at = tail.find_first_not_of(' ', at)) != std::string::npos) {
@@ -241,14 +245,20 @@ std::string NodeValue(const std::string& variable) {
 }
 
 [[noreturn]] void StopForUnknownDropFile() {
-  LogStartFailure("configuration error: the drop file " + TheCaller().DropFilePath +
-                  " is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
-                  "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS");
+  const std::string& path = TheCaller().DropFilePath;
+  // Where the path came from, and whether it is text at all.
+  NoteStartDetail(Given.DropFilePath.empty() ? "line 1 of " + TheDoor().ConfigFileName + " names it"
+                                             : "named by /DROP:");
+  if (WithoutControlBytes(path) != path) NoteStartDetail("it holds control bytes, left out here");
+  LogStartFailure("configuration error: the drop file " + path +
+                  " is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
+                  "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS");
   ConsoleBeep();
   ConsoleWrite(
       "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
-      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n"
+      "DOOR32.SYS is read as well.\r\n");
   WaitSeconds(3);
   EndProgram();
 }
@@ -306,6 +316,8 @@ void ReadDropFile(const std::vector<std::string>& config) {
   const DropFileRead read = ReadWithFormat(*format, config);
   // Also a refused read's fields: the log of the failure may show them.
   TheCaller() = read.record;
+  ReadRemarks = read.remarks;
+  for (const std::string& remark : ReadRemarks) NoteStartDetail(remark);
   ActOnRead(read);
   if (format->type == DropFileKind::kDoor32Sys)
     TakeDoor32Line({.standardIo = TheDoor().FossilMode || Tcp.Wanted, .raw = TheDoor().RawSocket});
@@ -469,6 +481,7 @@ void StartDoor() {
     AtLocation(Location::kStartFinish, FinishStart);
     if (!TheCaller().LocalMode) AtLocation(Location::kStartPort, OpenLineAndWatchCarrier);
     LogCallStart();
+    for (const std::string& remark : ReadRemarks) LogCallNote(remark);
     ChooseCallerCharset(Given.Charset);
   });
 }

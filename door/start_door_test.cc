@@ -372,6 +372,8 @@ TEST_F(StartDoorTest, DropFileOfNoKnownFormatStops) {
   EXPECT_EQ(ScreenRow(2), "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(ScreenRow(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
   EXPECT_EQ(ScreenRow(4), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS");
+  // The list above is the old door's; this one reads one file more.
+  EXPECT_EQ(ScreenRow(5), "DOOR32.SYS is read as well.");
   EXPECT_EQ(Keyboard.Beeps, 1);
   EXPECT_EQ(Clock.WaitedMillis, 2966);
   EXPECT_EQ(Line.Opens, 0);

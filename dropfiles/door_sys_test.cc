@@ -2,6 +2,7 @@
 
 #include "dropfiles/caller_global.h"
 #include "dropfiles/readers.h"
+#include "dropfiles/text_fields.h"
 #include "dropfiles/text_drop_file_testing.h"
 #include "dropfiles/writers.h"
 #include "platform/clock.h"
@@ -86,6 +87,47 @@ TEST_F(DoorSysTest, RoundTripChangesOnlyTheMinutesLeft) {
   std::vector<std::string> expected = SampleLines("door_sys_full.txt");
   expected[18] = "0";
   EXPECT_EQ(WrittenLines("DOOR.SYS"), expected);
+}
+
+// What a BBS got wrong and the call survives: the log is told the line and
+// the cause, and no control byte goes back into the file.
+TEST_F(DoorSysTest, FaultsTheCallSurvivesAreRemarkedAndNotHandedBack) {
+  struct Row {
+    const char* name;
+    std::map<size_t, std::string> lines;
+    std::vector<std::string> remarks;
+    size_t line;          // a line as written back
+    std::string written;
+  } rows[] = {
+      {"minutes of letters", {{19, "abc"}},
+       {"DOOR.SYS line 19 (minutes left) holds no number: \"abc\", read as 0"}, 19, "0"},
+      {"minutes of a letter", {{19, " x"}},
+       {"DOOR.SYS line 19 (minutes left) holds no number: \"x\", read as 0"}, 19, "0"},
+      {"minutes empty", {{19, ""}}, {"DOOR.SYS line 19 (minutes left) holds no number: \"\", read as 0"}, 19, "0"},
+      {"NUL in the city", {{11, std::string("SPRING\0FIELD", 12)}},
+       {"DOOR.SYS line 11 holds control bytes; they are left out"}, 11, "SPRINGFIELD"},
+      {"NULs in the name and a carried line", {{10, std::string("JO\0HN", 6)}, {50, "A\x1b[2Jcaller"}},
+       {"DOOR.SYS line 10 holds control bytes; they are left out",
+        "DOOR.SYS line 50 holds control bytes; they are left out"},
+       50, "A[2Jcaller"},
+      {"ordinary lines", {{19, "45"}, {11, "SPRINGFIELD, IL"}}, {}, 19, "45"},
+      {"a fraction of a minute", {{19, ".5"}}, {}, 19, "0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    PutDoorSys(row.lines);
+    TheCaller().DropFilePath = At("DOOR.SYS");
+    ReadDoorSys();
+    EXPECT_EQ(DropFileRemarks(), row.remarks);
+    TheCaller().MinutesLeftNow = TheCaller().MinutesLeft;
+    WriteDoorSys();
+    const std::string file = Contents("DOOR.SYS");
+    for (char c : file) EXPECT_FALSE(static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n');
+    const std::vector<std::string> written = WrittenLines("DOOR.SYS");
+    ASSERT_GE(written.size(), row.line);
+    EXPECT_EQ(written[row.line - 1], row.written);
+  }
 }
 
 TEST_F(DoorSysTest, WritesOverTheFileFoundIgnoringCase) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/text_fields.h"  // DropFileProblem
@@ -30,6 +31,7 @@ struct DropFileRead {
   int16_t error = 0;
   int16_t location = kNoLocation;
   std::string cause = {};  // what the file lacks, for the log; may be empty
+  std::vector<std::string> remarks = {};  // what was left out or read as 0, for the log
   bool local = false;      // the file describes a call at the keyboard
   CallerRecord record = {};  // as the reader left it, also when refused
 
@@ -95,6 +97,7 @@ DropFileRead ReadTextDropFile(const CallerRecord& seed, DropFileKind type, int16
     if (!found.Read()) return found;
     DropFileRead read = ReadStep(location, [&] { decode(record); });
     read.local = read.Read() && RateSaysLocal(record);
+    read.remarks = DropFileRemarks();
     return read;
   });
 }

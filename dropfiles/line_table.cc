@@ -3,6 +3,7 @@
 
 #include "dropfiles/text_fields.h"
 #include "platform/failure.h"
+#include "platform/text.h"
 
 namespace klinkum {
 
@@ -109,12 +110,35 @@ const LineCodec kCarried{Slot::Kind::kNone, ReadNothing, WriteAsRead};
 const LineCodec kCarriedCounter{Slot::Kind::kNone, ReadNothing, WriteCarriedCounter};
 const LineCodec kCarriedNumber{Slot::Kind::kNone, ReadCarriedNumber, WriteCarriedNumber};
 
+namespace {
+
+// A BBS's fault the call survives, told to the log: the line, what it
+// holds (without control bytes, cut short) and what became of it.
+void Remark(const LineFormat& format, size_t line, const std::string& what) {
+  NoteDropFileRemark(std::string(format.name) + " line " + std::to_string(line) + " " + what);
+}
+
+std::string Quoted(const std::string& text) {
+  const std::string shown = WithoutControlBytes(text);
+  return "\"" + (shown.size() > 24 ? shown.substr(0, 24) + "..." : shown) + "\"";
+}
+
+}  // namespace
+
 void DecodeLines(const LineFormat& format, const std::vector<std::string>& lines, CallerRecord& record) {
   static const std::string kMissing;
   if (format.before != nullptr) format.before(record);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (WithoutControlBytes(lines[i]) != lines[i]) Remark(format, i + 1, "holds control bytes; they are left out");
   for (const LineField& row : format.fields) {
     const std::string& line = row.line <= lines.size() ? lines[row.line - 1] : kMissing;
     row.codec.read(record, row.field, line);
+    // Taken as 0, the call would end at once as if its time were up.
+    if (row.field.kind == Slot::Kind::kInt16 && row.field.int16 == &CallerRecord::MinutesLeft &&
+        !HoldsNumber(line))
+      Remark(format, row.line, "(minutes left) holds no number: " + Quoted(line) + ", read as 0");
+    // After the codec: a port line with a NUL is refused as it stands.
+    if (row.field.kind == Slot::Kind::kText) record.*row.field.text = WithoutControlBytes(record.*row.field.text);
   }
   if (format.after != nullptr) format.after(record);
 }

@@ -81,6 +81,21 @@ void ReadPcbDat(CallerRecord& record) {
   });
 }
 
+// PCBOARD.DAT or the users file it names, missing: the log names the file
+// and where it was looked for.
+void NameMissingFile(DropFileRead& step, const CallerRecord& record, bool pcbDat) {
+  const bool missing = step.error == Error::kFileNotFound || step.error == Error::kPathNotFound;
+  if (step.Read() || !missing || !step.cause.empty()) return;
+  if (pcbDat) {
+    step.cause = "PCBOARD.DAT not found at " + record.PcbDatPath +
+                 (TrimBlanks(GetEnv("PCBDAT")).empty() ? " (beside the drop file; PCBDAT is not set)"
+                                                        : " (named by PCBDAT)");
+  } else {
+    step.cause = "the users file not found at " + record.UsersFilePath + " (line 29 of " +
+                 record.PcbDatPath + ")";
+  }
+}
+
 DropFileRead ReadPcboardSysFiles(const CallerRecord& seed) {
   return ReadInto(seed, [](CallerRecord& record) {
     record.DropFileType = DropFileKind::kPcboardSys;
@@ -91,10 +106,14 @@ DropFileRead ReadPcboardSysFiles(const CallerRecord& seed) {
       call = TakePcboardSys(record, ReadWholePcboardSys(record.DropFilePath), kReadInPcboardCall);
     });
     if (!call) return DropFileRead{.outcome = DropFileRead::Outcome::kNoCall};
-    if (step.Read()) step = ReadStep(Location::kReadPcbDat, [&] { ReadPcbDat(record); });
+    if (step.Read()) {
+      step = ReadStep(Location::kReadPcbDat, [&] { ReadPcbDat(record); });
+      NameMissingFile(step, record, true);
+    }
     if (step.Read()) {
       step = ReadStep(Location::kReadPcboardSysUsers,
                       [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(record), record, kReadInPcboardCall); });
+      NameMissingFile(step, record, false);
     }
     return step;
   });
@@ -113,10 +132,14 @@ DropFileRead ReadUsersSysFiles(const CallerRecord& seed) {
     if (!whole)
       return DropFileRead{.outcome = DropFileRead::Outcome::kNoPcboardSys, .location = Location::kReadUsersSysPcboard};
     if (!call) return DropFileRead{.outcome = DropFileRead::Outcome::kNoCall};
-    if (step.Read()) step = ReadStep(Location::kReadPcbDat, [&] { ReadPcbDat(record); });
+    if (step.Read()) {
+      step = ReadStep(Location::kReadPcbDat, [&] { ReadPcbDat(record); });
+      NameMissingFile(step, record, true);
+    }
     if (step.Read()) {
       step = ReadStep(Location::kReadUsersSysUsers,
                       [&] { DecodeBytes(kUsersRecordLayout, ReadUsersRecord(record), record, kReadInUsersCall); });
+      NameMissingFile(step, record, false);
     }
     if (!step.Read()) return step;
     step = ReadStep(Location::kReadUsersSys, [&] {

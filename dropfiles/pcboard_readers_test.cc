@@ -192,6 +192,42 @@ TEST_F(ReadPcboardSysTest, BadFilesFailAtTheirStep) {
   }
 }
 
+// The log of a missing file of the set names it and where it was looked for.
+TEST_F(ReadPcboardSysTest, MissingFileOfTheSetIsNamedWithWhereItWasLookedFor) {
+  struct Row {
+    const char* name;
+    bool usersSys;
+    const char* removed;
+    std::string pcbdat;
+    std::string cause;
+  } rows[] = {
+      {"PCBOARD.DAT beside PCBOARD.SYS", false, "PCBOARD.DAT", "",
+       "PCBOARD.DAT not found at PCBOARD.DAT (beside the drop file; PCBDAT is not set)"},
+      {"PCBOARD.DAT beside USERS.SYS", true, "PCBOARD.DAT", "",
+       "PCBOARD.DAT not found at PCBOARD.DAT (beside the drop file; PCBDAT is not set)"},
+      {"PCBOARD.DAT that PCBDAT names", false, "PCBOARD.DAT", "MAIN/PCB.DAT",
+       "PCBOARD.DAT not found at MAIN/PCB.DAT (named by PCBDAT)"},
+      {"the users file", false, "USERS", "", "the users file not found at USERS (line 29 of PCBOARD.DAT)"},
+      {"the users file of a USERS.SYS call", true, "USERS", "",
+       "the users file not found at USERS (line 29 of PCBOARD.DAT)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetCallerRecord();
+    System.Environment.clear();
+    if (!row.pcbdat.empty()) System.Environment["PCBDAT"] = row.pcbdat;
+    if (row.usersSys) {
+      PutUsersSysCall(SampleUsersSys(1499, 285));
+    } else {
+      PutPcboardCall();
+    }
+    std::filesystem::remove(row.removed);
+    const DropFileRead read = row.usersSys ? ReadUsersSysFiles() : ReadPcboardSysFiles();
+    EXPECT_EQ(read.error, row.pcbdat.empty() ? 53 : 76);  // no MAIN directory either
+    EXPECT_EQ(read.cause, row.cause);
+  }
+}
+
 TEST_F(ReadPcboardSysTest, ResolvesFileNamesIgnoringCase) {
   PutFile("pcboard.sys", SamplePcboardSys());
   PutFile("pcboard.dat", SamplePcbDat("PCB\\Users"));

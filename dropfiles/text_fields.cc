@@ -123,11 +123,13 @@ std::string DecimalText(int64_t value) { return std::to_string(value); }
 namespace {
 
 std::string Problem;  // why the last drop file read was refused
+std::vector<std::string> Remarks;  // what the last read left out or took as 0
 
 }  // namespace
 
 std::vector<std::string> ReadFormatLines(CallerRecord& record, size_t count, bool trim) {
   Problem.clear();
+  Remarks.clear();
   record.DropFileLines = ReadTextLines(record.DropFilePath, {.crOnlyText = true});
   std::vector<std::string> lines(count);
   for (size_t i = 0; i < count && i < record.DropFileLines.size(); i++)
@@ -145,6 +147,17 @@ void RequireCallerLines(const CallerRecord& record, size_t fewest, const std::st
 
 const std::string& DropFileProblem() { return Problem; }
 
+const std::vector<std::string>& DropFileRemarks() { return Remarks; }
+
+void NoteDropFileRemark(const std::string& remark) { Remarks.push_back(remark); }
+
+bool HoldsNumber(const std::string& text) {
+  const std::string trimmed = TrimBlanks(text);
+  size_t at = !trimmed.empty() && (trimmed[0] == '+' || trimmed[0] == '-') ? 1 : 0;
+  if (at < trimmed.size() && trimmed[at] == '.') ++at;
+  return at < trimmed.size() && trimmed[at] >= '0' && trimmed[at] <= '9';
+}
+
 std::string CarriedNumberText(int32_t value, const std::string& asRead) {
   const std::string trimmed = TrimBlanks(asRead);
   if (IsBeyondInt32(NumericValue(trimmed)) && value == CarriedNumber(trimmed)) return trimmed;
@@ -155,7 +168,8 @@ void ReplaceDropFile(std::vector<std::string> lines, size_t count) {
   for (size_t i = count; i < TheCaller().DropFileLines.size(); i++)
     lines.push_back(TheCaller().DropFileLines[i]);
   std::string contents;
-  for (const std::string& line : lines) contents += line + "\r\n";
+  // A control byte the BBS wrote (a NUL in a field) is not handed back.
+  for (const std::string& line : lines) contents += WithoutControlBytes(line) + "\r\n";
   ReplaceFile(TheCaller().DropFilePath, contents);
 }
 

@@ -80,6 +80,16 @@ void RequireCallerLines(const CallerRecord& record, size_t fewest, const std::st
 /// Why the last drop file read was refused; empty when it was not.
 const std::string& DropFileProblem();
 
+/// What the last text drop file read could not take as it stood (a line of
+/// minutes without a number, control bytes left out of a line), for the
+/// log; empty when all was well.
+const std::vector<std::string>& DropFileRemarks();
+void NoteDropFileRemark(const std::string& remark);
+
+/// Whether `text` begins, after blanks, with the number NumericValue reads
+/// (not merely its 0 for none).
+bool HoldsNumber(const std::string& text);
+
 /// A carried 32-bit counter for writing: the line as read (trimmed) when
 /// its number was beyond 32 bits and the field still holds what the reader
 /// made of it, else the field's decimal.

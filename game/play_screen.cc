@@ -104,7 +104,9 @@ void BlankFields() {
 void ShowFields(const Call& call) {
   GameState& game = CurrentGame();
   Show(call.Record().UserName + ", Calling From " + call.Record().City, kBrightWhite, 4, 4);
-  Show(SignedText(call.Record().MinutesLeftNow), kLightRed, 4, 61);
+  // Three columns before "Minutes": a longer count would run over the word.
+  const int32_t minutes = std::clamp<int32_t>(call.Record().MinutesLeftNow, -999, 999);
+  Show(SignedText(minutes), kLightRed, 4, 61);
   Show(SignedText(game.WasherWeight), kLightGreen, 7, 29);
   Show(SignedText(game.MonthScore), kLightBlue, 7, 60);
   Show("25", kLightRed, 7, 76);

@@ -108,6 +108,30 @@ std::string Blanks(int count) { return std::string(count, ' '); }
 
 }  // namespace
 
+// A count too long for its columns would run over "Minutes Left".
+TEST_F(PlayScreenTest, MinutesLeftKeepToTheirColumns) {
+  struct Row {
+    int32_t minutes;
+    std::string shown;  // row 4 from column 61
+  } rows[] = {
+      {0, " 0  Minutes Left  "},       {7, " 7  Minutes Left  "},
+      {60, " 60 Minutes Left  "},      {999, " 999Minutes Left  "},
+      {1000, " 999Minutes Left  "},    {1500, " 999Minutes Left  "},
+      {2880, " 999Minutes Left  "},    {32767, " 999Minutes Left  "},
+      {-5, "-5  Minutes Left  "},      {-4000, "-999Minutes Left  "},
+  };
+  CallerOnTheLine();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.minutes);
+    ResetLocalScreen();
+    DrawPlayScreen();
+    TheCaller().MinutesLeftNow = static_cast<int16_t>(row.minutes);
+    BlankFields();
+    ShowFields(CurrentCall());
+    EXPECT_EQ(LocalScreenRowText(4).substr(60, 18), row.shown);
+  }
+}
+
 TEST_F(PlayScreenTest, ThrowAnimationLeavesTheSplatOverTheLastMark) {
   ThrowAnimation(CurrentCall(), 45);
   EXPECT_EQ(LocalScreenRowText(kGroundRow), GroundLine());

@@ -38,6 +38,7 @@ namespace {
 constexpr int kLockStepMilliseconds = 25;
 
 [[noreturn]] void EndForStuckLock(const std::string& lockFile) {
+  NoteCallOutcome(lockFile + " held too long by another node");
   ShowErrorBanner(lockFile + " held too long by another node", false);
   EndCall("N", {.error = Error::kDeviceTimeout, .location = Location::kLockWait});
 }

@@ -1,4 +1,5 @@
 #include "game/score_file.h"
+#include "screen/door_log.h"
 
 #include <gtest/gtest.h>
 
@@ -293,7 +294,13 @@ TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
 
 TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
   SetFakeClockToToday(12, 0);
+  SetDoorLogName("Klinkum.LOG");
+  LogCallStart();
   EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
+  // The door's log names the cause, not merely an end.
+  EXPECT_NE(Slurp("Klinkum.LOG").find(": call ends: Klinkum.LCK held too long by another node\r\n"),
+            std::string::npos)
+      << Slurp("Klinkum.LOG");
   EXPECT_GE(Clock.WaitedMillis, kLockLimitSeconds * 1000);
   EXPECT_LT(Clock.WaitedMillis, kLockLimitSeconds * 1000 + 1000);
   EXPECT_NE(LocalScreenRowText(20).find("Klinkum.LCK held too long by another node"),

@@ -117,7 +117,8 @@ int64_t MonotonicMilliseconds() {
 void WaitForInputOrNextSecond() {
   // A hang-up signal that comes after this look still ends the poll at
   // once: it makes the wake descriptor readable.
-  if (!HangupSignalled() && !LineInputWaiting()) {
+  // A line already known gone (an input at its end) is acted on at once.
+  if (!HangupSignalled() && !LineInputWaiting() && !CarrierLost()) {
     DrawLocalTerminal();
     pollfd watched[4];
     nfds_t count = 0;

@@ -459,8 +459,9 @@ LineDescription DescribeLine() {
   return line;
 }
 
-void SendToUnopenedFossilLine(const std::string& bytes) {
-  if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
+namespace {
+
+void WriteToUnopenedLine(const std::string& bytes) {
   const char* next = bytes.data();
   size_t left = bytes.size();
   int64_t lastTaken = MonotonicMilliseconds();
@@ -479,6 +480,24 @@ void SendToUnopenedFossilLine(const std::string& bytes) {
     left -= static_cast<size_t>(n);
     lastTaken = MonotonicMilliseconds();
   }
+}
+
+}  // namespace
+
+void SendToUnopenedFossilLine(const std::string& bytes) {
+  if (Port.Open || fcntl(Port.FossilOut, F_GETFD) == -1) return;
+  // A terminal still cooked would add a CR to the text's own CR LF.
+  termios cooked{};
+  const bool terminal = tcgetattr(Port.FossilOut, &cooked) == 0 && (cooked.c_oflag & OPOST) != 0;
+  if (terminal) {
+    termios raw = cooked;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(Port.FossilOut, TCSANOW, &raw);
+  }
+  WriteToUnopenedLine(bytes);
+  // The text was taken as written; the line goes back as the BBS left it
+  // (no drain: a caller who stopped reading must not hold the door).
+  if (terminal) tcsetattr(Port.FossilOut, TCSANOW, &cooked);
 }
 
 void UseFossilFds(int input, int output) {

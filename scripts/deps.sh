@@ -5,8 +5,9 @@
 set -euo pipefail
 # libsodium signs and checks the league's packets.
 build=(cmake g++ make libsodium-dev)
-# chromium renders the web page of the top ten, zlib reads its screenshot.
-test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g-dev)
+# chromium renders the web page of the top ten, zlib reads its screenshot;
+# tmux is the second terminal the right-margin tests read back.
+test=(pkg-config libgtest-dev libgmock-dev libvterm-dev faketime chromium zlib1g-dev tmux)
 # libclang-rt-dev holds libFuzzer, only a recommendation of clang.
 fuzz=(clang libclang-rt-dev)
 # The install check renders the manual page, builds the Debian packages and

@@ -1,6 +1,7 @@
 // What a caller's terminal sends, through the real program on a
-// pseudo-terminal line: pastes and floods at the force prompt, and the
-// minutes handed back after a keyboard time-out on a fast clock.
+// pseudo-terminal line: pastes and floods at the force prompt, erasing at
+// the right margin, and the minutes handed back after a keyboard time-out
+// on a fast clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/game_play.h"
+#include "tests/support/tmux_screen.h"
 
 namespace {
 
@@ -143,6 +145,54 @@ TEST(CallerKeys, ErasingALongForceAnswerLeavesThePromptAndTheBox) {
     door.HangUp();
     EXPECT_EQ(door.WaitForExit(), 0);
   }
+}
+
+// The force answer is echoed from column 72, so its ninth key lands on the
+// last column, where terminals disagree on where the cursor then stands.
+// Typing up to and past the edge and erasing part or all of it shows the
+// same row in libvterm and in tmux: what was typed and not erased, the last
+// column holding the latest key of a row that cannot wrap; a blank on the
+// last column wraps the row with nothing carried.
+TEST(CallerKeys, ErasingAtTheRightMarginShowsTheSameInEveryTerminal) {
+  if (!TmuxMissing().empty()) GTEST_SKIP() << TmuxMissing();
+  struct Case {
+    std::string typed;
+    size_t erased;
+    std::string shown;  // the answer's cells from column 72, trailing blanks cut
+  } cases[] = {
+      {"123456789", 9, ""},           {"123456789", 1, "12345678"},  {"123456789", 2, "1234567"},
+      {"12345678", 8, ""},            {"12345678", 1, "1234567"},    {"1234567890", 1, "123456789"},
+      {"1234567890", 2, "12345678"},  {"123456789ABC", 3, "123456789"},
+      {"123456789ABC", 4, "12345678"}, {"123456789ABC", 12, ""},     {"1234567", 7, ""},
+      // The first Backspace on the empty row below only goes back up.
+      {"12345678 ", 0, "12345678"},   {"12345678 ", 1, "12345678"},  {"12345678 ", 2, "12345678"},
+      {"12345678 ", 3, "1234567"},
+  };
+  DoorProcess door;
+  StartCall(door);
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
+  const std::string prompt = door.Row(12);
+  ASSERT_EQ(prompt.size(), 70u) << prompt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + ", " + std::to_string(c.erased) + " erased");
+    door.Type(c.typed);
+    WaitUntilQuiet(door);
+    door.Type(std::string(c.erased, '\x7F'));
+    WaitUntilQuiet(door);
+    EXPECT_EQ(door.Row(12), c.shown.empty() ? prompt : prompt + " " + c.shown) << door.Screen();
+    const std::optional<TmuxScreen> tmux = ReplayInTmux(door.Received());
+    ASSERT_TRUE(tmux.has_value());
+    EXPECT_TRUE(tmux->text == door.Screen()) << "tmux:\n" << tmux->text;
+    // The next key goes where the erasing left the cursor.
+    EXPECT_EQ(tmux->cursor, door.Cursor());
+    // One more than could be left: on an empty answer it does nothing.
+    door.Type(std::string(c.typed.size() + 1, '\x7F'));
+    WaitUntilQuiet(door);
+  }
+  EXPECT_EQ(door.Row(12), prompt);
+  ExpectForceTaken(door);
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -139,8 +141,8 @@ TEST(DoorLog, StartUpFailureUnderFdIsLoggedAndToldToTheCaller) {
        "Porthand: ERROR #  53  in Line 10  ON "},
       {"unknown drop-file name", ConfigLines("/bbs/node1/USER.TXT"),
        ": start-up failed: configuration error: the drop file /BBS/NODE1/USER.TXT is none of "
-       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
-       "SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS",
+       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
+       "SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS; line 1 of DOOR.CFG names it",
        ""},
       {"token that did not resolve", ConfigLines("node%PCBNODE%/DOOR.SYS"),
        ": start-up failed: error 53 (File not found) in line 30; %PCBNODE% in the drop-file "
@@ -159,10 +161,81 @@ TEST(DoorLog, StartUpFailureUnderFdIsLoggedAndToldToTheCaller) {
                 .environment = environment});
     ASSERT_EQ(door.WaitForExit(15s), 0) << door.ErrorOutput();
     EXPECT_EQ(door.Row(1), "Klinkum could not start; the sysop can see why in its log.");
-    EXPECT_EQ(door.Received().find('\x1b'), std::string::npos) << door.Received();
+    // One CR LF, though the line was the BBS's cooked terminal.
+    EXPECT_EQ(door.Received(), "Klinkum could not start; the sysop can see why in its log.\r\n");
     EXPECT_EQ(LogLines(door, "Klinkum.LOG"), std::vector<std::string>{row.logged});
     EXPECT_EQ(door.ReadFile("PHAND.ERR").substr(0, row.errorLog.size()), row.errorLog);
   }
+}
+
+// What a BBS got wrong, through the real program under /FD: the log names
+// the cause (and where to look), and no control byte reaches the log or
+// the drop file handed back.
+TEST(DoorLog, RefusalsAndFaultsNameTheirCause) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  const auto doorSys = [](std::map<size_t, std::string> changes) {
+    std::vector<std::string> lines = DoorSysLines();
+    for (const auto& [line, text] : changes) lines[line - 1] = text;
+    return CrLfText(lines);
+  };
+  struct Case {
+    const char* name;
+    std::string configLine;  // line 1 of DOOR.CFG
+    std::map<std::string, std::string> files;
+    std::vector<std::string> logged;  // each in the log, after its stamp
+  } cases[] = {
+      {"PCBOARD.SYS without its PCBOARD.DAT", "PCBOARD.SYS", {{"PCBOARD.SYS", std::string(128, '1')}},
+       {": start-up failed: error 53 (File not found) in line 60; PCBOARD.DAT not found at PCBOARD.DAT "
+        "(beside the drop file; PCBDAT is not set)"}},
+      {"a garbage first configuration line", "\x1b[31m\agar\x01" "bage\xFF", {},
+       {": start-up failed: configuration error: the drop file [31MGARBAGE\xFF is none of USERS.SYS, "
+        "PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, "
+        "GTUSER.BBS, TRIBBS.SYS; line 1 of DOOR.CFG names it; it holds control bytes, left out here"}},
+      {"minutes left of abc", "DOOR.SYS", {{"DOOR.SYS", doorSys({{19, "abc"}})}},
+       {" John Doe: DOOR.SYS line 19 (minutes left) holds no number: \"abc\", read as 0",
+        " John Doe: call ends: time expired"}},
+      {"minutes left of x", "DOOR.SYS", {{"DOOR.SYS", doorSys({{19, "x"}})}},
+       {" John Doe: DOOR.SYS line 19 (minutes left) holds no number: \"x\", read as 0"}},
+      {"NUL bytes in fields", "DOOR.SYS",
+       {{"DOOR.SYS", doorSys({{10, std::string("JOHN\0 DOE", 9)}, {11, std::string("SPRING\0FIELD", 12)}})}},
+       {" John Doe: DOOR.SYS line 10 holds control bytes; they are left out",
+        " John Doe: DOOR.SYS line 11 holds control bytes; they are left out",
+        " John Doe: call ends: carrier lost"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorProcess door;
+    door.WriteFile("DOOR.CFG", CrLfText({c.configLine, "Test Board", "Sam", "Sysop"}));
+    for (const auto& [name, bytes] : c.files) door.WriteFile(name, bytes);
+    const ProgramResult run = RunProgram({.program = KlinkumBinary(),
+                                          .arguments = {"DOOR.CFG", "/FD"},
+                                          .directory = door.WorkDir(),
+                                          .environment = FakeTimeEnvironment("+0 x10")});
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+    const std::string log = door.ReadFile("Klinkum.LOG");
+    for (const std::string& line : c.logged) EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n" << log;
+    for (const char* written : {"Klinkum.LOG", "DOOR.SYS"}) {
+      const std::string bytes = door.ReadFile(written);
+      for (char b : bytes)
+        EXPECT_FALSE(static_cast<unsigned char>(b) < 32 && b != '\r' && b != '\n') << written << ": " << bytes;
+    }
+  }
+}
+
+// A BBS that starts the door under /FD with standard input at /dev/null:
+// the end of that input is the caller gone, seen at the first look, and
+// the call is handed back as after any hang-up.
+TEST(DoorLog, StandardInputAtItsEndIsAHangUp) {
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
+  const ProgramResult run =
+      RunProgram({.program = KlinkumBinary(), .arguments = {"DOOR.CFG", "/FD"}, .directory = door.WorkDir()});
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+  EXPECT_EQ(LogLines(door, "Klinkum.LOG"),
+            (std::vector<std::string>{" Node 1 John Doe: call starts", " Node 1 John Doe: call ends: carrier lost"}));
+  EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")).size(), DoorSysLines().size());
+  EXPECT_EQ(door.ReadFile("PHAND.ERR"), "");
 }
 
 TEST(DoorLog, HelpAndVersionPrintAndEnd) {

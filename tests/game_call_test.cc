@@ -14,6 +14,7 @@
 #include "tests/support/door_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/game_play.h"
+#include "tests/support/tmux_screen.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ void StartRemoteCall(DoorProcess& door, const Environment& clock, bool localTerm
   door.WriteFile("DOOR.SYS", CrLfText(DoorSysLines()));
   door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}, .localTerminal = localTerminal,
               .environment = clock});
+}
+
+// A BBS that gives a day and more (or counts seconds where minutes belong):
+// the play box shows the largest count its columns hold.
+TEST(GameCall, FourDigitMinutesKeepToTheirColumns) {
+  DoorProcess door;
+  std::vector<std::string> lines = DoorSysLines();
+  lines[17] = "90000";
+  lines[18] = "1500";
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  door.WriteFile("DOOR.SYS", CrLfText(lines));
+  door.Start({.program = KlinkumBinary(), .arguments = {"DOOR.CFG"}});
+  ASSERT_NO_FATAL_FAILURE(GoToForcePrompt(door));
+  EXPECT_EQ(door.Row(4).substr(60), " 999Minutes Left  \xBA") << door.Screen();
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
 }
 
 TEST(GameCall, RemoteCallerPlaysAWholeGame) {
@@ -209,9 +226,21 @@ std::vector<std::string> LowerHalf(DoorProcess& door, bool local) {
   return rows;
 }
 
+// The caller's screen as tmux shows what the door sent so far equals
+// libvterm's: both read the last column's cursor in their own way.
+void ExpectTmuxAgrees(DoorProcess& door, const char* when) {
+  SCOPED_TRACE(when);
+  if (!TmuxMissing().empty()) return;
+  const std::string shown = door.Screen();
+  const std::optional<TmuxScreen> tmux = ReplayInTmux(door.Received());
+  ASSERT_TRUE(tmux.has_value());
+  EXPECT_TRUE(tmux->text == shown) << "libvterm:\n" << shown << "\ntmux:\n" << tmux->text;
+}
+
 // Throws that fly past the right edge leave nothing behind on either screen
 // once the result is gone (each throw finds what the one before left), and a
-// short one sends what it always sent.
+// short one sends what it always sent. The caller's screen with the splat
+// and the result, and after, is the same in tmux.
 TEST(GameCall, LongThrowsLeaveTheLowerHalfAsBefore) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   DoorProcess door;
@@ -222,16 +251,22 @@ TEST(GameCall, LongThrowsLeaveTheLowerHalfAsBefore) {
 
   const std::string recorded = RecordedThrowOf45();
   int left = 25;
-  for (int total : {45, 74, 73, 70}) {
+  for (int total : {45, 74, 73, 70, 67}) {
     SCOPED_TRACE(total);
     size_t sentBefore = door.Received().size();
     door.Type(std::to_string(total - 24) + "\r");
     left--;
+    // The result stays a second before it is cleared, the splat with it.
+    for (int i = 0; i < 100 && door.Row(22).empty(); ++i) door.WaitForText("\x01", std::chrono::milliseconds(20));
+    door.WaitForText("\x01", std::chrono::milliseconds(100));
+    EXPECT_FALSE(door.Row(20).empty()) << door.Screen();
+    ExpectTmuxAgrees(door, "with the result");
     ASSERT_TRUE(WaitForField(door, 9, 75, Signed(left), false)) << door.Screen();
     ASSERT_TRUE(WaitForField(door, 9, 75, Signed(left), true)) << door.LocalScreen();
     ASSERT_TRUE(door.WaitForText(kForcePrompt));
     EXPECT_EQ(LowerHalf(door, false), GroundLineOnly()) << door.Screen();
     EXPECT_EQ(LowerHalf(door, true), GroundLineOnly()) << door.LocalScreen();
+    ExpectTmuxAgrees(door, "at the next prompt");
     if (total == 45) {
       EXPECT_NE(door.Received().find(recorded, sentBefore), std::string::npos);
     }

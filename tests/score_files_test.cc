@@ -162,6 +162,9 @@ TEST(ScoreFilesLock, ALockHeldTooLongIsReportedAndTheCallHandedBack) {
   ASSERT_EQ(door.WaitForExit(milliseconds(15000)), 0) << door.Screen() << door.ErrorOutput();
   std::string log = door.ReadFile("PHAND.ERR");
   EXPECT_EQ(log.rfind("Porthand: ERROR #  24  AT LINE  1450  ON ", 0), 0u) << log;
+  EXPECT_NE(door.ReadFile("Klinkum.LOG").find(": call ends: Klinkum.LCK held too long by another node\r\n"),
+            std::string::npos)
+      << door.ReadFile("Klinkum.LOG");
   EXPECT_NE(Inode(door.Path("DOOR.SYS")), dropFile) << "drop file not written back";
   EXPECT_EQ(door.ReadFile("Klinkum.BUL"), SeedScoreFile());
   EXPECT_FALSE(door.FileExists("Klinkum.BLT"));
@@ -424,6 +427,10 @@ TEST(SharedDirectory, TwoUsersOfOneGroupShareTheFilesUnderUmask002) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the door as two users";
   constexpr unsigned kGroup = 60100;
   const unsigned users[2] = {60101, 60102};
+  for (unsigned user : users) {
+    std::string why;
+    if (RunnableBy(KlinkumBinary(), user, kGroup, why).empty()) GTEST_SKIP() << why;
+  }
   for (mode_t mask : {mode_t{002}, mode_t{022}}) {
     SCOPED_TRACE(mask);
     DoorProcess nodes[2];

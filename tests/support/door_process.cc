@@ -502,7 +502,25 @@ void DoorProcess::Start(const DoorLaunch& launch) {
   }
   std::vector<std::string> envText = EnvironmentLines(env);
   std::vector<char*> envp = ExecList(envText);
-  std::vector<std::string> argText = CommandLine(launch.program, arguments);
+  std::string program = launch.program;
+  if (launch.user != 0) {
+    std::string why;
+    program = RunnableBy(launch.program, launch.user, launch.group, why);
+    if (program.empty()) throw std::runtime_error(why);
+    // A library preloaded from the build tree must be reachable as well.
+    if (auto preload = env.find("LD_PRELOAD"); preload != env.end()) {
+      std::string list;
+      std::stringstream words(preload->second);
+      for (std::string word; std::getline(words, word, ':');) {
+        if (word.empty()) continue;
+        const std::string reachable = RunnableBy(word, launch.user, launch.group, why);
+        if (reachable.empty()) throw std::runtime_error(why);
+        list += (list.empty() ? "" : ":") + reachable;
+      }
+      preload->second = list;
+    }
+  }
+  std::vector<std::string> argText = CommandLine(program, arguments);
   std::vector<char*> argv = ExecList(argText);
 
   const std::string errPath = (s.root / "stderr.txt").string();
@@ -670,14 +688,85 @@ std::vector<std::string> EnvironmentLines(const std::map<std::string, std::strin
   return lines;
 }
 
+namespace {
+
+// Whether `user` of `group` may enter every directory above `path` and do
+// `need` (as rwx bits 4, 2, 1) with the file itself.
+bool Reaches(const std::filesystem::path& path, unsigned user, unsigned group, mode_t need) {
+  std::filesystem::path at;
+  for (auto part = path.begin(); part != path.end(); ++part) {
+    at /= *part;
+    struct stat info;
+    if (stat(at.c_str(), &info) != 0) return false;
+    const bool last = std::next(part) == path.end();
+    const mode_t want = last ? need : 1;
+    const mode_t bits = info.st_uid == user    ? (info.st_mode >> 6) & 7
+                        : info.st_gid == group ? (info.st_mode >> 3) & 7
+                                               : info.st_mode & 7;
+    if ((bits & want) != want) return false;
+  }
+  return true;
+}
+
+// Copies for other users, by the program they were made of.
+struct ProgramCopies {
+  std::filesystem::path dir;
+  std::map<std::string, std::string> byProgram;
+  ~ProgramCopies() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+ProgramCopies& Copies() {
+  static ProgramCopies copies;
+  return copies;
+}
+
+// The program a copy was made of, or `program` itself.
+std::string OriginalOf(const std::string& program) {
+  for (const auto& [original, copy] : Copies().byProgram)
+    if (copy == program) return original;
+  return program;
+}
+
+}  // namespace
+
+std::string RunnableBy(const std::string& program, unsigned user, unsigned group, std::string& why) {
+  const std::filesystem::path absolute = std::filesystem::absolute(program);
+  if (Reaches(absolute, user, group, 5)) return program;
+  ProgramCopies& copies = Copies();
+  if (auto known = copies.byProgram.find(program); known != copies.byProgram.end()) return known->second;
+  if (copies.dir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "klinkum-programs-XXXXXX").string();
+    if (!mkdtemp(pattern.data()) || chmod(pattern.c_str(), 0755) != 0) {
+      why = "no directory for a copy of " + program + ": " + std::strerror(errno);
+      return "";
+    }
+    copies.dir = pattern;
+  }
+  const std::filesystem::path copy = copies.dir / (std::to_string(copies.byProgram.size()) + "-" +
+                                                   absolute.filename().string());
+  std::error_code error;
+  std::filesystem::copy_file(absolute, copy, error);
+  if (!error) std::filesystem::permissions(copy, std::filesystem::perms(0755), error);
+  if (error || !Reaches(copy, user, group, 5)) {
+    why = "user " + std::to_string(user) + " reaches neither " + program + " nor a copy in " +
+          copies.dir.string() + (error ? ": " + error.message() : "");
+    return "";
+  }
+  return copies.byProgram[program] = copy.string();
+}
+
 std::vector<std::string> CommandLine(const std::string& program,
                                      const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {program};
   // Programs built for another architecture run in its emulator, as the
-  // kernel would run them with binfmt_misc set up.
+  // kernel would run them with binfmt_misc set up; a copy for another user too.
   const char* emulator = std::getenv("KLINKUM_EMULATOR");
+  const std::string original = OriginalOf(program);
   if (emulator && *emulator &&
-      (program == KlinkumBinary() || program == DoorProbeBinary() || program == TestBbsBinary()))
+      (original == KlinkumBinary() || original == DoorProbeBinary() || original == TestBbsBinary()))
     words.insert(words.begin(), emulator);
   words.insert(words.end(), arguments.begin(), arguments.end());
   return words;

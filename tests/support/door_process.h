@@ -174,6 +174,13 @@ std::vector<std::string> CommandLine(const std::string& program,
                                      const std::vector<std::string>& arguments);
 std::vector<char*> ExecList(std::vector<std::string>& words);
 
+/// `program` as `user` of `group` can run it: the program itself when that
+/// user reaches it, else a copy in a directory anyone may enter, made once
+/// per run and removed at its end (a clone may live under a directory only
+/// its owner enters). Empty, with `why` saying so, when neither works.
+/// Start runs such a user's program through this.
+std::string RunnableBy(const std::string& program, unsigned user, unsigned group, std::string& why);
+
 /// A loopback TCP port that was free a moment ago (nothing listens on it).
 int FreeLoopbackPort();
 
