@@ -114,6 +114,9 @@ void Print(const std::string& text) {
 }
 
 std::string ProgramName() {
+  const std::string& started = TheDoor().ProgramName;
+  const size_t slash = started.find_last_of("/\\");
+  if (!started.empty()) return slash == std::string::npos ? started : started.substr(slash + 1);
   std::string name;
   for (char c : TheDoor().FileStem) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return name.empty() ? "door" : name;

@@ -194,11 +194,13 @@ void PlayGame(Call& call) {
   }
 }
 
-void RunGame(const std::string& commandLine) {
-  Call& call = StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum",
-                          .commandLine = commandLine, .ownOptions = LeagueOptions()});
-  SetStatusLineOff(false);
-  PlayGame(call);
+void RunGame(const std::string& commandLine, const std::string& program) {
+  RunDoor({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine,
+           .ownOptions = LeagueOptions(), .program = program},
+          [](Call& call) {
+            SetStatusLineOff(false);
+            PlayGame(call);
+          });
 }
 
 }  // namespace klinkum::game

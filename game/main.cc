@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
   // The league's commands run without a call.
   int code = klinkum::game::RunLeagueCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (code >= 0) return code;
-  klinkum::game::RunGame(klinkum::CommandLine(argc, argv));
+  klinkum::game::RunGame(klinkum::CommandLine(argc, argv), argc > 0 ? argv[0] : "");
   return 0;
 }

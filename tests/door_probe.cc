@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
           [](Call& call) {
             // No length limit and no answer time-out, so that a benchmark may
             // type and erase for as long as it likes.
-            const std::string name = call.Ask("Your name? ", {.echoFg = kLightGreen});
+            const std::string name = call.Ask("Your name? ", {.echoFg = kLightGreen}).text;
             call.Print("Hello, " + name + "!", {.fg = kYellow, .newLine = true});
             call.PressEnter();
           });
