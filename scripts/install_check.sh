@@ -45,7 +45,8 @@ prefix=$work/prefix
 check "cmake --install" quiet "$work/install.log" cmake --install "$build" --prefix "$prefix"
 
 examples=(enigma.cfg enigma-menu.hjson synchronet.cfg mystic.cfg pty.cfg windows.cfg)
-installed=(bin/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md)
+installed=(bin/klinkum share/man/man6/klinkum.6.gz share/doc/klinkum/README.md share/doc/klinkum/LICENSE
+  share/doc/klinkum/doc/install.md share/doc/klinkum/doc/synchronet.md)
 for f in "${examples[@]}"; do installed+=("share/doc/klinkum/examples/$f"); done
 for f in "${installed[@]}"; do check "installed $f" test -s "$prefix/$f"; done
 check "bin/klinkum is executable" test -x "$prefix/bin/klinkum"

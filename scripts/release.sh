@@ -38,7 +38,8 @@ for target in "${targets[@]}"; do
 done
 
 # Windows: the program, stripped (it links statically and needs only
-# Windows' own DLLs), the README as a text file Notepad opens (CR LF, UTF-8
+# Windows' own DLLs), the README with the pages a Windows sysop needs and the
+# licence as text files Notepad opens (CR LF, UTF-8
 # with its byte-order mark for the few letters beyond ASCII), the examples
 # the packages ship and a DOOR32.SYS as Windows BBS software writes it.
 # Flat, to be unpacked into the door's own directory.
@@ -56,7 +57,8 @@ mkdir -p "$stage/examples"
 epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/klinkum.exe" "$dir/klinkum.exe"
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
-{ printf '\xEF\xBB\xBF'; sed 's/\r$//; s/$/\r/' README.md; } >"$stage/README.txt"
+{ printf '\xEF\xBB\xBF'; sed 's/\r$//; s/$/\r/' README.md doc/windows.md doc/door-entry.md doc/files.md; } >"$stage/README.txt"
+crlf LICENSE "$stage/LICENSE.txt"
 for f in doc/examples/*; do crlf "$f" "$stage/examples/${f##*/}"; done
 crlf doc/windows/DOOR32.SYS "$stage/examples/DOOR32.SYS"
 find "$stage" -exec touch -d "@$epoch" {} +
@@ -67,7 +69,7 @@ rm -f "$zipfile"
 # What a sysop unpacks: these files and no others, a program that asks for
 # no DLL beyond Windows' own and carries no debugging information.
 fail() { echo "release: $zipfile: $*" >&2; exit 1; }
-want=$( (echo klinkum.exe; echo README.txt; echo examples/DOOR32.SYS
+want=$( (echo klinkum.exe; echo README.txt; echo LICENSE.txt; echo examples/DOOR32.SYS
   for f in doc/examples/*; do echo "examples/${f##*/}"; done) | LC_ALL=C sort)
 got=$(zip -sf "$zipfile" | sed -n 's/^  //p' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "holds $(echo $got), not $(echo $want)"
@@ -76,7 +78,7 @@ dlls=$(x86_64-w64-mingw32-objdump -p "$stage/klinkum.exe" | sed -n 's/^\s*DLL Na
 [ "$dlls" = "KERNEL32.DLL MSVCRT.DLL WS2_32.DLL " ] || fail "klinkum.exe imports $dlls"
 ! x86_64-w64-mingw32-objdump -h "$stage/klinkum.exe" | grep -q '\.debug' ||
   fail "klinkum.exe is not stripped"
-for f in README.txt examples/DOOR32.SYS; do
+for f in README.txt LICENSE.txt examples/DOOR32.SYS; do
   [ "$(grep -c $'\r$' "$stage/$f")" = "$(wc -l <"$stage/$f")" ] || fail "$f has lines without CR LF"
 done
 echo "$zipfile: $(zip -sf "$zipfile" | tail -n 1 | sed 's/^Total //'), klinkum.exe $(stat -c %s "$stage/klinkum.exe") bytes, imports $dlls"

@@ -1,4 +1,4 @@
-// A league of three boards on this machine, set up as the README's guide
+// A league of three boards on this machine, set up as the league page's guide
 // says: keys from `klinkum --league-keygen`, one roster, league.cfg per
 // board, each board's binkd on a loopback port. Games are played through
 // the real program as a BBS starts it; the league runs and the polls come
@@ -157,7 +157,7 @@ class BinkdLeague : public ::testing::Test {
 
   std::string LeagueConfig(int node, int league) const {
     const BinkdBoard& board = boards_.Board(node);
-    std::string text = "# League " + std::to_string(league) + ", as the README sets it up\n";
+    std::string text = "# League " + std::to_string(league) + ", as the league page sets it up\n";
     text += "LeagueNumber " + std::to_string(league) + "\nBoardNode " + std::to_string(node) +
             "\nInbound " + board.inbound + "\nOutbound " + board.outbound + "\n";
     for (const auto& [member, route] : board.routes)

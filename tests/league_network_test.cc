@@ -1,5 +1,5 @@
 // The mailer between the league's boards: plain files in the file boxes of
-// the README's set-up guide travel with real binkd servers, configured as
+// the league page's set-up guide travel with real binkd servers, configured as
 // the guide says, on loopback ports.
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The README's set-up guide as a sysop copies it: a member's whole binkd
+// The league page's set-up guide as a sysop copies it: a member's whole binkd
 // configuration (board 2's) and the coordinator's node lines, one per
 // member, each line as it stands there.
 struct GuideConfigurations {
@@ -34,16 +34,16 @@ GuideConfigurations ReadGuide() {
   GuideConfigurations guide;
   // This file's place in the tree finds the tree's top.
   const fs::path top = fs::canonical(__FILE__).parent_path().parent_path().parent_path();
-  const std::string readme = ReadBytes((top / "README.md").string());
-  const size_t from = readme.find("\n### The league: binkd set-up\n");
-  const size_t to = from == std::string::npos ? from : readme.find("\n### ", from + 1);
+  const std::string page = ReadBytes((top / "doc" / "league.md").string());
+  const size_t from = page.find("\n## The league: binkd set-up\n");
+  const size_t to = from == std::string::npos ? from : page.find("\n## ", from + 1);
   if (from == std::string::npos) {
-    guide.fault = "README.md has no \"The league: binkd set-up\"";
+    guide.fault = "doc/league.md has no \"The league: binkd set-up\"";
     return guide;
   }
   // Its examples are the blocks indented within the numbered steps.
   std::vector<std::vector<std::string>> blocks(1);
-  std::istringstream section(readme.substr(from, to - from));
+  std::istringstream section(page.substr(from, to - from));
   for (std::string line; std::getline(section, line);) {
     if (line.rfind("       ", 0) == 0) {
       blocks.back().push_back(line.substr(7));
@@ -59,7 +59,7 @@ GuideConfigurations ReadGuide() {
       guide.coordinatorNodes = block;
   }
   if (guide.member.empty() || guide.coordinatorNodes.size() != 2)
-    guide.fault = "README.md's binkd set-up lacks the member's configuration or the "
+    guide.fault = "doc/league.md's binkd set-up lacks the member's configuration or the "
                   "coordinator's two node lines";
   return guide;
 }
@@ -124,7 +124,7 @@ void BinkdBoards::SetUp(State& s) {
     if (line.rfind("node ", 0) == 0) coordinatorLine = Words(line);
   }
   if (links.size() != 2 || !links.count(2) || !links.count(3) || coordinatorLine.size() != 7) {
-    s.fault = "README.md's node lines are not NODE HOST PASSWORD FLAVOUR OBOX IBOX";
+    s.fault = "doc/league.md's node lines are not NODE HOST PASSWORD FLAVOUR OBOX IBOX";
     return;
   }
 

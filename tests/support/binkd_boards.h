@@ -1,6 +1,6 @@
 // The league's three boards on this machine, joined by the mailer a sysop
 // runs: Debian's binkd, one server per board on a loopback port of its own,
-// each configured from the README's set-up guide as a sysop copies it.
+// each configured from the league page's set-up guide as a sysop copies it.
 //
 // The guide shows board 2's whole binkd configuration and the
 // coordinator's node lines; board 3's is board 2's with its own address
