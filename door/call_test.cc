@@ -207,12 +207,21 @@ TEST_F(CallTest, TheLocalFarewellIsTheDoors) {
 }
 
 TEST_F(CallTest, HelpNamesTheProgramAsStarted) {
-  DoorConfig config = Probe();
-  config.program = "/opt/doors/probe-door";
-  testing::internal::CaptureStdout();
-  RunTestCall(config, [](Call&) {}, {.commandLine = "--help"});
-  const std::string help = testing::internal::GetCapturedStdout();
-  EXPECT_NE(help.find("Usage: probe-door CONFIGFILE"), std::string::npos) << help;
+  struct Row {
+    const char* program;
+    const char* usage;
+  } rows[] = {{"/opt/doors/probe-door", "Usage: probe-door CONFIGFILE"},
+              {"C:\\DOORS\\PROBE.EXE", "Usage: PROBE CONFIGFILE"},
+              {"", "Usage: probe CONFIGFILE"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.program);
+    DoorConfig config = Probe();
+    config.program = row.program;
+    testing::internal::CaptureStdout();
+    RunTestCall(config, [](Call&) {}, {.commandLine = "--help"});
+    const std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find(row.usage), std::string::npos) << help;
+  }
 }
 
 TEST_F(CallTest, AnythingTheDoorThrowsEndsThroughTheErrorTrapWithTheDropFileBack) {
