@@ -42,12 +42,13 @@ std::vector<std::string> ShownLines(const std::string& path) {
   return lines;
 }
 
-// The pause between screenfuls; the prompt goes again for an ANSI caller.
+// The pause between screenfuls; the prompt goes again for an ANSI caller,
+// and the next line takes its place from the row's start.
 bool MoreWanted(Call& call) {
   const std::optional<char> more = call.AskChoice("More (Y/n)? ", "YN\r", {.promptFg = kYellow, .echo = false});
   if (TheCaller().AnsiOn) {
     ClearToEol(CursorRow(), 1, 0);
-    SetCursorRecord(CursorRow(), 1);
+    PlaceCursor(CursorRow(), 1);
   } else {
     NewLines(1);
   }
@@ -223,6 +224,8 @@ void EndCallOnFailure(const RunTimeFailure& failure) {
   try {
     UpdateTimeCounters();
     AtLocation(Location::kWriteBack, HandBackDropFile);
+  } catch (const ProgramEnded&) {
+    throw;
   } catch (...) {
   }
   DoorErrorHandler(failure);

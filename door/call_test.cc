@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,20 @@ TEST_F(CallTest, ShowFilePausesEachScreenfulAndTheCallerMayStop) {
       {"yn", Shown::kQuit, "line 44.", "line 45."},
       {"N", Shown::kQuit, "line 22.", "line 23."},
   };
+  // An ANSI caller's next screenful starts where the prompt was, from its first column.
+  const TestCallResult ansi = Run([](Call& call) {
+    call.TurnColourOn();
+    call.ShowFile("NEWS.TXT");
+  }, "y");
+  const size_t prompt = ansi.sent.find("More (Y/n)? ");
+  ASSERT_NE(prompt, std::string::npos);
+  const std::string between = ansi.sent.substr(prompt, ansi.sent.find("line 23.") - prompt);
+  EXPECT_NE(between.find("\x1b[0K"), std::string::npos);
+  std::string column;  // of the last move before the line
+  const std::regex move("\x1b\\[[0-9]+;([0-9]+)f");
+  for (auto it = std::sregex_iterator(between.begin(), between.end(), move); it != std::sregex_iterator(); ++it)
+    column = (*it)[1];
+  EXPECT_EQ(column, "1") << testing::PrintToString(between);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.keys);
     Shown shown = Shown::kMissing;

@@ -77,7 +77,9 @@ void RunBeforeEndHook() {
     hook();
   } catch (const RunTimeFailure& failure) {
     LogCallNote("the door's last step failed: error " + std::to_string(failure.error));
-  } catch (const std::exception&) {
+  } catch (const ProgramEnded&) {
+    throw;
+  } catch (...) {
     LogCallNote("the door's last step failed");
   }
 }
