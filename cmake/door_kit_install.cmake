@@ -1,24 +1,45 @@
 # What `cmake --install` puts under the prefix for a door author: the kit's
-# library, its headers under include/klinkum/ (the umbrella as
-# <klinkum/door.h>) and klinkum-door.pc for pkg-config.
+# library and its in-memory twin for tests, the public headers under
+# include/klinkum/ (the umbrella as <klinkum/door.h>), klinkum-door.pc and
+# klinkum-door-testing.pc for pkg-config, the guide and the example door.
 include(GNUInstallDirs)
 
 install(TARGETS klinkum-door ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-# The kit's headers, each layer's under include/klinkum/<layer>/. The kit's
-# own state (the accessors of the caller record, the door's values and the
-# local screen's cells) and the test helpers stay behind.
-foreach(layer platform dropfiles screen door)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum/${layer}
-    FILES_MATCHING PATTERN "*.h"
-    PATTERN "fake" EXCLUDE PATTERN "testdata" EXCLUDE PATTERN "fuzz_corpus" EXCLUDE
-    PATTERN "*_posix.h" EXCLUDE PATTERN "*_testing.h" EXCLUDE PATTERN "*_fuzzing.h" EXCLUDE
-    PATTERN "*_test_*.h" EXCLUDE PATTERN "door_globals.h" EXCLUDE PATTERN "caller_global.h" EXCLUDE
-    PATTERN "local_screen.h" EXCLUDE PATTERN "*_samples.h" EXCLUDE PATTERN "kit_reset.h" EXCLUDE)
+# The kit's public headers: what <klinkum/door.h> and <klinkum/testing.h>
+# reach, followed include by include, each under include/klinkum/<layer>/.
+# The rest of the kit (its own state, the steps behind the call) stays
+# internal.
+set(KLINKUM_PUBLIC_HEADERS)
+set(pending door/door_kit.h door/testing/test_call.h)
+while(pending)
+  list(POP_FRONT pending header)
+  if(header IN_LIST KLINKUM_PUBLIC_HEADERS)
+    continue()
+  endif()
+  list(APPEND KLINKUM_PUBLIC_HEADERS ${header})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${header})
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${header} includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+    list(APPEND pending ${included})
+  endforeach()
+endwhile()
+foreach(header IN LISTS KLINKUM_PUBLIC_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  if(header STREQUAL door/door_kit.h)
+    install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum RENAME door.h)
+  elseif(header STREQUAL door/testing/test_call.h)
+    install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum RENAME testing.h)
+  else()
+    install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum/${folder})
+  endif()
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/door/door_kit.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/klinkum RENAME door.h)
 install(CODE "set(KLINKUM_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/installed_includes.cmake)
+
+# The kit on the in-memory platform, for a door's unit tests.
+install(TARGETS klinkum-door-testing ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # The library is static: what it needs of the system goes on a door's own
 # link line (Winsock on Windows).
@@ -36,9 +57,12 @@ install(CODE "
   set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
   set(includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/klinkum-door.pc.in ${CMAKE_BINARY_DIR}/klinkum-door.pc @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/klinkum-door-testing.pc.in ${CMAKE_BINARY_DIR}/klinkum-door-testing.pc @ONLY)
 ")
-install(FILES ${CMAKE_BINARY_DIR}/klinkum-door.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/klinkum-door.pc ${CMAKE_BINARY_DIR}/klinkum-door-testing.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The guide for a door author and the example door it builds, beside the kit.
+# The guide for a door author and the example door (with its unit test)
+# beside the kit.
 install(FILES ${CMAKE_SOURCE_DIR}/doc/door-kit.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/hello-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -1,6 +1,7 @@
 #include "door/ask_input.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ int32_t LastRefreshSlot = -1;
 
 // One call's answer: the rows word wrap has completed and the text of the
 // row being typed. A chat runs a call inside a call, each with its own.
-struct Answer {
+struct Typing {
   std::string Text;                  // the row being typed
   std::vector<size_t> Blanks;        // where Text has its blanks, in order
   std::vector<std::string> Wrapped;  // each ends with the blank it broke at
@@ -92,7 +93,7 @@ int CodeOf(const std::string& key) {
   return low + high * 256;
 }
 
-void Recount(Answer& answer) {
+void Recount(Typing& answer) {
   answer.WrappedLength = 0;
   for (const std::string& line : answer.Wrapped) answer.WrappedLength += line.size();
 }
@@ -175,11 +176,11 @@ Keys ReadKeys() {
 // Cells of the row being typed, from its first column to column 80. A row
 // that no blank can wrap stays full: an ANSI caller's further keys are each
 // echoed on its last cell, where the terminal's cursor then stays.
-int16_t RowRoom(const Answer& answer) {
+int16_t RowRoom(const Typing& answer) {
   return static_cast<int16_t>(81 - (answer.Wrapped.empty() ? answer.EntryColumn : 1));
 }
 
-bool ErasesOnAFullRow(const Answer& answer, const AskOptions& options) {
+bool ErasesOnAFullRow(const Typing& answer, const AskOptions& options) {
   return options.echo && TheCaller().AnsiOn && !answer.Text.empty() &&
          answer.Text.size() >= static_cast<size_t>(RowRoom(answer));
 }
@@ -187,7 +188,7 @@ bool ErasesOnAFullRow(const Answer& answer, const AskOptions& options) {
 // BS SP BS would erase the cell left of the last one and so on into the
 // prompt: the last cell shows the key before the erased one again, or a
 // blank once the row is no longer full.
-void TakeBackOnAFullRow(const Answer& answer, const AskOptions& options) {
+void TakeBackOnAFullRow(const Typing& answer, const AskOptions& options) {
   const size_t left = answer.Text.size() - 1;
   const bool stillFull = left >= static_cast<size_t>(RowRoom(answer));
   const int16_t row = CursorRow();
@@ -203,7 +204,7 @@ void TakeBackOnAFullRow(const Answer& answer, const AskOptions& options) {
 }
 
 // With echo off nothing typed was shown, so nothing is erased either.
-void TakeBackOneCharacter(Answer& answer, const AskOptions& options) {
+void TakeBackOneCharacter(Typing& answer, const AskOptions& options) {
   const bool echo = options.echo;
   if (ErasesOnAFullRow(answer, options)) {
     TakeBackOnAFullRow(answer, options);
@@ -232,7 +233,7 @@ void TakeBackOneCharacter(Answer& answer, const AskOptions& options) {
 }
 
 // The word being typed when the row is full moves to the next row.
-void WrapWord(Answer& answer, const AskOptions& options) {
+void WrapWord(Typing& answer, const AskOptions& options) {
   if (answer.Wrapped.size() >= kMaxWrappedLines) return;
   if (answer.Blanks.empty()) return;
   std::string& text = answer.Text;
@@ -252,7 +253,7 @@ void WrapWord(Answer& answer, const AskOptions& options) {
 
 // A printable key: refused at a full answer, else echoed and taken.
 // True when it completed an answer that ends at its maximum.
-bool TakeCharacter(Answer& answer, const std::string& key, const AskOptions& options) {
+bool TakeCharacter(Typing& answer, const std::string& key, const AskOptions& options) {
   const bool full = answer.Length() >= kMaxAnswerLength ||
                     (options.maxLength > 0 && answer.Length() >= static_cast<size_t>(options.maxLength) &&
                      !options.endAtMax);
@@ -269,14 +270,14 @@ bool TakeCharacter(Answer& answer, const std::string& key, const AskOptions& opt
          answer.Length() >= static_cast<size_t>(options.maxLength);
 }
 
-std::string Finish(Answer& answer, const AskOptions& options) {
+Answer Finish(Typing& answer, const AskOptions& options) {
   if (options.newLine) NewLines(1);
   std::string whole;
   for (const std::string& line : answer.Wrapped) whole += line;
-  return whole + answer.Text;
+  return {.text = whole + answer.Text};
 }
 
-std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
+Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
   ConsoleShowCursor(true);
   TheDoor().LastKeyTime = SecondsSinceMidnight();
   const int32_t start = TheDoor().LastKeyTime;
@@ -285,7 +286,7 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
   int64_t sysopSeconds = 0;
   PrintText(prompt, {.fg = options.promptFg, .bg = options.promptBg, .row = options.row,
                      .column = options.column, .codes = true});
-  Answer answer;
+  Typing answer;
   answer.EntryColumn = CursorCol();
 
   for (;;) {
@@ -315,10 +316,10 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
       const bool leaveChat = SysopKeys(TheDoor().KeyCode);
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
-      if (leaveChat && TheDoor().ChatActive) return kEscText;
+      if (leaveChat && TheDoor().ChatActive) return {.text = kEscText};
     }
 
-    if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return "-1";
+    if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return {.timedOut = true};
 
     if (keys.Local.empty() && !keys.LineBusy) WaitForInputOrNextSecond();
   }
@@ -326,12 +327,55 @@ std::string ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
 }  // namespace
 
-std::string AskInput(const std::string& prompt, const AskOptions& options) {
-  std::string answer;
+Answer AskAnswer(const std::string& prompt, const AskOptions& options) {
+  Answer answer;
   RunUnderDoorHandler([&] {
     AtLocation(Location::kAskInput, [&] { answer = ReadAnswer(prompt, options); });
   });
   return answer;
+}
+
+std::string AskInput(const std::string& prompt, const AskOptions& options) {
+  const Answer answer = AskAnswer(prompt, options);
+  return answer.timedOut ? "-1" : answer.text;
+}
+
+std::optional<char> ReadKey(const KeyOptions& options) {
+  std::optional<char> key;
+  RunUnderDoorHandler([&] {
+    AtLocation(Location::kAskInput, [&] {
+      TheDoor().LastKeyTime = SecondsSinceMidnight();
+      const int32_t start = TheDoor().LastKeyTime;
+      int64_t sysopSeconds = 0;
+      for (;;) {
+        TheDoor().LastKeyTime = CheckTimeLimits(TheDoor().LastKeyTime).idleStart;
+        const int32_t now = SecondsSinceMidnight();
+        RefreshStatusWhenDue(now);
+        const Keys keys = ReadKeys();
+        // A character of the sysop's counts as typed; a function key is a
+        // sysop key only.
+        if (!keys.Local.empty()) {
+          TheDoor().LastKeyTime = now;
+          if (keys.LocalCode > 0 && keys.LocalCode < 256) {
+            key = keys.Local[0];
+            return;
+          }
+          KeyCodeOf(keys.Local);
+          const int32_t before = SecondsSinceMidnight();
+          SysopKeys(TheDoor().KeyCode);
+          sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
+        }
+        if (keys.RemoteCode > 0 && keys.RemoteCode < 256) {
+          TheDoor().LastKeyTime = now;
+          key = static_cast<char>(keys.RemoteCode);
+          return;
+        }
+        if (options.timeout > 0 && SecondsSince(start, now) - sysopSeconds > options.timeout) return;
+        if (keys.Local.empty() && !keys.LineBusy) WaitForInputOrNextSecond();
+      }
+    });
+  });
+  return key;
 }
 
 void PressEnter() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "screen/colours.h"
@@ -33,6 +34,24 @@ struct AskOptions {
 /// Backspace and DEL erase; the caller's cursor and function keys are
 /// swallowed; other control keys are ignored.
 std::string AskInput(const std::string& prompt, const AskOptions& options = {});
+
+/// What the caller typed, or that the time-out came first (`text` empty).
+struct Answer {
+  std::string text;
+  bool timedOut = false;
+};
+
+/// AskInput's answer as a value that tells a time-out from anything typed.
+Answer AskAnswer(const std::string& prompt, const AskOptions& options = {});
+
+struct KeyOptions {
+  int32_t timeout = 0;  // seconds until no key; 0: none (the idle limit still ends the call)
+};
+
+/// Waits for one key of the caller's or the sysop's, shown nowhere: its
+/// byte, or none after the time-out. The sysop's function keys do their
+/// work and are not returned; the time limits are kept meanwhile.
+std::optional<char> ReadKey(const KeyOptions& options = {});
 
 /// Shows the press-ENTER prompt and waits for Enter.
 void PressEnter();

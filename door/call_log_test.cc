@@ -184,7 +184,7 @@ TEST_F(CallLogTest, AnEndNothingElseLoggedLeavesALine) {
   std::filesystem::remove(At("Klinkum.LOG"));
   TheDoor().CommandTail = "LOCAL";
   StartDoor();
-  EXPECT_TRUE(Ends(EndProgram));
+  EXPECT_TRUE(Ends([] { EndProgram(); }));
   EXPECT_EQ(LogLines(), (std::vector<std::string>{" Node 1 Sysop: call starts",
                                                   " Node 1 Sysop: call ends: ended"}));
   EXPECT_EQ(Line.SentUnopened, "");

@@ -4,6 +4,7 @@
 #include "door/time_limits.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
+#include "screen/error_trap.h"
 #include "screen/status_line.h"
 
 namespace klinkum {
@@ -24,6 +25,7 @@ void ResetDoorGlobals() {
   ResetDisplay();
   ResetAskInput();
   ResetDoorLog();
+  SetErrorFileName("");
 }
 
 }  // namespace klinkum

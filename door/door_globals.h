@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,14 @@ namespace klinkum {
 struct DoorGlobals {
   // Identity, set by the game before start-up.
   std::string FileStem;         // "Klinkum": score file and plain bulletin names
+  std::string ProgramName;      // argv[0] as started; empty: unknown
   std::vector<std::pair<std::string, std::string>> OwnOptions;  // the door's, for --help
+
+  // What the door asked of its call.
+  int16_t MinimumMinutes = 2;       // fewer minutes left end the call at the next check
+  std::string LocalFarewell = "Returning you to DOS";  // a LOCAL game's last line
+  std::function<void()> BeforeEnd;  // the door's last word, once, as the call ends
+  int ExitStatus = 0;               // of a call that ends without a failure
 
   // Command line and configuration.
   std::string CommandTail;      // everything after the program name, options taken out

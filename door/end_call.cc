@@ -1,6 +1,9 @@
 #include "door/end_call.h"
 
+#include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "door/door_error.h"
 #include "door/door_globals.h"
@@ -59,9 +62,26 @@ void ShowFarewell() {
 // Number fields as in the error trap's line: a blank (or the minus sign),
 // the digits, a blank.
 void LogPendingError() {
-  AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(TheDoor().PendingError) + " AT LINE " +
+  AppendToFile(ErrorFileName(), "Porthand: ERROR # " + NumberField(TheDoor().PendingError) + " AT LINE " +
                                 NumberField(TheDoor().PendingErrorLocation) + " ON " + DateText() +
                                 " AT " + TimeText() + "\r\n");
+}
+
+// Once: a hook that ends the call itself comes back through here. A failure
+// in it must not keep the drop file from going back.
+void RunBeforeEndHook() {
+  if (!TheDoor().BeforeEnd) return;
+  const std::function<void()> hook = std::move(TheDoor().BeforeEnd);
+  TheDoor().BeforeEnd = nullptr;
+  try {
+    hook();
+  } catch (const RunTimeFailure& failure) {
+    LogCallNote("the door's last step failed: error " + std::to_string(failure.error));
+  } catch (const ProgramEnded&) {
+    throw;
+  } catch (...) {
+    LogCallNote("the door's last step failed");
+  }
 }
 
 }  // namespace
@@ -74,6 +94,7 @@ void HandBackDropFile() {
 }
 
 void EndCall(const std::string& farewell, const EndOptions& options) {
+  RunBeforeEndHook();
   TheDoor().CallEnding = true;
   if (options.error != 0) {
     TheDoor().PendingError = options.error;
@@ -82,7 +103,7 @@ void EndCall(const std::string& farewell, const EndOptions& options) {
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
     if (TheDoor().CommandTail.find("LOCAL") != std::string::npos) {
-      ConsoleWrite("\r\nReturning you to DOS\r\n");
+      ConsoleWrite("\r\n" + TheDoor().LocalFarewell + "\r\n");
     } else {
       if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
       // The minutes handed back are those left now, not at the last refresh.
@@ -95,7 +116,7 @@ void EndCall(const std::string& farewell, const EndOptions& options) {
     });
     LogCallEnd();
   });
-  EndProgram();
+  EndProgram(TheDoor().ExitStatus);
 }
 
 }  // namespace klinkum

@@ -118,7 +118,13 @@ void Print(const std::string& text) {
   std::fflush(stdout);
 }
 
+// The file the program was started from, as a sysop types it (no folder,
+// no ".exe"); else the stem in lower case.
 std::string ProgramName() {
+  std::string started = TheDoor().ProgramName;
+  started.erase(0, started.find_last_of("/\\") + 1);
+  if (started.size() > 4 && UpperAscii(started.substr(started.size() - 4)) == ".EXE") started.resize(started.size() - 4);
+  if (!started.empty()) return started;
   std::string name;
   for (char c : TheDoor().FileStem) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return name.empty() ? "door" : name;

@@ -84,7 +84,7 @@ TimeCheck CheckTimeLimits(int32_t idleStart) {
       if (idle < 0) idle += kDaySeconds;
       if (TheDoor().KeyboardTimeout < 60) TheDoor().KeyboardTimeout = 300;
       if (idle > TheDoor().KeyboardTimeout) EndForKeyboardTimeout();
-      if (TheCaller().MinutesLeftNow < 2) EndForTimeExpired();
+      if (TheCaller().MinutesLeftNow < TheDoor().MinimumMinutes) EndForTimeExpired();
       ConsoleSetCursor(CursorRow(), CursorCol());
       if (InReopenWindow(idle) && (!TheCaller().LocalMode || TheCaller().BaudRate != "LOCAL")) {
         AtLocation(Location::kPortReopen, ReopenPort);

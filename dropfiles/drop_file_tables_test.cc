@@ -173,7 +173,7 @@ TEST_F(FixtureRoundTrip, EveryFieldWrittenReadsBack) {
   };
   for (const auto& [format, sample] : samples) {
     SCOPED_TRACE(format->name);
-    ResetKit();
+    ResetDropFiles();
     CallerRecord before;
     before.DropFileLines = SampleLines(sample);
     std::vector<std::string> lines(format->count);
@@ -258,7 +258,7 @@ TEST_F(FixtureRoundTrip, TextFilesGoBackAsTheBbsWroteThem) {
     std::string first;
     for (int pass = 1; pass <= 2; pass++) {
       SCOPED_TRACE("hand-back " + std::to_string(pass));
-      ResetKit();
+      ResetDropFiles();
       PutBytes(row.file, pass == 1 ? bytes : first);
       TheCaller().DropFilePath = At(row.file);
       row.read();
@@ -344,7 +344,7 @@ TEST_F(PureReaders, EachReaderFillsItsOwnRecordAndLeavesTheLiveOne) {
   std::set<DropFileKind> covered;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    ResetKit();
+    ResetDropFiles();
     row.put();
     TheCaller().UserName = "MARKER";
     TheCaller().DropFilePath = "MARKER.PATH";

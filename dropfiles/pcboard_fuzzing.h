@@ -11,8 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "door/door_globals.h"
-#include "door/kit_reset.h"
+#include "dropfiles/drop_files_reset.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_samples.h"
 #include "platform/failure.h"
@@ -32,7 +31,7 @@ inline std::string FuzzPath(const std::string& name) {
 }
 
 inline void StartFreshDoor() {
-  ResetKit();
+  ResetDropFiles();
 }
 
 inline void RequireLocation(const RunTimeFailure& failure, std::initializer_list<int16_t> allowed) {

@@ -8,8 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "door/door_globals.h"
-#include "door/kit_reset.h"
+#include "dropfiles/drop_files_reset.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/pcboard_samples.h"
@@ -22,7 +21,7 @@ namespace klinkum {
 class PcboardFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetKit();
+    ResetDropFiles();
   }
 
   /// A type-1 call: PCBOARD.SYS, PCBOARD.DAT and the users file.

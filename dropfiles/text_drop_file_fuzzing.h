@@ -13,9 +13,9 @@
 #include <random>
 #include <string>
 
-#include "door/kit_reset.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
+#include "dropfiles/drop_files_reset.h"
 #include "platform/failure.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/files.h"
@@ -59,7 +59,7 @@ bool RunsOrFailsAt(Step step, int16_t location) {
 // One pass: read, and for a writable format write back; the bytes written.
 inline bool ReadAndWrite(const std::string& path, void (*reader)(), int16_t readLocation,
                          void (*writer)(), int16_t writeLocation, std::string& written) {
-  ResetKit();
+  ResetDropFiles();
   TheCaller().DropFilePath = path;
   if (!RunsOrFailsAt(reader, readLocation)) return false;
   if (writer == nullptr) return false;

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door_globals.h"
-#include "door/kit_reset.h"
+#include "dropfiles/drop_files_reset.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
 #include "platform/failure.h"
@@ -29,7 +28,7 @@ inline std::string FlagText(bool flag) { return flag ? "-1" : "0"; }
 class TextDropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetKit();
+    ResetDropFiles();
   }
 
   void TearDown() override { MakeDirectoryWritable(); }

@@ -229,12 +229,14 @@ std::vector<std::pair<std::string, std::string>> GameOptions() {
 
 }  // namespace
 
-void RunGame(const std::string& commandLine) {
-  Call& call = StartCall({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum",
-                          .commandLine = commandLine, .ownOptions = GameOptions()});
-  SetStatusLineOff(false);
-  if (call.State().CheckWanted) ShowEntryCheck(call);
-  PlayGame(call);
+void RunGame(const std::string& commandLine, const std::string& program) {
+  RunDoor({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine,
+           .ownOptions = GameOptions(), .program = program},
+          [](Call& call) {
+            SetStatusLineOff(false);
+            if (call.CheckWanted()) ShowEntryCheck(call);
+            PlayGame(call);
+          });
 }
 
 }  // namespace klinkum::game

@@ -13,8 +13,9 @@
 namespace klinkum::game {
 
 /// The game's spine: starts the call with the game's identity and the
-/// command line. Ends the call through EndCall; never returns normally.
-void RunGame(const std::string& commandLine);
+/// command line (`program`: argv[0], for --help). Ends the call through
+/// EndCall, or through the kit's error road; never returns normally.
+void RunGame(const std::string& commandLine, const std::string& program = "");
 
 /// Everything after start-up, from the first screen to EndCall, under the
 /// game's error handler. Never returns normally.

@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   int code = klinkum::game::RunSysopCommand(arguments);
   if (code < 0) code = klinkum::game::RunLeagueCommand(arguments);
   if (code >= 0) return code;
-  klinkum::game::RunGame(klinkum::CommandLine(argc, argv));
+  klinkum::game::RunGame(klinkum::CommandLine(argc, argv), argc > 0 ? argv[0] : "");
   return 0;
 }

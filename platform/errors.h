@@ -75,6 +75,7 @@ constexpr int16_t kPortReopen = 210;    // closing and re-opening the idle port
 constexpr int16_t kCarrierLoss = 220;
 constexpr int16_t kAskInput = 300;
 constexpr int16_t kPressEnter = 310;
+constexpr int16_t kShowFile = 320;     // a door's text file shown to the caller
 // End of call.
 constexpr int16_t kFarewell = 9900;
 constexpr int16_t kWriteBack = 9910;    // also the PCBoard users-file step

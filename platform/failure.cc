@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
+#include "platform/system.h"
 
 namespace klinkum {
 
@@ -19,6 +20,9 @@ RunTimeFailure FailureOf(const std::exception& e, int16_t location) {
 
 RunTimeFailure CurrentFailure(int16_t location) {
   try {
+    throw;
+  } catch (const ProgramEnded&) {
+    // The in-memory platform's end of the program is no failure.
     throw;
   } catch (const RunTimeFailure& failure) {
     return {failure.error, failure.location == kNoLocation ? location : failure.location};

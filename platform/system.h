@@ -32,10 +32,15 @@ void RunShell();
 int RunProgram(const std::vector<std::string>& argv, const std::string& variable,
                const std::string& value);
 
-/// Ends the program with exit code 0 after giving back what the door holds:
-/// the serial port as found, the local terminal in its normal mode with the
-/// cursor shown and colours reset. The in-memory form throws ProgramEnded.
-[[noreturn]] void EndProgram();
+/// Ends the program with `status` as its exit code after giving back what
+/// the door holds: the serial port as found, the local terminal in its
+/// normal mode with the cursor shown and colours reset. The in-memory form
+/// throws ProgramEnded.
+[[noreturn]] void EndProgram(int status = 0);
+
+/// What the in-memory EndProgram throws: a catch-all on the way up lets it
+/// pass.
+struct ProgramEnded {};
 
 /// A routine EndProgram runs first, once (nullptr: none): the door's log
 /// notes an end that nothing else has logged.

@@ -141,12 +141,12 @@ void RunShell() {
   if (err != 0) RaiseFailure(ErrorNumberForErrno(err));
 }
 
-void EndProgram() {
+void EndProgram(int status) {
   RunProgramEndHook();
   ClosePort();
   RestoreLocalTerminal();
   std::fflush(nullptr);
-  std::exit(0);
+  std::exit(status);
 }
 
 }  // namespace klinkum

@@ -56,12 +56,12 @@ int RunProgram(const std::vector<std::string>&, const std::string&, const std::s
   return -1;
 }
 
-void EndProgram() {
+void EndProgram(int status) {
   RunProgramEndHook();
   ClosePort();
   RestoreLocalTerminal();
   std::fflush(nullptr);
-  std::exit(0);
+  std::exit(status);
 }
 
 }  // namespace klinkum

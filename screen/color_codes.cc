@@ -125,4 +125,17 @@ TextForms ExpandColorCodes(const std::string& text, const ColorCodeOptions& opti
   return forms;
 }
 
+std::string WithoutAnsiSequences(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
 }  // namespace klinkum

@@ -50,4 +50,8 @@ struct ColorCodeOptions {
 /// Both forms of `text` in the base colour.
 TextForms ExpandColorCodes(const std::string& text, const ColorCodeOptions& options);
 
+/// `text` without its ANSI sequences (ESC "[", the parameters, the final
+/// byte): what a caller without ANSI can be shown of an ANSI text.
+std::string WithoutAnsiSequences(const std::string& text);
+
 }  // namespace klinkum

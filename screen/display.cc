@@ -38,6 +38,11 @@ AnsiParts BuildAnsiColor(int16_t fg, int16_t bg) {
 }
 
 void PrintText(const std::string& text, const PrintOptions& options) {
+  // A caller without ANSI cannot be placed: a text for another row, or a
+  // centred one, starts a line of its own instead of running on after the
+  // last one.
+  const bool ownLine = (options.row != 0 && options.row != Row) || options.centre;
+  if (ownLine && !text.empty() && !TheCaller().AnsiOn && Col > 1) NewLines(1);
   if (options.row != 0) Row = options.row;
   if (options.column != 0) Col = options.column;
 
@@ -72,6 +77,12 @@ void PrintText(const std::string& text, const PrintOptions& options) {
   Col = static_cast<int16_t>(std::min(80, Col + plainLength));
   if (options.newLine) NewLines(1);
   ConsoleSetColor(15, 0);
+}
+
+void PrintLineAsIs(const std::string& bytes) {
+  if (TheCaller().DisplayOn) ConsoleWrite(bytes);
+  if (!TheCaller().LocalMode) SendString(bytes);
+  NewLines(1);
 }
 
 void PlaceCursor(int16_t row, int16_t column, const PlaceOptions& options) {

@@ -30,6 +30,10 @@ struct PrintOptions {
 /// Shows `text` on both screens.
 void PrintText(const std::string& text, const PrintOptions& options = {});
 
+/// Shows bytes that carry their own colours and moves (a line of an ANSI
+/// file) on both screens where the cursor is, then a line break.
+void PrintLineAsIs(const std::string& bytes);
+
 // The colour is only in the sequence the caller is sent.
 struct PlaceOptions {
   int16_t fg = kBrightWhite;

@@ -25,6 +25,13 @@ void PrintPrompt() { PrintText(kPrompt, {.fg = kLightRed, .row = 23, .column = 1
 
 uint8_t AttributeAt(int16_t row, int16_t col) { return ConsoleCell(row, col) >> 8; }
 
+// A caller without ANSI, the cursor after "top" on row 1.
+void PlainCallerAfterText() {
+  TheCaller().AnsiOn = false;
+  PrintText("top");
+  Line.Sent.clear();
+}
+
 std::string Times(int n, const std::string& s) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
@@ -73,6 +80,18 @@ TEST(PrintText, StreamsToTheCaller) {
       {"the column stops at 80", [] { TheCaller().AnsiOn = false; },
        [] { PrintText(std::string(75, 'x'), {.row = 4, .column = 10}); },
        std::string(75, 'x'), 4, 80},
+      {"a plain caller's placed text after others starts its own line",
+       PlainCallerAfterText,
+       [] { PrintText("side", {.row = 4, .column = 10}); }, "\r\nside", 4, 14},
+      {"a plain caller's centred text after others starts its own line",
+       PlainCallerAfterText,
+       [] { PrintText("mid", {.centre = true}); }, "\r\nmid", 2, 41},
+      {"a plain caller's text placed on the same row stays on the line",
+       PlainCallerAfterText,
+       [] { PrintText("right", {.row = 1, .column = 60}); }, "right", 1, 65},
+      {"a plain caller's text that only continues stays on the line",
+       PlainCallerAfterText,
+       [] { PrintText("more"); }, "more", 1, 8},
       {"one line break whatever the value", [] { TheCaller().AnsiOn = false; },
        [] { PrintText("ok", {.row = 3, .column = 5, .newLine = true}); }, "ok\r\n", 4, 1},
       {"the bell goes to the caller", [] {},

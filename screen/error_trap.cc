@@ -17,6 +17,9 @@ namespace klinkum {
 
 namespace {
 
+const char* const kDefaultErrorFile = "PHAND.ERR";
+std::string ErrorFile = kDefaultErrorFile;
+
 void ClearLocalScreen() {
   ConsoleSetWindow(1, 25);
   ConsoleSetColor(15, 0);
@@ -25,6 +28,10 @@ void ClearLocalScreen() {
 }
 
 }  // namespace
+
+const std::string& ErrorFileName() { return ErrorFile; }
+
+void SetErrorFileName(const std::string& name) { ErrorFile = name.empty() ? kDefaultErrorFile : name; }
 
 void ShowErrorBanner(const std::string& message, bool beepFirst) {
   if (beepFirst) ConsoleBeep();
@@ -53,11 +60,11 @@ void ReportError(int16_t error, int16_t location) {
   // Logged before the pause: a BBS that kills the door meanwhile must not
   // lose the line.
   try {
-    AppendToFile("PHAND.ERR", "Porthand: ERROR # " + NumberField(error) + " in Line" +
+    AppendToFile(ErrorFile, "Porthand: ERROR # " + NumberField(error) + " in Line" +
                                   NumberField(location) + " ON " + date + " AT " + time +
                                   "\r\n");
   } catch (const RunTimeFailure& failure) {
-    LogFileFailure("PHAND.ERR", failure.error);
+    LogFileFailure(ErrorFile, failure.error);
   } catch (const std::exception&) {
   }
   try {

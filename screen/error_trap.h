@@ -14,8 +14,12 @@ namespace klinkum {
 /// 20, and `message` at row 20, column 20 in blinking light red.
 void ShowErrorBanner(const std::string& message, bool beepFirst);
 
-/// Shows the ERROR! screen, appends the log line to "PHAND.ERR" and ends
+/// Shows the ERROR! screen, appends the log line to the error file and ends
 /// the program. Sends nothing to the caller.
 [[noreturn]] void ReportError(int16_t error, int16_t location);
+
+/// The error file's name, "PHAND.ERR" unless the door names its own.
+const std::string& ErrorFileName();
+void SetErrorFileName(const std::string& name);
 
 }  // namespace klinkum

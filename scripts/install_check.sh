@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what a sysop gets: the program,
 # the manual page (rendered without a warning) and the example files; what a
-# door author gets: the door kit's library, headers and pkg-config file, with
-# a door of its own built on them outside the source tree and run once as a
-# BBS runs it; then builds the Debian packages, the game's and the kit's,
-# checks their fields and contents, builds the example door the kit's
-# package ships against that package alone, and has lintian find no error
-# and no warning in either.
+# door author gets: the door kit's libraries, headers, pkg-config files and
+# guide, the example door built on them outside the source tree, its unit
+# test run on the in-memory platform and the door run once as a BBS runs
+# it, and every C++ block of the guide built (the rest of the blocks as one
+# door, run the same way); then builds the Debian packages, the game's and
+# the kit's, checks their fields and contents, builds the example door the
+# kit's package ships against that package alone, and has lintian find no
+# error and no warning in either.
 # Usage: scripts/install_check.sh [BUILD_DIR]   (default: build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +44,7 @@ quiet() {  # quiet LOG COMMAND...: the output only when it fails
   shift
   "$@" >"$log" 2>&1 || { cat "$log" >&2; false; }
 }
-check "build" quiet "$work/build.log" cmake --build "$build" -j 4 --target klinkum klinkum-door klinkum_manpage
+check "build" quiet "$work/build.log" cmake --build "$build" -j 4 --target klinkum klinkum-door klinkum-door-testing klinkum_manpage
 prefix=$work/prefix
 check "cmake --install" quiet "$work/install.log" cmake --install "$build" --prefix "$prefix"
 
@@ -81,29 +83,99 @@ check "libklinkum-door.a is installed" bash -c "find '$prefix' -name libklinkum-
 export PKG_CONFIG_PATH=${pc%/*}
 check "pkg-config's flags name the prefix" bash -c "pkg-config --cflags --libs klinkum-door | grep -qF -- '-I$prefix/include'"
 check "pkg-config names one include folder" bash -c "pkg-config --cflags-only-I klinkum-door | grep -qxE -- '-I$prefix/include *'"
-# hello_door SOURCE NAME: the example door built from SOURCE with the kit
-# pkg-config finds, then run as a BBS runs a door: a DOOR.SYS, the
+check "klinkum-door-testing.pc is installed" test -s "$PKG_CONFIG_PATH/klinkum-door-testing.pc"
+check "libklinkum-door-testing.a is installed" bash -c "find '$prefix' -name libklinkum-door-testing.a | grep -q ."
+docs=$prefix/share/doc/libklinkum-door-dev
+for f in door-kit.md examples/hello-door/CMakeLists.txt examples/hello-door/hello_door_test.cc; do
+  check "installed share/doc/libklinkum-door-dev/$f" test -s "$docs/$f"
+done
+# A narrow surface: what <klinkum/door.h> and <klinkum/testing.h> include, no
+# more; each header compiles on its own.
+check "no more than a dozen headers are installed" bash -c "[ \$(find '$prefix/include/klinkum' -name '*.h' | wc -l) -le 12 ]"
+check "the kit's own state stays internal" bash -c "! find '$prefix/include' -name 'door_globals.h' -o -name 'caller_global.h' | grep -q ."
+for header in $(cd "$prefix/include" && find klinkum -name '*.h' | sort); do
+  check "$header compiles alone" bash -c "echo '#include <$header>' | g++ -std=c++20 -fsyntax-only -x c++ - \$(pkg-config --cflags klinkum-door)"
+done
+
+start_call() {  # start_call DIR: the configuration and a DOOR.SYS an hour old
+  mkdir -p "$1"
+  cp doc/examples/pty.cfg "$1/DOOR.CFG"
+  cp dropfiles/testdata/door_sys_full.txt "$1/DOOR.SYS"
+  touch -d '1 hour ago' "$1/DOOR.SYS"
+  touch "$1/started"
+}
+# hello_door SOURCE NAME: the example door and its unit test built from
+# SOURCE with the kit pkg-config finds, the test run on the in-memory
+# platform, then the door run as a BBS runs a door: a DOOR.SYS, the
 # caller's line on a terminal (/FD), the drop file handed back at the end.
 hello_door() {
   local src=$1 name=$2
   cp -r "$src" "$work/$name-src"
   check "$name: the example door configures" quiet "$work/$name-configure.log" cmake -S "$work/$name-src" -B "$work/$name-build"
-  check "$name: the example door builds" quiet "$work/$name-build.log" cmake --build "$work/$name-build"
+  check "$name: the example door and its test build" quiet "$work/$name-build.log" cmake --build "$work/$name-build"
+  check "$name: the example door's unit test passes on the in-memory platform" quiet "$work/$name-test.log" "$work/$name-build/hello-door-test"
   local call=$work/$name-call
-  mkdir -p "$call"
-  cp doc/examples/pty.cfg "$call/DOOR.CFG"
-  cp dropfiles/testdata/door_sys_full.txt "$call/DOOR.SYS"
-  touch -d '1 hour ago' "$call/DOOR.SYS"
-  touch "$call/started"
-  (sleep 1; printf 'Blue\r'; sleep 0.5; printf '\r') |
+  start_call "$call"
+  (sleep 1; printf 'Blue\r'; sleep 0.5; printf 'y'; sleep 0.5; printf '\r') |
     (cd "$call" && timeout 30 script -qec "'$work/$name-build/hello-door' DOOR.CFG /FD /DROP:DOOR.SYS" /dev/null) >"$call/screen" 2>&1
   check "$name: the example door greets the caller by name" grep -qaF "Hello, JOHN!" "$call/screen"
   check "$name: the example door takes the answer" grep -qaF "Blue it is." "$call/screen"
-  check "$name: the example door shows the time left" grep -qaE "You have [0-9]+ minutes left\." "$call/screen"
+  check "$name: the example door shows the time left in a box" grep -qaE "You have [0-9]+ minutes left\." "$call/screen"
+  check "$name: the example door logs the answer" grep -qaF "favourite colour: Blue" "$call/Hello.LOG"
   check "$name: the example door ends the call" grep -qaF "Thank you for using Hello Door" "$call/screen"
   check "$name: the example door hands DOOR.SYS back" test -n "$(find "$call/DOOR.SYS" -newer "$call/started")"
+  check "$name: the example door's --help names it" bash -c "'$work/$name-build/hello-door' --help | grep -q '^Usage: hello-door '"
 }
-hello_door examples/hello-door installed
+hello_door "$docs/examples/hello-door" installed
+
+# Every C++ block of the guide builds against the installed kit: the whole
+# programs as they stand, the rest as one door run as a BBS runs it.
+guide=$work/guide
+mkdir -p "$guide"
+awk -v out="$guide" -f scripts/guide_code.awk "$docs/door-kit.md"
+for program in "$guide"/whole-*.cc; do
+  name=$(basename "$program" .cc)
+  pc=klinkum-door
+  grep -q '<klinkum/testing.h>' "$program" && pc=klinkum-door-testing
+  check "the guide's $name builds" quiet "$guide/$name.log" \
+    bash -c "g++ -std=c++20 -Wall -Werror -o '$guide/$name' '$program' \$(pkg-config --cflags --libs $pc)"
+  if [ "$pc" = klinkum-door-testing ]; then
+    check "the guide's $name passes" bash -c "cd '$guide' && './$name'"
+  fi
+done
+check "the guide declares its door's configuration" test -s "$guide/config.inc"
+{
+  echo '#include <klinkum/door.h>'
+  echo '#include <optional>'
+  echo '#include <string>'
+  for step in "$guide"/step-*.inc; do
+    echo "static void $(basename "$step" .inc | tr - _)(klinkum::Call& call) {"
+    cat "$step"
+    echo '}'
+  done
+  echo 'int main(int argc, char** argv) {'
+  cat "$guide/config.inc"
+  echo '  klinkum::RunDoor(config, [](klinkum::Call& call) {'
+  for step in "$guide"/step-*.inc; do echo "    $(basename "$step" .inc | tr - _)(call);"; done
+  echo '  });'
+  echo '}'
+} >"$guide/guide_door.cc"
+check "the guide's door builds" quiet "$guide/door.log" \
+  bash -c "g++ -std=c++20 -Wall -Werror -o '$guide/guide-door' '$guide/guide_door.cc' \$(pkg-config --cflags --libs klinkum-door)"
+call=$work/guide-call
+start_call "$call"
+for i in $(seq 1 30); do printf '\x1b[1;3%dmNews line %d\x1b[0m\r\n' $((i % 8)) "$i"; done >"$call/NEWS.ANS"
+(sleep 1; printf 'Blue\r'; sleep 0.5; printf 'k'; sleep 0.5; printf 'xq'; sleep 0.5; printf 'n'; sleep 1.5; printf '\r') |
+  (cd "$call" && timeout 30 script -qec "'$guide/guide-door' DOOR.CFG /FD /DROP:DOOR.SYS" /dev/null) >"$call/screen" 2>&1
+for shown in "Blue it is." "thank you." "Play again (Y/N/Q)? " "Placed at row 3, column 10." "Centred on row 5." \
+  "Your score: 42" "News line 22" "More (Y/n)? " "minutes left." "Thank you for using Guide Door"; do
+  check "the guide's door shows \"$shown\"" grep -qaF "$shown" "$call/screen"
+done
+check "the guide's door stops the file at the caller's N" bash -c "! grep -qaF 'News line 23' '$call/screen'"
+for logged in "the caller quit at the question" "the caller reached the cellar" "the caller's file is saved"; do
+  check "the guide's door logs \"$logged\"" grep -qaF "$logged" "$call/Guide.LOG"
+done
+check "the guide's door hands DOOR.SYS back" test -n "$(find "$call/DOOR.SYS" -newer "$call/started")"
 unset PKG_CONFIG_PATH
 
 # The packages: one command in the build tree.

@@ -77,6 +77,29 @@ TEST(DoorKit, TalksWithTheCallerAndHandsTheCallBack) {
   }
 }
 
+TEST(DoorKit, AFailureOfTheDoorsOwnCodeEndsThroughTheErrorTrapWithTheDropFileBack) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  for (const LineCase& c : kLines) {
+    SCOPED_TRACE(c.name);
+    DoorProcess door;
+    auto started = StartProbe(door, c);
+    ASSERT_TRUE(door.WaitForText("Your name? ")) << door.Screen() << door.ErrorOutput();
+    door.Type("throw");
+    ASSERT_TRUE(door.WaitForText("Your name? throw")) << door.Screen();
+    std::this_thread::sleep_until(started + kPastTheMinute);
+    door.Type("\r");
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    EXPECT_EQ(SplitLines(door.ReadFile("DOOR.SYS")), DoorSysWithMinutesLeft("59"));
+    EXPECT_EQ(door.ReadFile("PHAND.ERR").rfind("Porthand: ERROR #  5  in Line 0  ON ", 0), 0u)
+        << door.ReadFile("PHAND.ERR");
+    EXPECT_NE(door.ReadFile("Probe.LOG").find("call ends: error 5 (Illegal Function Call) in line 0\r\n"),
+              std::string::npos) << door.ReadFile("Probe.LOG");
+    EXPECT_EQ(door.Received().find("terminate called"), std::string::npos);
+    EXPECT_EQ(door.Received().find("Thank you for using"), std::string::npos);
+    EXPECT_EQ(door.CurrentLineSettings(), door.LineSettingsAtStart());
+  }
+}
+
 TEST(DoorKit, CallerHangingUpEndsTheCallWithTheDropFileWritten) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   for (const LineCase& c : kLines) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/system.h"  // ProgramEnded
 
 namespace klinkum {
 
@@ -84,11 +85,10 @@ struct FakeSystem {
   int ProgramExitCode = 0;
   std::function<void()> ShellAction;  // what the "shell" does while it runs
   int Ends = 0;
+  int ExitStatus = 0;  // of the last EndProgram
 };
 extern FakeSystem System;
 
-/// Thrown by EndProgram in tests.
-struct ProgramEnded {};
 
 /// True when `step` ends the program.
 inline bool Ends(const std::function<void()>& step) {

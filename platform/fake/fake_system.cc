@@ -28,11 +28,12 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& variable
   return System.ProgramExitCode;
 }
 
-void EndProgram() {
+void EndProgram(int status) {
   RunProgramEndHook();
   // As the real end: the port goes back before the program leaves.
   ClosePort();
   System.Ends++;
+  System.ExitStatus = status;
   throw ProgramEnded{};
 }
 
