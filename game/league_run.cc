@@ -158,6 +158,10 @@ std::string Distrust(const Run& run, const PacketRead& read) {
   // Kept, a month to come would grow the state for ever.
   if (packet.month > MonthAfter(run.month))
     return "a packet for " + packet.month + ", after this board's next month " + MonthAfter(run.month);
+  // Dropped at the end of the run, a replay would be forwarded on every one.
+  if (!OldestMonthKept(run.month).empty() && packet.month < OldestMonthKept(run.month))
+    return "a packet for " + packet.month + ", before the oldest month this board keeps " +
+           OldestMonthKept(run.month);
   return "";
 }
 

@@ -83,13 +83,27 @@ bool ParseState(const std::string& text, LeagueState& state) {
   return StateText(state) == text;
 }
 
+namespace {
+
+std::string MonthKeyOf(int months) {
+  char key[16];
+  std::snprintf(key, sizeof key, "%04d-%02d", months / 12, months % 12 + 1);
+  return key;
+}
+
+int MonthCount(const std::string& month) {
+  return std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2)) - 1;
+}
+
+}  // namespace
+
+std::string OldestMonthKept(const std::string& month) {
+  return IsMonthKey(month) ? MonthKeyOf(MonthCount(month) - kMonthsKept) : "";
+}
+
 void DropOldMonths(LeagueState& state, const std::string& month) {
   if (!IsMonthKey(month)) return;
-  int year = std::stoi(month.substr(0, 4)), number = std::stoi(month.substr(5, 2));
-  int first = year * 12 + (number - 1) - kMonthsKept, next = year * 12 + number;
-  char oldest[16], newest[16];
-  std::snprintf(oldest, sizeof oldest, "%04d-%02d", first / 12, first % 12 + 1);
-  std::snprintf(newest, sizeof newest, "%04d-%02d", next / 12, next % 12 + 1);
+  const std::string oldest = OldestMonthKept(month), newest = MonthKeyOf(MonthCount(month) + 1);
   std::erase_if(state.snapshots,
                 [&](const BoardMonth& s) { return s.month < oldest || s.month > newest; });
 }

@@ -46,6 +46,10 @@ bool ParseState(const std::string& text, LeagueState& state);
 /// of months after the one after it: the state holds what it shows.
 void DropOldMonths(LeagueState& state, const std::string& month);
 
+/// The oldest month a state keeps beside `month` (kMonthsKept before it),
+/// empty for a text that is no month.
+std::string OldestMonthKept(const std::string& month);
+
 struct LeaguePlace {
   int32_t score = 0;
   std::string name;
