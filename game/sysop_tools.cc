@@ -122,6 +122,13 @@ void LogDone(const Call& call, const std::string& what) {
                 DateText() + " " + TimeText() + " Sysop: " + WithoutControlBytes(what) + "\r\n");
 }
 
+// A file the rule refused, named where the sysop looks: the log and the
+// terminal the command runs on.
+void TellRefusal(const std::string& what) {
+  LogDone(CurrentCall(), what);
+  Say(stderr, what + "\n");
+}
+
 std::string Listing(const GameState& game) {
   std::string text;
   for (int place = 1; place <= 10; place++) {
@@ -193,6 +200,7 @@ int TopTen(const std::vector<std::string>& arguments) {
     return 1;
   }
   const Call& call = CurrentCall();
+  SetRefusalReporter(TellRefusal);
   const std::string name = Joined(arguments, 2);
   int code = 0;
   [&] {
@@ -231,8 +239,8 @@ CheckReport CheckGameEntry() {
   CheckReport report = CheckEntryNow(GameFiles(CurrentCall()));
   try {
     CheckLeague(report);
-  } catch (const std::exception& e) {
-    report.Problem("the league's files cannot be read: error " + std::to_string(FailureOf(e).error),
+  } catch (...) {
+    report.Problem("the league's files cannot be read: error " + std::to_string(CurrentFailure().error),
                    "make them readable for the door's user");
   }
   return report;
@@ -249,10 +257,8 @@ void ShowEntryCheck(Call& call) {
     for (const std::string& line : lines) LogCallNote("check: " + WithoutControlBytes(line));
     call.PressEnter();
     NoteCallOutcome(report.Good() ? "check shown, no problems" : "check shown, " + std::to_string(report.problems.size()) + " problems");
-  } catch (const std::exception& e) {
-    NoteCallOutcome("check stopped: error " + std::to_string(FailureOf(e).error));
   } catch (...) {
-    NoteCallOutcome("check stopped");
+    NoteCallOutcome("check stopped: error " + std::to_string(CurrentFailure().error));
   }
   EndCall("N", {.handBack = false});
 }
@@ -271,14 +277,12 @@ int RunSysopCommand(const std::vector<std::string>& arguments) {
   if (command != "--check" && !topTen) return -1;
   try {
     return command == "--check" ? Check(arguments) : TopTen(arguments);
-  } catch (const std::exception& e) {
-    const RunTimeFailure failure = FailureOf(e);
+  } catch (...) {
+    // The door's own file errors too: a refused file is no crash.
+    const RunTimeFailure failure = CurrentFailure();
     Say(stderr, command + " stopped: error " + std::to_string(failure.error) + " (" + ErrorText(failure.error) +
                     ")" + (failure.error == Error::kDeviceTimeout ? ": the score files' lock is held too long" : "") +
                     "\n");
-    return 1;
-  } catch (...) {
-    Say(stderr, command + " stopped\n");
     return 1;
   }
 }

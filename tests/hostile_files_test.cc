@@ -249,6 +249,25 @@ TEST_F(League, AMissingRouteBoxOrAnUnreadablePacketIsAFaultLineAndExitOne) {
   }
 }
 
+// A stranger's directory link at Inbound/bad: what the run refuses stays
+// where the mailer put it, and nothing reaches the link's target.
+TEST_F(League, AStrangersLinkAtTheBadBoxTakesNoRefusedPacket) {
+  REQUIRE_ROOT("to leave a link of another user");
+  DoorProcess board;
+  Board(board, 3);
+  const std::string outside = board.WorkDir() + ".outside";
+  fs::create_directory(outside);
+  StrangersLink(outside, board.Path("in/bad"));
+  board.WriteFile("in/00200009.KLP", "junk\n");
+  EXPECT_EQ(LeagueRun(board), 1) << board.ErrorOutput();
+  EXPECT_TRUE(fs::is_empty(outside));
+  fs::remove_all(outside);
+  EXPECT_TRUE(board.FileExists("in/00200009.KLP"));
+  EXPECT_NE(board.ErrorOutput().find("Inbound 00200009.KLP: "), std::string::npos) << board.ErrorOutput();
+  EXPECT_NE(board.ErrorOutput().find("could not be moved to bad/ (error 75)"), std::string::npos)
+      << board.ErrorOutput();
+}
+
 TEST_F(League, AGameWithAMissingOutboundGoesOnAndHandsTheDropFileBack) {
   DoorProcess member;
   Board(member, 2, "", false);
@@ -266,6 +285,27 @@ TEST_F(League, AGameWithAMissingOutboundGoesOnAndHandsTheDropFileBack) {
   ASSERT_EQ(stat(member.Path("DOOR.SYS").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_NE(member.ReadFile("Klinkum.BUL").find(" 500 ,John Doe"), std::string::npos);
+}
+
+// A stranger's directory link at history/: the month kept by hand goes
+// nowhere through it.
+TEST(HostileHistory, AStrangersLinkAtHistoryTakesNoMonth) {
+  REQUIRE_ROOT("to leave a link of another user");
+  DoorProcess door;
+  door.WriteFile("DOOR.CFG", CrLfText(ConfigLines(door.Path("DOOR.SYS"))));
+  std::string month = "Klinkum.BLT\r\n 500 ,John Doe\r\n";
+  for (int place = 2; place <= 10; place++) month += " 0 ,NO NAME\r\n";
+  door.WriteFile("Klinkum.BUL", month + "\r\n 500 ,John Doe\r\n");
+  const std::string outside = door.WorkDir() + ".outside";
+  fs::create_directory(outside);
+  StrangersLink(outside, door.Path("history"));
+  ProgramResult reset = RunProgram({.program = KlinkumBinary(), .arguments = {"--top-ten-reset", "DOOR.CFG"},
+                                    .directory = door.WorkDir()});
+  EXPECT_EQ(reset.exitCode, 1) << reset.output << reset.errorOutput;
+  EXPECT_TRUE(fs::is_empty(outside));
+  fs::remove_all(outside);
+  EXPECT_NE(door.ReadFile("Klinkum.LOG").find("history"), std::string::npos) << door.ReadFile("Klinkum.LOG");
+  EXPECT_NE(door.ReadFile("Klinkum.BUL").find("John Doe"), std::string::npos);  // the month stands
 }
 
 TEST(HostileTemplates, LinksToAnOwnerOnlyFileNeverBringItsBytesIntoTheWebFiles) {
