@@ -177,7 +177,7 @@ UpdateMoment LastWriteOf(const std::string& name) {
 
 void ResetMonth(const Call& call) {
   const std::string name = ScoreFileName(call);
-  if (FileExists(name) && FileLength(name) >= 10) KeepFinishedMonth(call, ReadTextLines(name), LastWriteOf(name));
+  if (FileExists(name) && FileLength(name) >= 10) KeepFinishedMonth(call, ReadTextLines(name), LastWriteOf(name), {.part = true});
   // A fresh month: the score file starts with no score, as after the first game of a month.
   DeleteFile(name);
   ReadTopTen(call);

@@ -83,7 +83,7 @@ std::string HallOfFameName(const Call& call) { return TrimmedStem(call) + "H.BLT
 std::string HallOfFamePageName(const Call& call) { return TrimmedStem(call) + "H.html"; }
 
 void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
-                       const UpdateMoment& lastWrite) {
+                       const UpdateMoment& lastWrite, const KeepOptions& options) {
   int32_t scores[11] = {};
   std::string names[11];
   ParseTopTen(lines, scores, names);
@@ -92,9 +92,14 @@ void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
 
   std::string month = MonthKey(lastWrite);
   std::string base = kHistoryDirectory + month;
+  MakeDirectory(kHistoryDirectory);
+  if (options.part) {
+    int part = 1;
+    do base = kHistoryDirectory + month + "." + std::to_string(part++);
+    while (FileExists(base + ".txt"));
+  }
   const std::string files[] = {base + ".txt", base + ".ans", base + ".html", base + ".json",
                                HallOfFameName(call), HallOfFamePageName(call)};
-  MakeDirectory(kHistoryDirectory);
   // What a crash in an earlier month change left.
   for (const std::string& file : files) RemoveTemporaryCopies(file);
   RemoveWebLeftovers(call, "");
@@ -111,7 +116,8 @@ void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
   ReplaceFile(files[3], TopTenJson(call, scores, names, lastWrite));
 
   HallOfFame hall = ReadHallOfFame(call);
-  hall[month] = {.score = scores[1], .name = names[1]};
+  // A month ended by hand and then at its end has two winners: the best stays.
+  if (hall.count(month) == 0 || hall[month].score <= scores[1]) hall[month] = {.score = scores[1], .name = names[1]};
   ReplaceFile(files[4], HallOfFameText(call, hall));
   ReplaceWebFile(files[5], [&] {
     return WholePage(call, "", HallOfFameBlock(hall),

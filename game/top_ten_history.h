@@ -14,11 +14,18 @@
 
 namespace klinkum::game {
 
+struct KeepOptions {
+  /// A part of a month the sysop ended by hand: kept as YYYY-MM.N (the
+  /// first free N) so that the month's own end does not write over it.
+  bool part = false;
+};
+
 /// Keeps the month of the score file's `lines`, last written at `lastWrite`.
 /// A month whose top ten has no score above 0 leaves nothing. Doing it again
-/// for the same month writes the same files. The caller holds the lock.
+/// for the same month writes the same files. The hall of fame keeps the
+/// month's best winner. The caller holds the lock.
 void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
-                       const UpdateMoment& lastWrite);
+                       const UpdateMoment& lastWrite, const KeepOptions& options = {});
 
 /// "KlinkumH.BLT" and "KlinkumH.html", beside the score file.
 std::string HallOfFameName(const Call& call);

@@ -68,6 +68,24 @@ TEST_F(KeepFinishedMonthTest, ListsEachMonthsWinnerNewestFirstOnce) {
             std::string::npos);
 }
 
+// A month the sysop ended by hand, then at its own end: both parts stay,
+// and the hall of fame keeps the better winner.
+TEST_F(KeepFinishedMonthTest, APartEndedByHandIsNeverWrittenOver) {
+  KeepFinishedMonth(CurrentCall(), ScoreFileLines(900, "Early"), {"11-10-2026", "12:00:00"}, {.part = true});
+  KeepFinishedMonth(CurrentCall(), ScoreFileLines(400, "Middle"), {"11-20-2026", "12:00:00"}, {.part = true});
+  KeepFinishedMonth(CurrentCall(), ScoreFileLines(600, "Late"), {"11-30-2026", "23:59:59"});
+  std::vector<std::string> expected;
+  for (const char* base : {"2026-11", "2026-11.1", "2026-11.2"})
+    for (const char* kind : {".ans", ".html", ".json", ".txt"}) expected.push_back(base + std::string(kind));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(HistoryFiles(), expected);
+  EXPECT_NE(Slurp("history/2026-11.1.txt").find("Early"), std::string::npos);
+  EXPECT_NE(Slurp("history/2026-11.2.txt").find("Middle"), std::string::npos);
+  EXPECT_NE(Slurp("history/2026-11.txt").find("Late"), std::string::npos);
+  EXPECT_NE(Slurp("KlinkumH.BLT").find("  2026-11         900  Early\r\n"), std::string::npos)
+      << Slurp("KlinkumH.BLT");
+}
+
 TEST_F(KeepFinishedMonthTest, AMonthWithoutAScoreLeavesNothing) {
   KeepFinishedMonth(CurrentCall(), ScoreFileLines(0, ""), {"11-30-2026", "23:59:58"});
   EXPECT_FALSE(std::filesystem::exists("history"));
