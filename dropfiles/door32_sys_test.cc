@@ -168,6 +168,8 @@ TEST_F(Door32SysTest, UnreadablePortLinesOfOtherFormatsAreErrors) {
     int16_t port;
   } ports[] = {
       {std::string("COM\x00" "1:", 6), 52, 0}, {"garbage", 52, 0}, {"COMX:", 52, 0}, {"COM", 52, 0},
+      // Read past its CR it is port 1; handed back without it, no port.
+      {"CO\r1M", 52, 0}, {"COM1:\x1b", 52, 0},
       {"COM0:", 0, 0}, {"COM0", 0, 0}, {"0", 0, 0}, {"LOCAL", 0, 0}, {"local", 0, 0}, {"", 0, 0},
       {"COM2:", 0, 2}, {"COM16:", 0, 0},
   };

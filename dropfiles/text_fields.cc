@@ -98,6 +98,9 @@ bool StartsWithNumber(const std::string& text) {
 }  // namespace
 
 void CheckPortLine(const std::string& portLine) {
+  // Read past a control byte, the port would change once the line goes
+  // back without it.
+  if (WithoutControlBytes(portLine) != portLine) RaiseFailure(Error::kBadFileNumber);
   if (portLine.empty() || UpperAscii(portLine) == "LOCAL" || StartsWithNumber(portLine)) return;
   if (portLine.size() > 3 && StartsWithNumber(portLine.substr(3))) return;
   RaiseFailure(Error::kBadFileNumber);

@@ -50,8 +50,8 @@ int16_t PortNumber(const std::string& portLine);
 
 /// A port line that names no port in any readable way (not empty, not
 /// "LOCAL", no number of its own nor after its first three characters, as
-/// in "COM\x001:") is Bad File Number (52): a garbled remote call must not
-/// become a local one.
+/// in "COM\x001:", or holding a control byte anywhere) is Bad File Number
+/// (52): a garbled remote call must not become a local one.
 void CheckPortLine(const std::string& portLine);
 
 /// Hours x 60 + minutes of a "HH:MM" text (its first and last two characters).
