@@ -238,7 +238,7 @@ void Refuse(Run& run, const std::string& directory, const std::string& name,
                             std::to_string(kMostBadCopies + 1) + " of that name", true});
       return;
     }
-    MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + kept);
+    MoveFile(DirectoryPath(directory) + name, DirectoryPath(bad) + kept, {.freeName = true});
     PacketFault(run, {where + "; moved to " + kBadDirectory + "/" + (kept == name ? "" : " as " + kept),
                       true});
   } catch (...) {

@@ -658,9 +658,16 @@ bool OwnerOnly(const std::string& name) {
   return stat(ResolvePath(name).c_str(), &info) == 0 && (info.st_mode & 077) == 0;
 }
 
-void MoveFile(const std::string& from, const std::string& to) {
+void MoveFile(const std::string& from, const std::string& to, const MoveOptions& options) {
   std::string source = ResolvePath(from);
-  std::string target = ResolvePath(to);
+  std::string target;
+  if (options.freeName) {
+    std::string given = to;
+    std::replace(given.begin(), given.end(), '\\', '/');
+    target = JoinPath(ResolvePath(DirectoryOf(given)), LastComponent(given));
+  } else {
+    target = ResolvePath(to);
+  }
   CheckDirectory(DirectoryOf(source));
   CheckDirectory(DirectoryOf(target));
   if (rename(source.c_str(), target.c_str()) != 0) RaiseFileFailure(source, errno);

@@ -133,7 +133,12 @@ void SetModifiedTime(const std::string& name, int64_t seconds);
 
 /// Gives the file a new name in the same file system, replacing a file of
 /// that name.
-void MoveFile(const std::string& from, const std::string& to);
+struct MoveOptions {
+  /// The target's name is one the caller knows to be free: it is taken as
+  /// it stands, not looked for in another case (a scan of the directory).
+  bool freeName = false;
+};
+void MoveFile(const std::string& from, const std::string& to, const MoveOptions& options = {});
 
 /// Appends to the file, creating it (0666 less the umask) when missing. A file this call created is removed again
 /// when the write fails: a full disk leaves no empty file.

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -420,9 +421,13 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-// The door's memory bound. A sanitizer's shadow memory comes on top of the
-// door's own: there the bound is over what an ordinary call takes.
-int BoundKilobytes(int ordinaryPeak) { return 16 * 1024 + (kSanitized ? ordinaryPeak : 0); }
+// The door's memory bound. A sanitizer's shadow memory, or the emulator a
+// program of another architecture runs in, comes on top of the door's own:
+// there the bound is over what an ordinary call takes.
+int BoundKilobytes(int ordinaryPeak) {
+  const bool emulated = std::getenv("KLINKUM_EMULATOR") != nullptr && *std::getenv("KLINKUM_EMULATOR") != '\0';
+  return 16 * 1024 + (kSanitized || emulated ? ordinaryPeak : 0);
+}
 
 // The first question to the caller's terminal has gone out.
 bool WaitForCursorQuestion(DoorProcess& door) {
