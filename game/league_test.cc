@@ -207,16 +207,26 @@ TEST_F(LeagueTest, AReplayOrAnOlderPacketChangesNothing) {
   EXPECT_EQ(Log(3), "");
 }
 
+namespace {
+
+// Months counted from year 0, and back to "YYYY-MM".
+int MonthCount(const std::string& month) {
+  return std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2)) - 1;
+}
+
+std::string MonthKeyOf(int months) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", months / 12, months % 12 + 1);
+  return text;
+}
+
+}  // namespace
+
 TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
   if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   const std::string month = MonthKey({.date = DateText(), .time = ""});
-  const int now = std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2)) - 1;
-  auto key = [](int months) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d", months / 12, months % 12 + 1);
-    return std::string(text);
-  };
-  Spit(Boards[3].dir / "in" / "00200003.KLP", Packet(2, 3, {{90, "Last Month"}}, Boards[2].keys, 7, key(now - 1)));
+  const int now = MonthCount(month);
+  Spit(Boards[3].dir / "in" / "00200003.KLP", Packet(2, 3, {{90, "Last Month"}}, Boards[2].keys, 7, MonthKeyOf(now - 1)));
   Spit(Boards[3].dir / "in" / "00200004.KLP", Packet(2, 4, {{10, "This Month"}}, Boards[2].keys));
   EXPECT_EQ(LeagueRun(3), 0);
   EXPECT_EQ(BulletinRows(3)[0].substr(0, 35), "           1. This Month (Board 2) ");
@@ -224,7 +234,7 @@ TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
   ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
   EXPECT_EQ(state.snapshots.size(), 2u);
   Spit(Boards[3].dir / "in" / "00200005.KLP",
-       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, key(now + 1)));
+       Packet(2, 5, {{90, "Next Month"}}, Boards[2].keys, 7, MonthKeyOf(now + 1)));
   EXPECT_EQ(LeagueRun(3), 0);
   ASSERT_TRUE(ParseState(Slurp(Boards[3].dir / "KlinkumL.DAT"), state));
   EXPECT_EQ(state.snapshots.size(), 3u);
@@ -237,26 +247,21 @@ TEST_F(LeagueTest, APacketOfAnotherMonthIsKeptForItsMonth) {
 TEST_F(LeagueTest, APacketForAMonthAfterTheNextOrBeforeTheKeptOnesIsRefused) {
   if (!SigningAvailable()) GTEST_SKIP() << "this build cannot sign";
   const std::string month = MonthKey({.date = DateText(), .time = ""});
-  const int now = std::stoi(month.substr(0, 4)) * 12 + std::stoi(month.substr(5, 2)) - 1;
-  auto key = [](int months) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d", months / 12, months % 12 + 1);
-    return std::string(text);
-  };
-  Spit(Boards[1].dir / "in" / "00200002.KLP", Packet(2, 2, {{50, "Later"}}, Boards[2].keys, 7, key(now + 2)));
+  const int now = MonthCount(month);
+  Spit(Boards[1].dir / "in" / "00200002.KLP", Packet(2, 2, {{50, "Later"}}, Boards[2].keys, 7, MonthKeyOf(now + 2)));
   Spit(Boards[1].dir / "in" / "00200003.KLP", Packet(2, 3, {{60, "Far"}}, Boards[2].keys, 7, "2999-12"));
   Spit(Boards[1].dir / "in" / "00200004.KLP", Packet(2, 4, {{70, "Now"}}, Boards[2].keys));
-  Spit(Boards[1].dir / "in" / "00200005.KLP", Packet(2, 5, {{80, "Kept"}}, Boards[2].keys, 7, key(now - 12)));
-  Spit(Boards[1].dir / "in" / "00200006.KLP", Packet(2, 6, {{90, "Old"}}, Boards[2].keys, 7, key(now - 13)));
+  Spit(Boards[1].dir / "in" / "00200005.KLP", Packet(2, 5, {{80, "Kept"}}, Boards[2].keys, 7, MonthKeyOf(now - 12)));
+  Spit(Boards[1].dir / "in" / "00200006.KLP", Packet(2, 6, {{90, "Old"}}, Boards[2].keys, 7, MonthKeyOf(now - 13)));
   EXPECT_EQ(LeagueRun(1), 1);
   EXPECT_EQ(Files(Boards[1].dir / "in" / "bad"),
             (std::vector<std::string>{"00200002.KLP", "00200003.KLP", "00200006.KLP"}));
-  EXPECT_NE(Log(1).find(": a packet for " + key(now - 13) + ", before the oldest month this board keeps " +
-                        key(now - 12) + "; moved to bad/\r\n"),
+  EXPECT_NE(Log(1).find(": a packet for " + MonthKeyOf(now - 13) + ", before the oldest month this board keeps " +
+                        MonthKeyOf(now - 12) + "; moved to bad/\r\n"),
             std::string::npos)
       << Log(1);
-  for (const std::string& far : {key(now + 2), std::string("2999-12")})
-    EXPECT_NE(Log(1).find(": a packet for " + far + ", after this board's next month " + key(now + 1) +
+  for (const std::string& far : {MonthKeyOf(now + 2), std::string("2999-12")})
+    EXPECT_NE(Log(1).find(": a packet for " + far + ", after this board's next month " + MonthKeyOf(now + 1) +
                           "; moved to bad/\r\n"),
               std::string::npos)
         << Log(1);
@@ -268,7 +273,7 @@ TEST_F(LeagueTest, APacketForAMonthAfterTheNextOrBeforeTheKeptOnesIsRefused) {
   ASSERT_EQ(state.snapshots.size(), 2u);
   // The oldest month the state keeps is still taken.
   EXPECT_EQ(state.snapshots[0].month == month ? state.snapshots[1].month : state.snapshots[0].month,
-            key(now - 12));
+            MonthKeyOf(now - 12));
 
   // A state written before such packets were refused.
   state.snapshots.push_back({.board = 3, .month = "2999-12", .sequence = 1, .rows = {{5, "Old"}}});
