@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "screen/display.h"
 #include "screen/line_clear.h"
+#include "screen/output_sink.h"
 #include "screen/status_line.h"
 
 namespace klinkum {
@@ -213,8 +214,8 @@ void TakeBackOneCharacter(Typing& answer, const AskOptions& options) {
   } else if (!answer.Text.empty()) {
     CellPlace place = {.row = CursorRow(), .column = CursorCol()};
     if (echo) {
-      if (TheCaller().DisplayOn) place = LocalBackspace();
-      if (!TheCaller().LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
+      if (ScreensNow().local) place = LocalBackspace();
+      ToCaller(kBackspaceText + kSpaceText + kBackspaceText);
     }
     SetCursorRecord(place.row, place.column);
     answer.DropLast();
@@ -259,7 +260,7 @@ bool TakeCharacter(Typing& answer, const std::string& key, const AskOptions& opt
                      !options.endAtMax);
   if (full) {
     // A paste into a full answer costs the caller one bell, not one per key.
-    if (!answer.BellRung && !TheCaller().LocalMode) SendString("\a");
+    if (!answer.BellRung) ToCaller("\a");
     answer.BellRung = true;
     return false;
   }
