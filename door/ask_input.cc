@@ -164,7 +164,6 @@ Keys ReadKeys() {
     if (received > 0) keys.Remote = std::string(1, static_cast<char>(received));
     // A FOSSIL driver's "*" is its own; the caller cannot type one.
     if (TheDoor().FossilMode && keys.Remote == "*") keys.Remote.clear();
-    if (!keys.Remote.empty()) KeyCodeOf(keys.Remote);
   }
   keys.Local = ReadLocalKey();
   keys.RemoteCode = CodeOf(keys.Remote);
@@ -312,9 +311,8 @@ Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
     if (!keys.Local.empty()) {
       TheDoor().LastKeyTime = now;
-      KeyCodeOf(keys.Local);
       const int32_t before = SecondsSinceMidnight();
-      const bool leaveChat = SysopKeys(TheDoor().KeyCode);
+      const bool leaveChat = SysopKeys(KeyCodeOf(keys.Local));
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
       // The sysop's Esc leaves the chat this call belongs to.
       if (leaveChat && TheDoor().ChatActive) return {.text = kEscText};
@@ -361,9 +359,8 @@ std::optional<char> ReadKey(const KeyOptions& options) {
             key = keys.Local[0];
             return;
           }
-          KeyCodeOf(keys.Local);
           const int32_t before = SecondsSinceMidnight();
-          SysopKeys(TheDoor().KeyCode);
+          SysopKeys(KeyCodeOf(keys.Local));
           sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
         }
         if (keys.RemoteCode > 0 && keys.RemoteCode < 256) {
@@ -423,9 +420,9 @@ void ResetAskInput() {
   LastRefreshSlot = -1;
 }
 
-void KeyCodeOf(const std::string& key) {
+int16_t KeyCodeOf(const std::string& key) {
   const int code = CodeOf(key);
-  TheDoor().KeyCode = static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
+  return static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
 }
 
 }  // namespace klinkum

@@ -1,8 +1,7 @@
 // The door's program-wide values besides the caller record.
 //
 // Set at start-up (StartDoor) or by the game's identity step and read by
-// every part of the door; the input routine leaves the last key here
-// (KeyCode).
+// every part of the door.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +38,6 @@ struct DoorGlobals {
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
 
   // Input.
-  int16_t KeyCode = 0;          // last key: character code, or scan code x 256
   int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
   int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
   bool ChatActive = false;     // the sysop chats
