@@ -42,10 +42,6 @@ struct DoorGlobals {
   int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
   bool ChatActive = false;     // the sysop chats
 
-  // A run-time error still pending when the call ends (0 = none).
-  int16_t PendingError = 0;           // error number, 0 none
-  int32_t PendingErrorLocation = 0;  // its location number
-
   // The end of the call has begun (EndCall or a lost carrier): a loss
   // reported meanwhile by the line is not handled again.
   bool CallEnding = false;
