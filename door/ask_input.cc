@@ -314,8 +314,9 @@ Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
       const int32_t before = SecondsSinceMidnight();
       const bool leaveChat = SysopKeys(KeyCodeOf(keys.Local));
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
-      // The sysop's Esc leaves the chat this call belongs to.
-      if (leaveChat && TheDoor().ChatActive) return {.text = kEscText};
+      // The sysop's Esc leaves the chat this call belongs to (SysopKeys
+      // says so only in a chat).
+      if (leaveChat) return {.text = kEscText};
     }
 
     if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return {.timedOut = true};
