@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "screen/display.h"
 #include "screen/line_clear.h"
+#include "screen/output_sink.h"
 #include "screen/status_line.h"
 
 namespace klinkum {
@@ -163,7 +164,6 @@ Keys ReadKeys() {
     if (received > 0) keys.Remote = std::string(1, static_cast<char>(received));
     // A FOSSIL driver's "*" is its own; the caller cannot type one.
     if (TheDoor().FossilMode && keys.Remote == "*") keys.Remote.clear();
-    if (!keys.Remote.empty()) KeyCodeOf(keys.Remote);
   }
   keys.Local = ReadLocalKey();
   keys.RemoteCode = CodeOf(keys.Remote);
@@ -213,8 +213,8 @@ void TakeBackOneCharacter(Typing& answer, const AskOptions& options) {
   } else if (!answer.Text.empty()) {
     CellPlace place = {.row = CursorRow(), .column = CursorCol()};
     if (echo) {
-      if (TheCaller().DisplayOn) place = LocalBackspace();
-      if (!TheCaller().LocalMode) SendString(kBackspaceText + kSpaceText + kBackspaceText);
+      if (ScreensNow().local) place = LocalBackspace();
+      ToCaller(kBackspaceText + kSpaceText + kBackspaceText);
     }
     SetCursorRecord(place.row, place.column);
     answer.DropLast();
@@ -259,7 +259,7 @@ bool TakeCharacter(Typing& answer, const std::string& key, const AskOptions& opt
                      !options.endAtMax);
   if (full) {
     // A paste into a full answer costs the caller one bell, not one per key.
-    if (!answer.BellRung && !TheCaller().LocalMode) SendString("\a");
+    if (!answer.BellRung) ToCaller("\a");
     answer.BellRung = true;
     return false;
   }
@@ -311,12 +311,12 @@ Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
     if (!keys.Local.empty()) {
       TheDoor().LastKeyTime = now;
-      KeyCodeOf(keys.Local);
       const int32_t before = SecondsSinceMidnight();
-      const bool leaveChat = SysopKeys(TheDoor().KeyCode);
+      const bool leaveChat = SysopKeys(KeyCodeOf(keys.Local));
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
-      // The sysop's Esc leaves the chat this call belongs to.
-      if (leaveChat && TheDoor().ChatActive) return {.text = kEscText};
+      // The sysop's Esc leaves the chat this call belongs to (SysopKeys
+      // says so only in a chat).
+      if (leaveChat) return {.text = kEscText};
     }
 
     if (timeLimit != 0 && SecondsSince(start, now) - sysopSeconds > timeLimit) return {.timedOut = true};
@@ -360,9 +360,8 @@ std::optional<char> ReadKey(const KeyOptions& options) {
             key = keys.Local[0];
             return;
           }
-          KeyCodeOf(keys.Local);
           const int32_t before = SecondsSinceMidnight();
-          SysopKeys(TheDoor().KeyCode);
+          SysopKeys(KeyCodeOf(keys.Local));
           sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
         }
         if (keys.RemoteCode > 0 && keys.RemoteCode < 256) {
@@ -422,9 +421,9 @@ void ResetAskInput() {
   LastRefreshSlot = -1;
 }
 
-void KeyCodeOf(const std::string& key) {
+int16_t KeyCodeOf(const std::string& key) {
   const int code = CodeOf(key);
-  TheDoor().KeyCode = static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
+  return static_cast<int16_t>(static_cast<uint16_t>(code == kNoKey ? 0 : code));
 }
 
 }  // namespace klinkum

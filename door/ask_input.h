@@ -62,8 +62,8 @@ void DiscardTypeAhead();
 /// Back to the state at program start (tests start from here).
 void ResetAskInput();
 
-/// TheDoor().KeyCode for a key text: a character's code, or scan code x 256 for
-/// NUL + scan code.
-void KeyCodeOf(const std::string& key);
+/// The code of a key text: a character's code, or scan code x 256 for
+/// NUL + scan code; 0 for no key.
+int16_t KeyCodeOf(const std::string& key);
 
 }  // namespace klinkum

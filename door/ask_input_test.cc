@@ -435,8 +435,7 @@ TEST(KeyCodeOf, CodesOfKeys) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    KeyCodeOf(row.key);
-    EXPECT_EQ(TheDoor().KeyCode, row.code);
+    EXPECT_EQ(KeyCodeOf(row.key), row.code);
   }
 }
 

@@ -176,7 +176,6 @@ Call TheCall;
 
 }  // namespace
 
-Call& CurrentCall() { return TheCall; }
 
 void IdentifyDoor(const DoorConfig& config) {
   TheCaller().DoorName = config.name;

@@ -144,9 +144,6 @@ void IdentifyDoor(const DoorConfig& config);
 /// any kind ends the program through the error trap.
 Call& StartCall(const DoorConfig& config);
 
-/// The call StartCall started, for the parts of a door that were not handed it.
-Call& CurrentCall();
-
 /// A whole door: starts the call, runs `door` on it and ends the call when
 /// it returns. Whatever `door` throws ends the call through the error trap,
 /// the drop file handed back first.

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial.h"
+#include "screen/output_sink.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "screen/door_log.h"
@@ -120,7 +121,7 @@ struct Choice {
 };
 
 Choice AskTerminal(CharacterSet fallback) {
-  SendString(kCursorQuestion + kTestCharacter + kCursorQuestion);
+  ToLine(kCursorQuestion + kTestCharacter + kCursorQuestion);
   const Answers answers = CollectAnswers(2);
   Choice choice{fallback, ""};
   if (!answers.Unbelievable && answers.Reports.size() == 2 &&
@@ -130,7 +131,7 @@ Choice AskTerminal(CharacterSet fallback) {
     const std::string back =
         "\x1B[" + std::to_string(before.Row) + ";" + std::to_string(before.Col) + "H";
     // Blanks over what the test character drew: at most one glyph a byte.
-    SendString(back + std::string(std::clamp(moved, 0, kTestBytes), ' ') + back);
+    ToLine(back + std::string(std::clamp(moved, 0, kTestBytes), ' ') + back);
     const std::string what = "detected: a " + std::to_string(kTestBytes) +
                              "-byte character moved the cursor " + Columns(moved);
     if (moved == 1) {
@@ -146,14 +147,14 @@ Choice AskTerminal(CharacterSet fallback) {
     const int shown = fallback == CharacterSet::kUtf8 ? 1 : kTestBytes;
     std::string erase;
     for (int i = 0; i < shown; ++i) erase += "\b \b";
-    SendString(erase);
+    ToLine(erase);
     choice.How = answers.Unbelievable
                      ? "the default: the terminal reported a cursor outside rows and columns 1 to " +
                            std::to_string(kLargestPosition)
                      : "the default: the terminal did not report its cursor within " +
                            std::to_string(kCharsetAnswerMs) + " ms";
   }
-  SetLineCharacterSet(choice.Set);
+  SetCallerCharset(choice.Set);
   KeepReceived(answers.Keys);
   return choice;
 }
@@ -167,12 +168,12 @@ CharacterSet DefaultCharset() {
 
 TerminalAnswers AskCallerTerminal() {
   TerminalAnswers told;
-  const Choice choice = AskTerminal(LineCharacterSet());
+  const Choice choice = AskTerminal(CallerCharset());
   told.answered = choice.How.find("did not report") == std::string::npos;
   told.set = CharacterSetName(choice.Set);
   told.how = choice.How;
   // Saved, moved as far as the terminal lets it, asked, put back.
-  SendString("\x1B" "7" "\x1B[999;999H" + kCursorQuestion + "\x1B" "8");
+  ToLine("\x1B" "7" "\x1B[999;999H" + kCursorQuestion + "\x1B" "8");
   const Answers size = CollectAnswers(1);
   if (!size.Reports.empty()) {
     told.rows = size.Reports[0].Row;
@@ -195,7 +196,7 @@ void ChooseCallerCharset(const std::string& given) {
   } else {
     choice = AskTerminal(fallback);
   }
-  SetLineCharacterSet(choice.Set);
+  SetCallerCharset(choice.Set);
   // A local game's caller is the sysop at the local terminal.
   if (TheCaller().LocalMode) SetLocalCharacterSet(choice.Set);
   if (!given.empty())

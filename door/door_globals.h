@@ -1,8 +1,7 @@
 // The door's program-wide values besides the caller record.
 //
 // Set at start-up (StartDoor) or by the game's identity step and read by
-// every part of the door; the input routine leaves the last key here
-// (KeyCode).
+// every part of the door.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +38,9 @@ struct DoorGlobals {
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
 
   // Input.
-  int16_t KeyCode = 0;          // last key: character code, or scan code x 256
   int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
   int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
   bool ChatActive = false;     // the sysop chats
-
-  // A run-time error still pending when the call ends (0 = none).
-  int16_t PendingError = 0;           // error number, 0 none
-  int32_t PendingErrorLocation = 0;  // its location number
 
   // The end of the call has begun (EndCall or a lost carrier): a loss
   // reported meanwhile by the line is not handled again.

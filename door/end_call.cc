@@ -61,9 +61,9 @@ void ShowFarewell() {
 
 // Number fields as in the error trap's line: a blank (or the minus sign),
 // the digits, a blank.
-void LogPendingError() {
-  AppendToFile(ErrorFileName(), "Porthand: ERROR # " + NumberField(TheDoor().PendingError) + " AT LINE " +
-                                NumberField(TheDoor().PendingErrorLocation) + " ON " + DateText() +
+void LogPendingError(const EndOptions& options) {
+  AppendToFile(ErrorFileName(), "Porthand: ERROR # " + NumberField(options.error) + " AT LINE " +
+                                NumberField(options.location) + " ON " + DateText() +
                                 " AT " + TimeText() + "\r\n");
 }
 
@@ -96,10 +96,6 @@ void HandBackDropFile() {
 void EndCall(const std::string& farewell, const EndOptions& options) {
   RunBeforeEndHook();
   TheDoor().CallEnding = true;
-  if (options.error != 0) {
-    TheDoor().PendingError = options.error;
-    TheDoor().PendingErrorLocation = options.location;
-  }
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
     if (TheDoor().CommandTail.find("LOCAL") != std::string::npos) {
@@ -110,8 +106,8 @@ void EndCall(const std::string& farewell, const EndOptions& options) {
       UpdateTimeCounters();
       if (options.handBack) AtLocation(Location::kWriteBack, HandBackDropFile);
     }
-    AtLocation(Location::kEndCall, [] {
-      if (TheDoor().PendingError != 0) LogPendingError();
+    AtLocation(Location::kEndCall, [&] {
+      if (options.error != 0) LogPendingError(options);
       if (!TheCaller().LocalMode) ClosePort();
     });
     LogCallEnd();

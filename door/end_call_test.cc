@@ -90,8 +90,7 @@ TEST_F(EndCallTest, FailedWriteBackIsTheWritersReport) {
   StartRemoteCall();
   ReadSampleDoorSys();
   TheCaller().DropFilePath = At("gone/DOOR.SYS");
-  TheDoor().PendingError = 53;
-  EXPECT_TRUE(Ends([] { EndCall("Y"); }));
+  EXPECT_TRUE(Ends([] { EndCall("Y", {.error = 53}); }));
   EXPECT_NE(Line.Sent.find("Thank you for using Klinkum"), std::string::npos);
   // The trap ends the program: no pending-error line follows.
   EXPECT_EQ(ErrorLog().find("Porthand: ERROR #"), 0u) << ErrorLog();
@@ -139,9 +138,7 @@ TEST_F(EndCallTest, LocalLogonFromADropFileSaysGoodbyeAndHandsBack) {
 TEST_F(EndCallTest, PendingErrorIsLogged) {
   StartRemoteCall();
   SetFakeDateTime(1995, 1, 2, 12, 34, 56);
-  TheDoor().PendingError = 53;
-  TheDoor().PendingErrorLocation = 30;
-  EXPECT_TRUE(Ends([] { EndCall("N"); }));
+  EXPECT_TRUE(Ends([] { EndCall("N", {.error = 53, .location = 30}); }));
   EXPECT_EQ(ErrorLog(), "Porthand: ERROR #  53  AT LINE  30  ON 01-02-1995 AT 12:34:56\r\n");
   EXPECT_FALSE(Line.Open);
 }

@@ -516,6 +516,7 @@ DoorEntry ReadDoorEntry() {
     entry.configLocation = failure.location;
     return entry;
   }
+  entry.bbsName = TheCaller().BbsName;
   entry.dropFilePath = TheCaller().DropFilePath;
   entry.format = DropFileFormatOf(entry.dropFilePath);
   if (entry.format == nullptr) return entry;

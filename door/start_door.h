@@ -32,6 +32,7 @@ struct DoorEntry {
   int16_t configError = 0;  // the configuration file could not be read
   int16_t configLocation = 0;
   std::vector<std::string> config;
+  std::string bbsName;      // the configuration's board name
   std::vector<std::string> notes;  // what start-up would log beside a failure
   std::string dropFilePath;
   const DropFileFormat* format = nullptr;  // nullptr: no reader takes the path

@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
+#include "screen/output_sink.h"
 #include "screen/status_line.h"
 
 namespace klinkum {
@@ -63,7 +64,7 @@ void ShowHelpBar() {
 void ToggleNextFlag(const char* mark) {
   if (TheCaller().DropFileType != DropFileKind::kPcboardSys && TheCaller().DropFileType != DropFileKind::kUsersSys) return;
   TheCaller().SysopNextFlag = TheCaller().SysopNextFlag == mark ? " " : mark;
-  if (TheCaller().DisplayOn) UpdateStatusLine();
+  if (ScreensNow().local) UpdateStatusLine();
 }
 
 void BlankStatusRows() {
@@ -72,7 +73,7 @@ void BlankStatusRows() {
 }
 
 void ToggleLocalDisplay() {
-  if (TheCaller().DisplayOn) {
+  if (ScreensNow().local) {
     SetLocalDisplay(false);
     ConsoleSetWindow(1, 25);
     ConsoleSetColor(7, 0);
@@ -195,7 +196,7 @@ void SysopChat() {
 
   TheDoor().ChatActive = false;
   SetLocalDisplay(displayBefore);
-  if (!TheCaller().DisplayOn) {
+  if (!ScreensNow().local) {
     ConsoleSetColor(7, 0);
     ConsoleSetWindow(1, 25);
     ConsoleClear();

@@ -14,6 +14,7 @@
 #include "platform/serial.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
+#include "screen/output_sink.h"
 
 namespace klinkum {
 
@@ -107,7 +108,7 @@ void HandleCarrierLoss() {
                                  : "carrier lost");
   RunUnderDoorHandler([] {
     AtLocation(Location::kCarrierLoss, [] {
-      if (TheCaller().DisplayOn) {
+      if (ScreensNow().local) {
         ClearScreen();
         ConsoleSetColor(12, 0);
         ConsoleSetCursor(10, 20);

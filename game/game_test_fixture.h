@@ -30,6 +30,9 @@ namespace klinkum::game {
 
 class GameTest : public ::testing::Test {
  protected:
+  // The call SetUp builds, as a door is handed it.
+  Call call;
+
   void SetUp() override {
     ResetProgram();
     TheCaller().DoorName = "Klinkum";
@@ -114,9 +117,9 @@ class GameTest : public ::testing::Test {
   // node would. True when the step waited for the lock and finished once the
   // lock was given back; `whileWaiting` runs in that wait, and the lock goes
   // back after it.
-  static bool WaitsForTheScoreFilesLock(const std::function<void()>& step,
+  bool WaitsForTheScoreFilesLock(const std::function<void()>& step,
                                         const std::function<void()>& whileWaiting) {
-    int held = LockScoreFiles(CurrentCall());
+    int held = LockScoreFiles(call);
     bool waited = false;
     Clock.OnWait = [&] {
       if (held < 0) return;

@@ -51,7 +51,7 @@ TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
   TheCaller().AnsiOn = true;
   TheCaller().ColorOn = true;
   CallerTypes("\rNq\r\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("You Need Color On"), 0);
   EXPECT_EQ(TimesSent("JOHN, Welcome To The Game Of Klinkum!"), 1);
   EXPECT_EQ(TimesSent("Test Board Presents The Klinkum Game"), 1);
@@ -61,7 +61,7 @@ TEST_F(PlayGameTest, AnsiCallerGetsNoColourPrompt) {
 
 TEST_F(PlayGameTest, ColourPromptTakesLowerCaseYesAndAsksAgainAfterEnter) {
   CallerTypes("\r\ry\rNq\r\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("JOHN, You Need Color On To Operate This Door!"), 2);
   EXPECT_EQ(TimesSent("Turn Color On < Y/n >? "), 2);
   EXPECT_EQ(TimesSent("JOHN, That Is An Invalid Input!\x07"), 1);
@@ -72,7 +72,7 @@ TEST_F(PlayGameTest, ColourPromptTakesLowerCaseYesAndAsksAgainAfterEnter) {
 
 TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
   CallerTypes("N\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("Welcome To The Game"), 0);
   EXPECT_EQ(TimesSent("Quick Instructions"), 0);
   EXPECT_EQ(TimesSent("Player's Name"), 0);
@@ -90,7 +90,7 @@ TEST_F(PlayGameTest, NoColourSkipsTheGameButWritesTheTopTen) {
 TEST_F(PlayGameTest, InstructionsPromptAsksAgainSilently) {
   TheCaller().AnsiOn = true;
   CallerTypes("\rx7Y\rq\r\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("Do You Want To Read The Quick Instructions For Klinkum?  Y/n "), 3);
   EXPECT_EQ(TimesSent("Invalid"), 0);
   EXPECT_EQ(TimesSent("===(  New Player Instructions For Klinkum )==="), 1);
@@ -100,7 +100,7 @@ TEST_F(PlayGameTest, QuitAtTheFirstThrowKeepsTheMonthsScore) {
   TheCaller().AnsiOn = true;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ,Ada\r\n 40 ,John Doe\r\n");
   CallerTypes("\rNQ\r\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(CurrentGame().GameScore, 0);
   EXPECT_EQ(CurrentGame().MonthScore, 40);
   EXPECT_EQ(TimesSent("John Doe, Calling From SPRINGFIELD, IL"), 1);
@@ -131,7 +131,7 @@ TEST_F(PlayGameTest, InvalidForcesAreAskedAgain) {
       forces.pop_front();
     }
   };
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_TRUE(forces.empty());
   EXPECT_EQ(TimesSent("Invalid Input!" + std::string(65, ' ')), 5);
   EXPECT_EQ(TimesSent("Pick A Number Between <20 - 50> To Determine The Force Of This Throw: "), 6);
@@ -150,7 +150,7 @@ TEST_F(PlayGameTest, TypeAheadAfterAnInvalidForceIsDropped) {
       CallerTypes("q\r\r");
     }
   };
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("Invalid Input!"), 1);
   EXPECT_EQ(TimesSent("Throwing"), 0);
 }
@@ -160,7 +160,7 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
   std::string keys = "\rN";
   for (int i = 0; i < 25; i++) keys += "40\r";
   CallerTypes(keys + "\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_TRUE(CurrentGame().AllThrowsUsed);
   EXPECT_EQ(TimesSent("Throwing"), 25);
   EXPECT_EQ(TimesSent("Pick A Number"), 25);
@@ -176,7 +176,7 @@ TEST_F(PlayGameTest, TwentyFiveThrowsEndTheGame) {
 TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
   TheCaller().AnsiOn = true;
   CallerTypes("\rN-1\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
@@ -184,14 +184,14 @@ TEST_F(PlayGameTest, MinusOneEndsTheCallWithoutSaving) {
 TEST_F(PlayGameTest, ForcePromptTimeOutEndsTheCallWithoutSaving) {
   TheCaller().AnsiOn = true;
   CallerTypes("\rN");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
   EXPECT_GE(Clock.WaitedMillis, 180000);
 }
 
 TEST_F(PlayGameTest, ColourPromptTimeOutEndsTheCall) {
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   EXPECT_EQ(TimesSent("Turn Color On"), 1);
   EXPECT_EQ(TimesSent("Compiling Scores"), 0);
 }
@@ -205,7 +205,7 @@ TEST_F(PlayGameTest, ANameIsNeverReadAsColourCodes) {
   const std::string name = TheCaller().UserName;
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 50 ," + name + "\r\n");
   CallerTypes("\rNQ\r\r");
-  EXPECT_TRUE(Ends([] { PlayGame(CurrentCall()); }));
+  EXPECT_TRUE(Ends([this] { PlayGame(call); }));
   struct Row {
     const char* screen;
     std::string shown;

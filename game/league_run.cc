@@ -446,7 +446,7 @@ void WriteLeagueBulletins(const Run& run) {
   }
   if (FileExists(directory + kBoardWebPage)) {
     PageFields fields{.title = title, .when = now, .bbs = BoardName(run, run.settings.boardNode)};
-    ReplaceFile(directory + kLeaguePageName, WholePage(CurrentCall(), directory, BulletinBlock(texts.ansi), fields));
+    ReplaceFile(directory + kLeaguePageName, WholePage({"", "", fields.bbs}, directory, BulletinBlock(texts.ansi), fields));
   }
 }
 

@@ -84,7 +84,7 @@ class LeagueTest : public GameTest {
   void Play(int node, const std::string& name, int32_t score) {
     On(node, [&] {
       TheCaller().UserName = name;
-      UpdateTopTen(CurrentCall(), score);
+      UpdateTopTen(call, score);
       return 0;
     });
   }

@@ -17,10 +17,11 @@ TEST(PowerBar, BlocksEachSideGrowWithTheDistanceFromTwenty) {
     int16_t total;
     int blocks;
   } rows[] = {{23, 1}, {30, 5}, {40, 10}, {41, 10}, {56, 18}, {57, 18}, {74, 27}};
+  const Call call;  // the kit as a program starts: no door name yet, the mark says K
   for (const Row& row : rows) {
     SCOPED_TRACE(row.total);
     std::string blocks(row.blocks, '\xDB');
-    EXPECT_EQ(PowerBar(CurrentCall(), row.total), blocks + " Throwing " + blocks + " \xDB\xDBK\xDB\xDB");
+    EXPECT_EQ(PowerBar(call, row.total), blocks + " Throwing " + blocks + " \xDB\xDBK\xDB\xDB");
   }
 }
 
@@ -70,9 +71,9 @@ class PlayScreenTest : public GameTest {
 
   // What one throw of `total` sends, from the ground line to the tidied
   // lower half.
-  static std::string ThrowBytes(int16_t total) {
+  std::string ThrowBytes(int16_t total) {
     size_t start = Line.Sent.size();
-    ThrowAnimation(CurrentCall(), total);
+    ThrowAnimation(call, total);
     ShowThrowResult(PointsForTotal(total), total);
     return Line.Sent.substr(start);
   }
@@ -127,13 +128,13 @@ TEST_F(PlayScreenTest, MinutesLeftKeepToTheirColumns) {
     DrawPlayScreen();
     TheCaller().MinutesLeftNow = static_cast<int16_t>(row.minutes);
     BlankFields();
-    ShowFields(CurrentCall());
+    ShowFields(call);
     EXPECT_EQ(LocalScreenRowText(4).substr(60, 18), row.shown);
   }
 }
 
 TEST_F(PlayScreenTest, ThrowAnimationLeavesTheSplatOverTheLastMark) {
-  ThrowAnimation(CurrentCall(), 45);
+  ThrowAnimation(call, 45);
   EXPECT_EQ(LocalScreenRowText(kGroundRow), GroundLine());
   for (int16_t row = kPowerRow; row < kFlightRow + 5; row++) {
     SCOPED_TRACE(row);
@@ -143,7 +144,7 @@ TEST_F(PlayScreenTest, ThrowAnimationLeavesTheSplatOverTheLastMark) {
 }
 
 TEST_F(PlayScreenTest, ThrowAnimationDropsAnExactThrowIntoTheHole) {
-  ThrowAnimation(CurrentCall(), 56);
+  ThrowAnimation(call, 56);
   EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
   EXPECT_EQ(LocalScreenRowText(kGroundRow),
             std::string(62, '\xB0') + "\\\\PLOOP//" + std::string(9, '\xB0'));
@@ -153,12 +154,12 @@ TEST_F(PlayScreenTest, ThrowAnimationDropsAnExactThrowIntoTheHole) {
 }
 
 TEST_F(PlayScreenTest, ThrowAnimationClearsALongThrowToTheEdge) {
-  ThrowAnimation(CurrentCall(), 74);
+  ThrowAnimation(call, 74);
   EXPECT_EQ(LocalScreenRowText(kFlightRow), Blanks(80));
 }
 
 TEST_F(PlayScreenTest, ShowThrowResultTidiesTheLowerHalf) {
-  ThrowAnimation(CurrentCall(), 60);
+  ThrowAnimation(call, 60);
   ShowThrowResult(1, 60);
   EXPECT_EQ(LocalScreenRowText(20), Blanks(80));
   EXPECT_EQ(LocalScreenRowText(22), Blanks(80));
@@ -231,7 +232,7 @@ TEST_F(PlayScreenTest, SplatStopsAtTheRightEdgeAndNothingWraps) {
     SCOPED_TRACE(row.total);
     ResetLocalScreen();
     size_t start = Line.Sent.size();
-    ThrowAnimation(CurrentCall(), row.total);
+    ThrowAnimation(call, row.total);
     std::vector<std::string> expected(9, Blanks(80));
     expected[20 - kPowerRow] = row.landingRow;
     expected[kGroundRow - kPowerRow] = GroundLine();

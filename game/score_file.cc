@@ -24,8 +24,8 @@
 
 namespace klinkum::game {
 
-std::string TrimmedStem(const Call& call) {
-  const std::string& stem = call.FileStem();
+std::string TrimmedStem(const Board& board) {
+  const std::string& stem = board.stem;
   size_t first = stem.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return stem.substr(first, stem.find_last_not_of(' ') - first + 1);
@@ -43,15 +43,15 @@ constexpr int kLockStepMilliseconds = 25;
   EndCall("N", {.error = Error::kDeviceTimeout, .location = Location::kLockWait});
 }
 
-std::string FreshScoreFile(const Call& call) {
-  std::string text = call.FileStem() + ".BLT\r\n";
+std::string FreshScoreFile(const Board& board) {
+  std::string text = board.stem + ".BLT\r\n";
   for (int i = 0; i < 10; i++) text += "0,NO NAME\r\n";
   return text;
 }
 
 }  // namespace
 
-std::string ScoreFileName(const Call& call) { return TrimmedStem(call) + ".BUL"; }
+std::string ScoreFileName(const Board& board) { return TrimmedStem(board) + ".BUL"; }
 
 int LockScoreFiles(const Call& call) {
   const std::string lockFile = TrimmedStem(call) + ".LCK";
@@ -95,12 +95,12 @@ std::optional<int32_t> StoredMonthScore(const Call& call) {
   return score;
 }
 
-void ReadTopTen(const Call& call) {
-  std::string name = ScoreFileName(call);
+void ReadTopTen(const Board& board) {
+  std::string name = ScoreFileName(board);
   if (FileExists(name) && FileLength(name) < 10) {
     DeleteFile(name);
   }
-  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(call));
+  if (!FileExists(name)) ReplaceFile(name, FreshScoreFile(board));
 
   std::vector<std::string> lines = ReadTextLines(name);
   CurrentGame().BulletinPath = lines.empty() ? "" : lines[0];

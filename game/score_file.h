@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/call.h"
@@ -19,12 +20,24 @@
 
 namespace klinkum::game {
 
+// What the month's shared files are named after and show. A call gives it;
+// the sysop's commands and the league run, which have no call, build it.
+struct Board {
+  Board(const Call& call)  // not explicit: a call is handed where a board is asked
+      : stem(call.FileStem()), doorName(call.Record().DoorName), bbsName(call.Record().BbsName) {}
+  Board(std::string stem, std::string doorName, std::string bbsName)
+      : stem(std::move(stem)), doorName(std::move(doorName)), bbsName(std::move(bbsName)) {}
+  std::string stem;      // the door's file stem, as configured
+  std::string doorName;  // "Klinkum"
+  std::string bbsName;   // the board's name, from its configuration
+};
+
 /// "Klinkum": FileStem without blanks at either end, the start of every
 /// file name of the month's files.
-std::string TrimmedStem(const Call& call);
+std::string TrimmedStem(const Board& board);
 
 /// "Klinkum.BUL": the trimmed stem + ".BUL".
-std::string ScoreFileName(const Call& call);
+std::string ScoreFileName(const Board& board);
 
 /// A node that holds the lock longer than this is taken as stuck.
 constexpr int kLockLimitSeconds = 30;
@@ -76,7 +89,7 @@ void ParseTopTen(const std::vector<std::string>& lines, int32_t (&scores)[11],
 /// Reads the top ten into CurrentGame().TopScores/TopNames and CurrentGame().BulletinPath.
 /// A missing file, or one shorter than 10 bytes, is created afresh first.
 /// The caller holds the lock.
-void ReadTopTen(const Call& call);
+void ReadTopTen(const Board& board);
 
 /// "YYYY-MM" of the score file's last write; empty when it is missing.
 std::string ScoreFileMonth(const std::string& scoreFile);

@@ -51,7 +51,7 @@ TEST(RecordScore, NumberBeforeTheFirstComma) {
 class ScoreFileTest : public GameTest {};
 
 TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
-  ReadTopTen(CurrentCall());
+  ReadTopTen(call);
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   for (int place = 1; place <= 10; place++) {
@@ -62,7 +62,7 @@ TEST_F(ScoreFileTest, ReadTopTenCreatesAMissingFile) {
 
 TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
   Spit("KLINKUM.BUL", Slurp(TestData("small.BUL")));
-  ReadTopTen(CurrentCall());
+  ReadTopTen(call);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
   EXPECT_EQ(CurrentGame().TopScores[1], 87);
   EXPECT_EQ(CurrentGame().TopNames[1], "Ada Lovelace");
@@ -74,14 +74,14 @@ TEST_F(ScoreFileTest, ReadTopTenReadsARewrittenFile) {
 
 TEST_F(ScoreFileTest, ReadTopTenReplacesADamagedFile) {
   Spit("Klinkum.BUL", "BBS\\X.BLT");  // 9 bytes
-  ReadTopTen(CurrentCall());
+  ReadTopTen(call);
   EXPECT_EQ(Slurp("Klinkum.BUL"), kFreshFile);
   EXPECT_EQ(CurrentGame().BulletinPath, "Klinkum.BLT");
 }
 
 TEST_F(ScoreFileTest, ReadTopTenTakesRecordsWithoutCommaAsEmptyPlaces) {
   Spit("Klinkum.BUL", "bulletins\\TOP.TXT\r\n 50 ,Ada\r\ngarbage\r\n 30 , Bob \r\n");
-  ReadTopTen(CurrentCall());
+  ReadTopTen(call);
   EXPECT_EQ(CurrentGame().BulletinPath, "bulletins\\TOP.TXT");
   EXPECT_EQ(CurrentGame().TopScores[1], 50);
   EXPECT_EQ(CurrentGame().TopNames[1], "Ada");
@@ -110,7 +110,7 @@ TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caller);
     TheCaller().UserName = row.caller;
-    EXPECT_EQ(LookUpMonthScore(CurrentCall()), row.score);
+    EXPECT_EQ(LookUpMonthScore(call), row.score);
     EXPECT_EQ(TheCaller().UserName, row.nameCased);
   }
 }
@@ -118,18 +118,18 @@ TEST_F(ScoreFileTest, LookUpFindsTheEqualNameOnly) {
 TEST_F(ScoreFileTest, LookUpTakesTheLastEqualRecord) {
   Spit("Klinkum.BUL", "Klinkum.BLT\r\n 9 ,Bob Ray\r\n 4 ,BOB RAY\r\n");
   TheCaller().UserName = "bob ray";
-  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 4);
+  EXPECT_EQ(LookUpMonthScore(call), 4);
 }
 
 TEST_F(ScoreFileTest, LookUpNeverTakesTheBulletinPathForARecord) {
   Spit("Klinkum.BUL", "99,Bob\r\n 3 ,Ann\r\n");  // line 1 names a bulletin "99,Bob"
   TheCaller().UserName = "BOB";
-  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
+  EXPECT_EQ(LookUpMonthScore(call), 0);
 }
 
 TEST_F(ScoreFileTest, LookUpWithoutFileGivesZero) {
   TheCaller().UserName = "JOHN SMITH III";
-  EXPECT_EQ(LookUpMonthScore(CurrentCall()), 0);
+  EXPECT_EQ(LookUpMonthScore(call), 0);
   EXPECT_EQ(TheCaller().UserName, "JOHN SMITH III");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
 }
@@ -162,26 +162,26 @@ class MonthlyCheckTest : public GameTest {
 
 TEST_F(MonthlyCheckTest, KeepsThisMonthsFiles) {
   WriteFilesAndSetToday(0, 0);
-  MonthlyCheck(CurrentCall());
+  MonthlyCheck(call);
   EXPECT_TRUE(AllThree());
 }
 
 TEST_F(MonthlyCheckTest, ResetsAFileOfLastMonth) {
   WriteFilesAndSetToday(1, 0);
-  MonthlyCheck(CurrentCall());
+  MonthlyCheck(call);
   EXPECT_TRUE(NoneOfThem());
 }
 
 TEST_F(MonthlyCheckTest, ResetsAFileOfThisMonthAYearAgo) {
   WriteFilesAndSetToday(0, 1);
-  MonthlyCheck(CurrentCall());
+  MonthlyCheck(call);
   EXPECT_TRUE(NoneOfThem());
 }
 
 TEST_F(MonthlyCheckTest, ResetsTheBulletinsWhenTheScoreFileIsMissing) {
   WriteFilesAndSetToday(0, 0);
   std::filesystem::remove("Klinkum.BUL");
-  MonthlyCheck(CurrentCall());
+  MonthlyCheck(call);
   EXPECT_TRUE(NoneOfThem());
 }
 
@@ -196,14 +196,14 @@ TEST_F(MonthlyCheckTest, AClockBehindTheFilesMonthKeepsTheMonth) {
     WriteFilesAndSetToday(months, years);
     const std::string fileMonth = ScoreFileMonth("Klinkum.BUL");
     ASSERT_GT(fileMonth, CurrentBoardMonth("Klinkum.NONE"));
-    MonthlyCheck(CurrentCall());
+    MonthlyCheck(call);
     EXPECT_TRUE(AllThree());
     EXPECT_NE(Slurp("Klinkum.LOG").find("is behind Klinkum.BUL's month " + fileMonth +
                                         ": the month is kept"),
               std::string::npos)
         << Slurp("Klinkum.LOG");
     TheCaller().UserName = "ADA";
-    UpdateTopTen(CurrentCall(), 40);
+    UpdateTopTen(call, 40);
     EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], " 40 ,Ada");
     EXPECT_EQ(ScoreFileMonth("Klinkum.BUL"), fileMonth);
     EXPECT_EQ(CurrentBoardMonth("Klinkum.BUL"), fileMonth);
@@ -215,7 +215,7 @@ TEST_F(MonthlyCheckTest, AClockBehindTheFilesMonthKeepsTheMonth) {
 TEST_F(MonthlyCheckTest, WaitsForANodeThatHoldsTheLock) {
   WriteFilesAndSetToday(1, 0);
   bool keptWhileWaiting = false;
-  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { MonthlyCheck(CurrentCall()); }, [&] { keptWhileWaiting = AllThree(); }));
+  EXPECT_TRUE(WaitsForTheScoreFilesLock([this] { MonthlyCheck(call); }, [&] { keptWhileWaiting = AllThree(); }));
   EXPECT_TRUE(keptWhileWaiting);
   EXPECT_TRUE(NoneOfThem());
 }
@@ -254,8 +254,8 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
     const char* name;
     std::function<void()> step;
   } rows[] = {
-      {"end of game", [] { UpdateTopTen(CurrentCall(), 500); }},
-      {"monthly check", [] { MonthlyCheck(CurrentCall()); }},
+      {"end of game", [this] { UpdateTopTen(call, 500); }},
+      {"monthly check", [this] { MonthlyCheck(call); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -286,7 +286,7 @@ TEST_F(LockWaitTest, AHangUpEndsTheCallWithinTheStep) {
 
 TEST_F(LockWaitTest, TimeRunningOutEndsTheCallAsInEveryWait) {
   TheCaller().MinutesLeftNow = 1;
-  EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
+  EXPECT_TRUE(Ends([this] { UpdateTopTen(call, 500); }));
   EXPECT_NE(Line.Sent.find("Sorry, but your time has expired!"), std::string::npos) << Line.Sent;
   EXPECT_TRUE(std::filesystem::exists("DORINFO1.DEF"));
   ExpectFilesUntouched();
@@ -296,7 +296,7 @@ TEST_F(LockWaitTest, AStuckLockIsReportedAndTheCallEndsCleanly) {
   SetFakeClockToToday(12, 0);
   SetDoorLogName("Klinkum.LOG");
   LogCallStart();
-  EXPECT_TRUE(Ends([] { UpdateTopTen(CurrentCall(), 500); }));
+  EXPECT_TRUE(Ends([this] { UpdateTopTen(call, 500); }));
   // The door's log names the cause, not merely an end.
   EXPECT_NE(Slurp("Klinkum.LOG").find(": call ends: Klinkum.LCK held too long by another node\r\n"),
             std::string::npos)

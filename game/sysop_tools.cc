@@ -40,8 +40,11 @@ std::string Joined(const std::vector<std::string>& words, size_t from) {
   return text;
 }
 
+const char kDoorName[] = "Klinkum";
+const char kFileStem[] = "Klinkum";
+
 void Identify(const std::string& commandLine) {
-  IdentifyDoor({.name = "Klinkum", .version = " V 2.0", .fileStem = "Klinkum", .commandLine = commandLine});
+  IdentifyDoor({.name = kDoorName, .version = " V 2.0", .fileStem = kFileStem, .commandLine = commandLine});
 }
 
 void CheckLeague(CheckReport& report) {
@@ -76,12 +79,12 @@ void CheckLeague(CheckReport& report) {
 }
 
 // The month's files the nodes share and the ones a web server reads.
-DirectoryCheck GameFiles(const Call& call) {
-  const std::string stem = TrimmedStem(call);
+DirectoryCheck GameFiles(const Board& board) {
+  const std::string stem = TrimmedStem(board);
   return {.directory = ".",
-          .doorFiles = {ScoreFileName(call), stem + ".BLT", AnsiBulletinName(stem + ".BLT"), stem + ".LCK",
+          .doorFiles = {ScoreFileName(board), stem + ".BLT", AnsiBulletinName(stem + ".BLT"), stem + ".LCK",
                         stem + ".LOG", "PHAND.ERR"},
-          .webFiles = {WebPageName(call), WebBlockName(call), WebJsonName(call), "klinkum.css", "header.html",
+          .webFiles = {WebPageName(board), WebBlockName(board), WebJsonName(board), "klinkum.css", "header.html",
                        "footer.html"}};
 }
 
@@ -91,14 +94,14 @@ int Check(const std::vector<std::string>& arguments) {
     return 1;
   }
   Identify(Joined(arguments, 1));
-  const CheckReport report = CheckGameEntry();
+  const CheckReport report = CheckGameEntry({kFileStem, kDoorName, ""});
   Say(stdout, report.Text());
   return report.Good() ? 0 : 1;
 }
 
 // The lock as the nodes take it; a command waits as long as a node would.
-int LockForCommand(const Call& call) {
-  const std::string lockFile = TrimmedStem(call) + ".LCK";
+int LockForCommand(const Board& board) {
+  const std::string lockFile = TrimmedStem(board) + ".LCK";
   constexpr int kStepMs = 25;
   for (int waited = 0; waited < kLockLimitSeconds * 1000; waited += kStepMs) {
     const int handle = TryLockFile(lockFile);
@@ -110,24 +113,38 @@ int LockForCommand(const Call& call) {
 
 // Given back however the command's step ends.
 struct CommandLock {
-  explicit CommandLock(const Call& call) : handle(LockForCommand(call)) {}
+  explicit CommandLock(const Board& board) : handle(LockForCommand(board)) {}
   ~CommandLock() { UnlockScoreFiles(handle); }
   CommandLock(const CommandLock&) = delete;
   CommandLock& operator=(const CommandLock&) = delete;
   int handle;
 };
 
-void LogDone(const Call& call, const std::string& what) {
-  AppendLogLine(TrimmedStem(call) + ".LOG",
+void LogDone(const Board& board, const std::string& what) {
+  AppendLogLine(TrimmedStem(board) + ".LOG",
                 DateText() + " " + TimeText() + " Sysop: " + WithoutControlBytes(what) + "\r\n");
 }
 
 // A file the rule refused, named where the sysop looks: the log and the
 // terminal the command runs on.
+const Board* RefusalBoard = nullptr;  // the command's, while it runs
+
 void TellRefusal(const std::string& what) {
-  LogDone(CurrentCall(), what);
+  if (RefusalBoard != nullptr) LogDone(*RefusalBoard, what);
   Say(stderr, what + "\n");
 }
+
+// The command's refusals are told while it runs, and never after.
+struct RefusalsTold {
+  explicit RefusalsTold(const Board& board) {
+    RefusalBoard = &board;
+    SetRefusalReporter(TellRefusal);
+  }
+  ~RefusalsTold() {
+    SetRefusalReporter(nullptr);
+    RefusalBoard = nullptr;
+  }
+};
 
 std::string Listing(const GameState& game) {
   std::string text;
@@ -141,9 +158,9 @@ std::string Listing(const GameState& game) {
 }
 
 // Rewrites what a game's update rewrites from the top ten in CurrentGame().
-void WriteAsAGameWould(const Call& call) {
+void WriteAsAGameWould(const Board& board) {
   const GameState& game = CurrentGame();
-  WriteBulletins(call, ScoreFileName(call), game.BulletinPath, game.TopScores, game.TopNames);
+  WriteBulletins(board, ScoreFileName(board), game.BulletinPath, game.TopScores, game.TopNames);
   WriteLeaguePacket(game.TopScores, game.TopNames);
 }
 
@@ -175,13 +192,13 @@ UpdateMoment LastWriteOf(const std::string& name) {
   return {.date = date, .time = time};
 }
 
-void ResetMonth(const Call& call) {
-  const std::string name = ScoreFileName(call);
-  if (FileExists(name) && FileLength(name) >= 10) KeepFinishedMonth(call, ReadTextLines(name), LastWriteOf(name), {.part = true});
+void ResetMonth(const Board& board) {
+  const std::string name = ScoreFileName(board);
+  if (FileExists(name) && FileLength(name) >= 10) KeepFinishedMonth(board, ReadTextLines(name), LastWriteOf(name), {.part = true});
   // A fresh month: the score file starts with no score, as after the first game of a month.
   DeleteFile(name);
-  ReadTopTen(call);
-  WriteAsAGameWould(call);
+  ReadTopTen(board);
+  WriteAsAGameWould(board);
 }
 
 int TopTen(const std::vector<std::string>& arguments) {
@@ -199,34 +216,34 @@ int TopTen(const std::vector<std::string>& arguments) {
                     std::to_string(entry.configError) + " (" + ErrorText(entry.configError) + ")\n");
     return 1;
   }
-  const Call& call = CurrentCall();
-  SetRefusalReporter(TellRefusal);
+  const Board board(kFileStem, kDoorName, entry.bbsName);
+  const RefusalsTold refusals(board);
   const std::string name = Joined(arguments, 2);
   int code = 0;
   [&] {
-    const CommandLock lock(call);
-    RemoveTemporaryCopies(ScoreFileName(call));
+    const CommandLock lock(board);
+    RemoveTemporaryCopies(ScoreFileName(board));
     if (command == "--top-ten") {
-      if (!FileExists(ScoreFileName(call))) {
+      if (!FileExists(ScoreFileName(board))) {
         Say(stdout, "No score file: no game was played this month.\n");
         return;
       }
-      ReadTopTen(call);
+      ReadTopTen(board);
       Say(stdout, Listing(CurrentGame()));
     } else if (remove) {
-      ReadTopTen(call);
+      ReadTopTen(board);
       const std::string listed = name.empty() ? "" : RemoveName(name);
       if (listed.empty()) {
         Say(stderr, name + " is not in the top ten.\n");
         code = 1;
         return;
       }
-      WriteAsAGameWould(call);
-      LogDone(call, "took " + listed + " out of the top ten");
+      WriteAsAGameWould(board);
+      LogDone(board, "took " + listed + " out of the top ten");
       Say(stdout, "Took " + listed + " out of the top ten.\n" + Listing(CurrentGame()));
     } else {
-      ResetMonth(call);
-      LogDone(call, "started a new month of the top ten; the last one is kept in history/");
+      ResetMonth(board);
+      LogDone(board, "started a new month of the top ten; the last one is kept in history/");
       Say(stdout, "Started a new month; the last one is kept in history/.\n");
     }
   }();
@@ -235,8 +252,8 @@ int TopTen(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-CheckReport CheckGameEntry() {
-  CheckReport report = CheckEntryNow(GameFiles(CurrentCall()));
+CheckReport CheckGameEntry(const Board& board) {
+  CheckReport report = CheckEntryNow(GameFiles(board));
   try {
     CheckLeague(report);
   } catch (...) {
@@ -248,7 +265,7 @@ CheckReport CheckGameEntry() {
 
 void ShowEntryCheck(Call& call) {
   try {
-    CheckReport report = CheckGameEntry();
+    CheckReport report = CheckGameEntry(call);
     CheckOpenLine(report);
     ClearScreen();
     call.Print("Klinkum: a check of this door entry", {.fg = kYellow, .newLine = true});

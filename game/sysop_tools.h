@@ -10,6 +10,7 @@
 
 #include "door/call.h"
 #include "door/entry_check.h"
+#include "game/score_file.h"
 
 namespace klinkum::game {
 
@@ -22,7 +23,7 @@ std::vector<std::pair<std::string, std::string>> SysopOptions();
 
 /// The check of the entry the command line of the door holds, with the
 /// game's own files and the league.
-CheckReport CheckGameEntry();
+CheckReport CheckGameEntry(const Board& board);
 
 /// /CHECK: the check with what the open line tells, shown to whoever called
 /// and kept in the log; then the call ends, the drop file as the BBS wrote it.

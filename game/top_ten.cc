@@ -66,10 +66,10 @@ std::string AnsiBulletinPath(const std::string& bulletinPath) {
   return directory + AnsiBulletinName(bulletinPath.substr(directory.size()));
 }
 
-void RemoveBulletinLeftovers(const Call& call, const std::string& bulletinPath) {
+void RemoveBulletinLeftovers(const Board& board, const std::string& bulletinPath) {
   RemoveTemporaryCopies(bulletinPath);
   RemoveTemporaryCopies(AnsiBulletinPath(bulletinPath));
-  RemoveWebLeftovers(call, DirectoryPart(bulletinPath));
+  RemoveWebLeftovers(board, DirectoryPart(bulletinPath));
 }
 
 }  // namespace
@@ -142,11 +142,11 @@ std::string AnsiBulletinName(const std::string& plainName) {
   return plainName.substr(0, 7) + "G";
 }
 
-BulletinTexts MakeBulletins(const Call& call, const std::string& bulletinPath,
+BulletinTexts MakeBulletins(const Board& board, const std::string& bulletinPath,
                             const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when) {
   BulletinTexts texts =
-      MakeTitledBulletins(call.Record().DoorName + " Top Ten Scores", scores, names, when);
+      MakeTitledBulletins(board.doorName + " Top Ten Scores", scores, names, when);
   texts.records = bulletinPath + kCrLf;
   for (int place = 1; place <= 10; place++)
     texts.records += SignedText(scores[place]) + " ," + names[place] + kCrLf;
@@ -177,17 +177,17 @@ BulletinTexts MakeTitledBulletins(const std::string& title, const int32_t (&scor
   return texts;
 }
 
-void WriteBulletins(const Call& call, const std::string& scoreFile, const std::string& bulletinPath,
+void WriteBulletins(const Board& board, const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]) {
   // One reading of the clock: the date and the time of one moment.
   UpdateMoment now{.date = DateText(), .time = TimeText()};
-  BulletinTexts texts = MakeBulletins(call, bulletinPath, scores, names, now);
+  BulletinTexts texts = MakeBulletins(board, bulletinPath, scores, names, now);
 
   // The score file last: whatever a crash interrupts, the score file is the
   // old one or every other file is already new.
   ReplaceFile(bulletinPath, texts.plain);
   ReplaceFile(AnsiBulletinPath(bulletinPath), texts.ansi);
-  WriteWebBulletins(call, DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
+  WriteWebBulletins(board, DirectoryPart(bulletinPath), texts.ansi, scores, names, now);
   ReplaceFile(scoreFile, texts.records);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "door/call.h"
+#include "game/score_file.h"
 
 namespace klinkum::game {
 
@@ -57,7 +58,7 @@ struct BulletinTexts {
 };
 
 /// The two bulletins and the score file for places 1..10, dated `when`.
-BulletinTexts MakeBulletins(const Call& call, const std::string& bulletinPath,
+BulletinTexts MakeBulletins(const Board& board, const std::string& bulletinPath,
                             const int32_t (&scores)[11],
                             const std::string (&names)[11], const UpdateMoment& when);
 
@@ -69,7 +70,7 @@ BulletinTexts MakeTitledBulletins(const std::string& title, const int32_t (&scor
 /// Writes the plain bulletin at `bulletinPath`, the ANSI bulletin and the
 /// web files beside it, and the score file last, from places 1..10 of the
 /// arrays.
-void WriteBulletins(const Call& call, const std::string& scoreFile, const std::string& bulletinPath,
+void WriteBulletins(const Board& board, const std::string& scoreFile, const std::string& bulletinPath,
                     const int32_t (&scores)[11], const std::string (&names)[11]);
 
 }  // namespace klinkum::game

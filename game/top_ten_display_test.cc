@@ -31,7 +31,7 @@ TEST_F(ShowTopTenTest, ShowsTheFourteenLinesInTheirColours) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
   CallerTypes("\r");
-  ShowTopTen(CurrentCall(), "N");
+  ShowTopTen(call, "N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
   EXPECT_EQ(Trimmed(4), std::string(10, ' ') + " 1. Ada Lovelace" + std::string(30, ' ') +
                             "        87");
@@ -55,7 +55,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
   Spit("Klinkum.BLT", Slurp(TestData("small.BLT")));
   CallerTypes("\r");
   Spit("Klinkum.BUL", "bbs\\blt\\KLINKUM.BLT\r\n" + Slurp(TestData("small.BUL")).substr(13));
-  ShowTopTen(CurrentCall(), "N");
+  ShowTopTen(call, "N");
   EXPECT_EQ(CurrentGame().BulletinPath, "bbs\\blt\\KLINKUM.BLT");
   EXPECT_NE(Trimmed(4).find("Eve Lovelace"), std::string::npos) << Trimmed(4);
 }
@@ -63,7 +63,7 @@ TEST_F(ShowTopTenTest, ShowsTheBulletinLineOneNames) {
 TEST_F(ShowTopTenTest, DeletesADamagedScoreFileAndSaysSorry) {
   Spit("Klinkum.BUL", "123456789");
   CallerTypes("\r");
-  ShowTopTen(CurrentCall(), "N");
+  ShowTopTen(call, "N");
   EXPECT_FALSE(std::filesystem::exists("Klinkum.BUL"));
   EXPECT_EQ(Trimmed(3), std::string(20, ' ') + "Sorry, couldn't find the Top Ten List!");
   EXPECT_EQ(TimesSent("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"), 1);
@@ -73,7 +73,7 @@ TEST_F(ShowTopTenTest, UsesTheBulletinOfThisRunWithoutScoreFile) {
   Spit("Other.BLT", Slurp(TestData("small.BLT")));
   CurrentGame().BulletinPath = "Other.BLT";
   CallerTypes("\r");
-  ShowTopTen(CurrentCall(), "N");
+  ShowTopTen(call, "N");
   EXPECT_EQ(Trimmed(1), std::string(29, ' ') + "Klinkum Top Ten Scores");
 }
 

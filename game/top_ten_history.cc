@@ -42,10 +42,10 @@ bool IsMonthKey(const std::string& text) {
   return true;
 }
 
-HallOfFame ReadHallOfFame(const Call& call) {
+HallOfFame ReadHallOfFame(const Board& board) {
   HallOfFame hall;
-  if (!FileExists(HallOfFameName(call))) return hall;
-  for (const std::string& line : ReadTextLines(HallOfFameName(call))) {
+  if (!FileExists(HallOfFameName(board))) return hall;
+  for (const std::string& line : ReadTextLines(HallOfFameName(board))) {
     if (line.size() < kNameColumn || !IsMonthKey(line.substr(2, 7))) continue;
     hall[line.substr(2, 7)] = {
         .score = static_cast<int32_t>(std::atol(line.substr(kScoreColumn, 10).c_str())),
@@ -54,10 +54,10 @@ HallOfFame ReadHallOfFame(const Call& call) {
   return hall;
 }
 
-std::string HallOfFameTitle(const Call& call) { return call.Record().DoorName + " Hall Of Fame"; }
+std::string HallOfFameTitle(const Board& board) { return board.doorName + " Hall Of Fame"; }
 
-std::string HallOfFameText(const Call& call, const HallOfFame& hall) {
-  std::string title = HallOfFameTitle(call);
+std::string HallOfFameText(const Board& board, const HallOfFame& hall) {
+  std::string title = HallOfFameTitle(board);
   std::string rule(79, '=');
   std::string text = std::string(std::max(0, (80 - static_cast<int>(title.size())) / 2), ' ') +
                      title + kCrLf + rule + kCrLf + "  Month         Score  Winner" + kCrLf;
@@ -79,10 +79,10 @@ std::string HallOfFameBlock(const HallOfFame& hall) {
 
 }  // namespace
 
-std::string HallOfFameName(const Call& call) { return TrimmedStem(call) + "H.BLT"; }
-std::string HallOfFamePageName(const Call& call) { return TrimmedStem(call) + "H.html"; }
+std::string HallOfFameName(const Board& board) { return TrimmedStem(board) + "H.BLT"; }
+std::string HallOfFamePageName(const Board& board) { return TrimmedStem(board) + "H.html"; }
 
-void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
+void KeepFinishedMonth(const Board& board, const std::vector<std::string>& lines,
                        const UpdateMoment& lastWrite, const KeepOptions& options) {
   int32_t scores[11] = {};
   std::string names[11];
@@ -99,29 +99,29 @@ void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
     while (FileExists(base + ".txt"));
   }
   const std::string files[] = {base + ".txt", base + ".ans", base + ".html", base + ".json",
-                               HallOfFameName(call), HallOfFamePageName(call)};
+                               HallOfFameName(board), HallOfFamePageName(board)};
   // What a crash in an earlier month change left.
   for (const std::string& file : files) RemoveTemporaryCopies(file);
-  RemoveWebLeftovers(call, "");
+  RemoveWebLeftovers(board, "");
 
   BulletinTexts texts =
-      MakeBulletins(call, lines.empty() ? "" : lines[0], scores, names, lastWrite);
+      MakeBulletins(board, lines.empty() ? "" : lines[0], scores, names, lastWrite);
   ReplaceFile(files[0], texts.plain);
   ReplaceFile(files[1], texts.ansi);
   ReplaceWebFile(files[2], [&] {
-    return WholePage(call, "", BulletinBlock(texts.ansi),
-                     {.title = call.Record().DoorName + " Top Ten Scores", .when = lastWrite,
+    return WholePage(board, "", BulletinBlock(texts.ansi),
+                     {.title = board.doorName + " Top Ten Scores", .when = lastWrite,
                       .inHistory = true});
   });
-  ReplaceFile(files[3], TopTenJson(call, scores, names, lastWrite));
+  ReplaceFile(files[3], TopTenJson(board, scores, names, lastWrite));
 
-  HallOfFame hall = ReadHallOfFame(call);
+  HallOfFame hall = ReadHallOfFame(board);
   // A month ended by hand and then at its end has two winners: the best stays.
   if (hall.count(month) == 0 || hall[month].score <= scores[1]) hall[month] = {.score = scores[1], .name = names[1]};
-  ReplaceFile(files[4], HallOfFameText(call, hall));
+  ReplaceFile(files[4], HallOfFameText(board, hall));
   ReplaceWebFile(files[5], [&] {
-    return WholePage(call, "", HallOfFameBlock(hall),
-                     {.title = HallOfFameTitle(call), .when = lastWrite});
+    return WholePage(board, "", HallOfFameBlock(hall),
+                     {.title = HallOfFameTitle(board), .when = lastWrite});
   });
 }
 

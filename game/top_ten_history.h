@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/call.h"
+#include "game/score_file.h"
 #include "game/top_ten.h"
 
 namespace klinkum::game {
@@ -24,11 +25,11 @@ struct KeepOptions {
 /// A month whose top ten has no score above 0 leaves nothing. Doing it again
 /// for the same month writes the same files. The hall of fame keeps the
 /// month's best winner. The caller holds the lock.
-void KeepFinishedMonth(const Call& call, const std::vector<std::string>& lines,
+void KeepFinishedMonth(const Board& board, const std::vector<std::string>& lines,
                        const UpdateMoment& lastWrite, const KeepOptions& options = {});
 
 /// "KlinkumH.BLT" and "KlinkumH.html", beside the score file.
-std::string HallOfFameName(const Call& call);
-std::string HallOfFamePageName(const Call& call);
+std::string HallOfFameName(const Board& board);
+std::string HallOfFamePageName(const Board& board);
 
 }  // namespace klinkum::game

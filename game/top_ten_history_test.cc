@@ -39,11 +39,11 @@ std::vector<std::string> HistoryFiles() {
 class KeepFinishedMonthTest : public GameTest {};
 
 TEST_F(KeepFinishedMonthTest, ListsEachMonthsWinnerNewestFirstOnce) {
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(700, "Tom"), {"11-30-2026", "23:59:58"});
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(500, "Ann <b>"), {"12-02-2026", "10:00:00"});
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(300, "Bob \x8E"), {"10-15-2026", "08:00:00"});
+  KeepFinishedMonth(call, ScoreFileLines(700, "Tom"), {"11-30-2026", "23:59:58"});
+  KeepFinishedMonth(call, ScoreFileLines(500, "Ann <b>"), {"12-02-2026", "10:00:00"});
+  KeepFinishedMonth(call, ScoreFileLines(300, "Bob \x8E"), {"10-15-2026", "08:00:00"});
   // The same month again (a month change cut short and done anew).
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(710, "Tom"), {"11-30-2026", "23:59:59"});
+  KeepFinishedMonth(call, ScoreFileLines(710, "Tom"), {"11-30-2026", "23:59:59"});
   EXPECT_EQ(Slurp("KlinkumH.BLT"),
             "                              Klinkum Hall Of Fame\r\n" + std::string(79, '=') +
                 "\r\n  Month         Score  Winner\r\n"
@@ -71,9 +71,9 @@ TEST_F(KeepFinishedMonthTest, ListsEachMonthsWinnerNewestFirstOnce) {
 // A month the sysop ended by hand, then at its own end: both parts stay,
 // and the hall of fame keeps the better winner.
 TEST_F(KeepFinishedMonthTest, APartEndedByHandIsNeverWrittenOver) {
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(900, "Early"), {"11-10-2026", "12:00:00"}, {.part = true});
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(400, "Middle"), {"11-20-2026", "12:00:00"}, {.part = true});
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(600, "Late"), {"11-30-2026", "23:59:59"});
+  KeepFinishedMonth(call, ScoreFileLines(900, "Early"), {"11-10-2026", "12:00:00"}, {.part = true});
+  KeepFinishedMonth(call, ScoreFileLines(400, "Middle"), {"11-20-2026", "12:00:00"}, {.part = true});
+  KeepFinishedMonth(call, ScoreFileLines(600, "Late"), {"11-30-2026", "23:59:59"});
   std::vector<std::string> expected;
   for (const char* base : {"2026-11", "2026-11.1", "2026-11.2"})
     for (const char* kind : {".ans", ".html", ".json", ".txt"}) expected.push_back(base + std::string(kind));
@@ -87,7 +87,7 @@ TEST_F(KeepFinishedMonthTest, APartEndedByHandIsNeverWrittenOver) {
 }
 
 TEST_F(KeepFinishedMonthTest, AMonthWithoutAScoreLeavesNothing) {
-  KeepFinishedMonth(CurrentCall(), ScoreFileLines(0, ""), {"11-30-2026", "23:59:58"});
+  KeepFinishedMonth(call, ScoreFileLines(0, ""), {"11-30-2026", "23:59:58"});
   EXPECT_FALSE(std::filesystem::exists("history"));
   EXPECT_FALSE(std::filesystem::exists("KlinkumH.BLT"));
   EXPECT_FALSE(std::filesystem::exists("KlinkumH.html"));
@@ -97,14 +97,14 @@ TEST_F(KeepFinishedMonthTest, AMonthWithoutAScoreLeavesNothing) {
 // files with them.
 TEST_F(KeepFinishedMonthTest, TheMonthlyResetKeepsTheMonthAndDeletesItsWebFiles) {
   TheCaller().UserName = "ADA";
-  UpdateTopTen(CurrentCall(), 33);
+  UpdateTopTen(call, 33);
   std::time_t now = std::time(nullptr);
   std::tm local = *std::localtime(&now);
   char month[16];
   std::strftime(month, sizeof month, "%Y-%m", &local);
   SetFakeDateTime(local.tm_year + 1900 + (local.tm_mon == 11 ? 1 : 0), local.tm_mon == 11 ? 1 : local.tm_mon + 2, 1, 0, 0, 1);
   std::string page = Slurp("Klinkum.inc.html");
-  MonthlyCheck(CurrentCall());
+  MonthlyCheck(call);
   for (const char* gone : {"Klinkum.BUL", "Klinkum.BLT", "KlinkumG.BLT", "Klinkum.html",
                            "Klinkum.inc.html", "Klinkum.json"})
     EXPECT_FALSE(std::filesystem::exists(gone)) << gone;

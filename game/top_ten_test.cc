@@ -90,7 +90,7 @@ TEST_F(EnterTopTenScoreTest, KeepsTheListSortedWithEachCallerOnce) {
     SCOPED_TRACE(row.name);
     SetTopTen(row.before);
     TheCaller().UserName = row.caller;
-    EnterTopTenScore(CurrentCall(), row.score);
+    EnterTopTenScore(call, row.score);
     std::string got = TopTenText();
     SetTopTen(row.after);
     EXPECT_EQ(got, TopTenText());
@@ -123,7 +123,7 @@ class WriteBulletinsTest : public GameTest {
 TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
   SetFakeDateTime(1995, 3, 14, 9, 26, 53);
   SetSmallTopTen();
-  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(call, "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_EQ(Slurp("Klinkum.BLT"), Slurp(TestData("small.BLT")));
   EXPECT_EQ(Slurp("KlinkumG.BLT"), Slurp(TestData("smallG.BLT")));
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
@@ -132,7 +132,7 @@ TEST_F(WriteBulletinsTest, WritesTheThreeFilesByteForByte) {
 TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
   std::filesystem::create_directory("bulletins");
   SetSmallTopTen();
-  WriteBulletins(CurrentCall(), "Klinkum.BUL", "bulletins\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(call, "Klinkum.BUL", "bulletins\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOP.TXT"));
   EXPECT_TRUE(std::filesystem::exists("bulletins/TOPG.TXT"));
   EXPECT_EQ(Slurp("Klinkum.BUL").substr(0, 20), "bulletins\\TOP.TXT\r\n ");
@@ -140,7 +140,7 @@ TEST_F(WriteBulletinsTest, PutsBothBulletinsWhereLineOneSays) {
 
 TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
   SetTopTen({{5, std::string(43, 'x')}, {4, std::string(42, 'y')}});
-  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(call, "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BLT");
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[3], std::string(10, ' ') + " 1. " + std::string(43, 'x'));
@@ -151,7 +151,7 @@ TEST_F(WriteBulletinsTest, PushesTheScoreOfALongNameOntoTheNextLine) {
 TEST_F(WriteBulletinsTest, AnUnwritablePathIsAFailure) {
   SetSmallTopTen();
   try {
-    WriteBulletins(CurrentCall(), "Klinkum.BUL", "missing\\Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+    WriteBulletins(call, "Klinkum.BUL", "missing\\Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
     FAIL() << "no failure";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(failure.error, 76);
@@ -162,7 +162,7 @@ class UpdateTopTenTest : public GameTest {};
 
 TEST_F(UpdateTopTenTest, CreatesTheFilesInAFreshMonth) {
   TheCaller().UserName = "ADA LOVELACE";
-  UpdateTopTen(CurrentCall(), 33);
+  UpdateTopTen(call, 33);
   std::vector<std::string> lines = ReadTextLines("Klinkum.BUL");
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "Klinkum.BLT");
@@ -176,7 +176,7 @@ TEST_F(UpdateTopTenTest, RewritesWithANewDateWhenNothingChanges) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   SetFakeDateTime(1995, 3, 15, 23, 59, 1);
   TheCaller().UserName = "ADA LOVELACE";
-  UpdateTopTen(CurrentCall(), 50);
+  UpdateTopTen(call, 50);
   EXPECT_EQ(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
   EXPECT_EQ(ReadTextLines("Klinkum.BLT")[1],
             std::string(22, ' ') + "Last updated on 03-15-1995 at 23:59");
@@ -205,7 +205,7 @@ TEST_F(UpdateTopTenTest, AGamesPointsGoOnTopOfTheStoredScore) {
     SCOPED_TRACE(c.name);
     ReplaceFile("Klinkum.BUL", std::string("Klinkum.BLT\r\n") + c.file);
     TheCaller().UserName = "DAN";
-    EXPECT_EQ(UpdateTopTen(CurrentCall(), c.monthScore, {.gamePoints = c.points}), c.entered);
+    EXPECT_EQ(UpdateTopTen(call, c.monthScore, {.gamePoints = c.points}), c.entered);
     EXPECT_EQ(ReadTextLines("Klinkum.BUL")[1], c.first);
   }
 }
@@ -216,7 +216,7 @@ TEST_F(UpdateTopTenTest, WaitsForANodeThatHoldsTheLock) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   TheCaller().UserName = "Dan";
   bool untouchedWhileWaiting = false;
-  EXPECT_TRUE(WaitsForTheScoreFilesLock([] { UpdateTopTen(CurrentCall(), 50); }, [&] {
+  EXPECT_TRUE(WaitsForTheScoreFilesLock([this] { UpdateTopTen(call, 50); }, [&] {
     // The other node enters its caller meanwhile.
     ReplaceFile("Klinkum.BUL", "Klinkum.BLT\r\n 90 ,Eve\r\n");
     untouchedWhileWaiting = !std::filesystem::exists("Klinkum.BLT");
@@ -241,7 +241,7 @@ TEST_F(UpdateTopTenTest, ReplacesEachFileInOneStep) {
     readers.emplace_back(files[i], std::ios::binary);
   }
   TheCaller().UserName = "Dan";
-  UpdateTopTen(CurrentCall(), 50);
+  UpdateTopTen(call, 50);
   for (int i = 0; i < 3; i++) {
     SCOPED_TRACE(files[i]);
     std::stringstream old;
@@ -256,9 +256,9 @@ class InterruptedUpdateTest : public GameTest {
  protected:
   // True when both bulletins are what the score file gives at this time.
   ::testing::AssertionResult BulletinsMatchScoreFile(const std::string& plainPath) {
-    ReadTopTen(CurrentCall());
+    ReadTopTen(call);
     std::filesystem::create_directories("expected");
-    WriteBulletins(CurrentCall(), "expected/Klinkum.BUL", "expected/Klinkum.BLT", CurrentGame().TopScores,
+    WriteBulletins(call, "expected/Klinkum.BUL", "expected/Klinkum.BLT", CurrentGame().TopScores,
                    CurrentGame().TopNames);
     std::string ansiPath = plainPath.substr(0, plainPath.rfind("Klinkum.BLT")) + "KlinkumG.BLT";
     if (Slurp(plainPath) != Slurp("expected/Klinkum.BLT"))
@@ -315,7 +315,7 @@ TEST_F(InterruptedUpdateTest, TheNextUpdateRemovesTemporariesAndMatchesTheBullet
     if (!row.scoreFile.empty()) Spit("Klinkum.BUL", row.scoreFile);
     for (const auto& [name, bytes] : row.files) Spit(name, bytes);
     TheCaller().UserName = "Dan";
-    UpdateTopTen(CurrentCall(), 50);
+    UpdateTopTen(call, 50);
     std::string bulletinDir = row.plainPath.substr(0, row.plainPath.rfind('/') + 1);
     std::vector<std::string> after = Entries(bulletinDir.empty() ? "." : bulletinDir);
     after.erase(std::remove(after.begin(), after.end(), "bbs"), after.end());
@@ -343,7 +343,7 @@ TEST_F(InterruptedUpdateTest, ABulletinThatCannotBeWrittenLeavesTheScoreFileOld)
   Spit("Klinkum.BUL", small);
   std::filesystem::create_directories("KlinkumG.BLT/in-the-way");
   TheCaller().UserName = "Dan";
-  EXPECT_THROW(UpdateTopTen(CurrentCall(), 50), RunTimeFailure);
+  EXPECT_THROW(UpdateTopTen(call, 50), RunTimeFailure);
   EXPECT_EQ(Slurp("Klinkum.BUL"), small);
   for (const std::string& name : Entries("."))
     EXPECT_NE(name[0], '.') << name;

@@ -44,7 +44,7 @@ TEST_F(NodesEndingTogetherTest, EachCallerIsKept) {
       };
       int status = 0;
       try {
-        UpdateTopTen(CurrentCall(), node * 10);
+        UpdateTopTen(call, node * 10);
       } catch (...) {
         status = 1;
       }
@@ -59,7 +59,7 @@ TEST_F(NodesEndingTogetherTest, EachCallerIsKept) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  ReadTopTen(CurrentCall());
+  ReadTopTen(call);
   for (int node = 1; node <= kNodes; node++) {
     SCOPED_TRACE(node);
     EXPECT_EQ(CurrentGame().TopScores[kNodes + 1 - node], node * 10);

@@ -90,10 +90,10 @@ std::string MonthText(const UpdateMoment& when) {
 
 // Each {{name}} the template knows, replaced in one pass: a value that
 // itself holds braces stays as it is.
-std::string Filled(const Call& call, const std::string& text, const PageFields& fields) {
+std::string Filled(const Board& board, const std::string& text, const PageFields& fields) {
   const std::pair<const char*, std::string> values[] = {
       {"{{title}}", HtmlEscaped(fields.title)},
-      {"{{bbs}}", HtmlEscaped(fields.bbs.empty() ? call.Record().BbsName : fields.bbs)},
+      {"{{bbs}}", HtmlEscaped(fields.bbs.empty() ? board.bbsName : fields.bbs)},
       {"{{month}}", HtmlEscaped(MonthText(fields.when))},
       {"{{updated}}", HtmlEscaped(fields.when.date + " " + fields.when.time.substr(0, 5))},
   };
@@ -265,11 +265,11 @@ std::string BulletinBlock(const std::string& ansiBulletin) {
   return block + "</pre>\n";
 }
 
-std::string TopTenJson(const Call& call, const int32_t (&scores)[11],
+std::string TopTenJson(const Board& board, const int32_t (&scores)[11],
                        const std::string (&names)[11],
                        const UpdateMoment& when) {
-  std::string json = "{\n  \"bbs\": " + JsonQuoted(call.Record().BbsName) +
-                     ",\n  \"title\": " + JsonQuoted(call.Record().DoorName + " Top Ten Scores") +
+  std::string json = "{\n  \"bbs\": " + JsonQuoted(board.bbsName) +
+                     ",\n  \"title\": " + JsonQuoted(board.doorName + " Top Ten Scores") +
                      ",\n  \"month\": \"" + MonthKey(when) + "\",\n  \"updated\": \"" +
                      MonthKey(when) + "-" + when.date.substr(3, 2) + "T" + when.time +
                      "\",\n  \"top_ten\": [\n";
@@ -281,17 +281,17 @@ std::string TopTenJson(const Call& call, const int32_t (&scores)[11],
   return json + "  ]\n}\n";
 }
 
-std::string WholePage(const Call& call, const std::string& directory, const std::string& block,
+std::string WholePage(const Board& board, const std::string& directory, const std::string& block,
                       const PageFields& fields) {
   WriteMissingTemplates(directory);
-  std::string header = Filled(call, ReadWholeFile(directory + "header.html"), fields);
+  std::string header = Filled(board, ReadWholeFile(directory + "header.html"), fields);
   if (fields.inHistory) header = WithBaseAbove(header);
-  return header + block + Filled(call, ReadWholeFile(directory + "footer.html"), fields);
+  return header + block + Filled(board, ReadWholeFile(directory + "footer.html"), fields);
 }
 
-std::string WebPageName(const Call& call) { return TrimmedStem(call) + ".html"; }
-std::string WebBlockName(const Call& call) { return TrimmedStem(call) + ".inc.html"; }
-std::string WebJsonName(const Call& call) { return TrimmedStem(call) + ".json"; }
+std::string WebPageName(const Board& board) { return TrimmedStem(board) + ".html"; }
+std::string WebBlockName(const Board& board) { return TrimmedStem(board) + ".inc.html"; }
+std::string WebJsonName(const Board& board) { return TrimmedStem(board) + ".json"; }
 
 void ReplaceWebFile(const std::string& name, const std::function<std::string()>& contents) {
   try {
@@ -301,22 +301,22 @@ void ReplaceWebFile(const std::string& name, const std::function<std::string()>&
   }
 }
 
-void WriteWebBulletins(const Call& call, const std::string& directory,
+void WriteWebBulletins(const Board& board, const std::string& directory,
                        const std::string& ansiBulletin,
                        const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when) {
   std::string block = BulletinBlock(ansiBulletin);
-  PageFields fields{.title = call.Record().DoorName + " Top Ten Scores", .when = when};
-  ReplaceWebFile(directory + WebPageName(call),
-                 [&] { return WholePage(call, directory, block, fields); });
-  ReplaceWebFile(directory + WebBlockName(call), [&] { return block; });
-  ReplaceWebFile(directory + WebJsonName(call),
-                 [&] { return TopTenJson(call, scores, names, when); });
+  PageFields fields{.title = board.doorName + " Top Ten Scores", .when = when};
+  ReplaceWebFile(directory + WebPageName(board),
+                 [&] { return WholePage(board, directory, block, fields); });
+  ReplaceWebFile(directory + WebBlockName(board), [&] { return block; });
+  ReplaceWebFile(directory + WebJsonName(board),
+                 [&] { return TopTenJson(board, scores, names, when); });
 }
 
-void RemoveWebLeftovers(const Call& call, const std::string& directory) {
+void RemoveWebLeftovers(const Board& board, const std::string& directory) {
   for (const Template& file : kTemplates) RemoveTemporaryCopies(directory + file.name);
-  for (const std::string& name : {WebPageName(call), WebBlockName(call), WebJsonName(call)})
+  for (const std::string& name : {WebPageName(board), WebBlockName(board), WebJsonName(board)})
     RemoveTemporaryCopies(directory + name);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "door/call.h"
+#include "game/score_file.h"
 #include "game/top_ten.h"
 
 namespace klinkum::game {
@@ -44,14 +45,14 @@ std::string MonthKey(const UpdateMoment& when);
 std::string BulletinBlock(const std::string& ansiBulletin);
 
 /// The JSON file: the month, the moment of the update and the ten places.
-std::string TopTenJson(const Call& call, const int32_t (&scores)[11],
+std::string TopTenJson(const Board& board, const int32_t (&scores)[11],
                        const std::string (&names)[11],
                        const UpdateMoment& when);
 
 /// A whole page: the header and footer templates of `directory` (a
 /// directory part, "" or ending in a separator) filled in around `block`.
 /// Missing templates are written first; one that exists is never replaced.
-std::string WholePage(const Call& call, const std::string& directory, const std::string& block,
+std::string WholePage(const Board& board, const std::string& directory, const std::string& block,
                       const PageFields& fields);
 
 /// Replaces the web file `name` with what `contents` makes. A failure (a
@@ -61,18 +62,18 @@ void ReplaceWebFile(const std::string& name, const std::function<std::string()>&
 
 /// Writes the page, the block and the JSON file into `directory`, from the
 /// ANSI bulletin's text and places 1..10.
-void WriteWebBulletins(const Call& call, const std::string& directory,
+void WriteWebBulletins(const Board& board, const std::string& directory,
                        const std::string& ansiBulletin,
                        const int32_t (&scores)[11], const std::string (&names)[11],
                        const UpdateMoment& when);
 
 /// Removes what a crashed update left of the web files in `directory`.
 /// The caller holds the score files' lock.
-void RemoveWebLeftovers(const Call& call, const std::string& directory);
+void RemoveWebLeftovers(const Board& board, const std::string& directory);
 
 /// The names of the web files of an update, each beside the plain bulletin.
-std::string WebPageName(const Call& call);      // "Klinkum.html"
-std::string WebBlockName(const Call& call);     // "Klinkum.inc.html"
-std::string WebJsonName(const Call& call);      // "Klinkum.json"
+std::string WebPageName(const Board& board);      // "Klinkum.html"
+std::string WebBlockName(const Board& board);     // "Klinkum.inc.html"
+std::string WebJsonName(const Board& board);      // "Klinkum.json"
 
 }  // namespace klinkum::game

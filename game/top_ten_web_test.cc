@@ -65,7 +65,7 @@ class WebBulletinsTest : public GameTest {
 
 // The page, its block and the JSON file of the bulletins' small top ten.
 TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
-  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(call, "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores, CurrentGame().TopNames);
   EXPECT_EQ(Slurp("Klinkum.inc.html"), Slurp(TestData("web.inc.html")));
   EXPECT_EQ(Slurp("Klinkum.json"), Slurp(TestData("web.json")));
   // The default templates filled in around the block.
@@ -75,7 +75,7 @@ TEST_F(WebBulletinsTest, WritesTheBlockAndTheJsonFileByteForByte) {
 
 TEST_F(WebBulletinsTest, GoesBesideBulletinsInAnotherDirectory) {
   std::filesystem::create_directory("web");
-  WriteBulletins(CurrentCall(), "Klinkum.BUL", "web\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
+  WriteBulletins(call, "Klinkum.BUL", "web\\TOP.TXT", CurrentGame().TopScores, CurrentGame().TopNames);
   for (const char* name : {"Klinkum.html", "Klinkum.inc.html", "Klinkum.json", "header.html",
                            "footer.html", "klinkum.css"}) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("web") / name)) << name;
@@ -87,14 +87,14 @@ TEST_F(WebBulletinsTest, FillsTheSysopsTemplatesInOnePass) {
   TheCaller().BbsName = "{{month}} <Board>";
   Spit("header.html", "<HEAD lang=\"en\"><title>{{title}}|{{bbs}}|{{month}}|{{updated}}|{{other}}|{{");
   Spit("footer.html", "|{{bbs}}");
-  std::string page = WholePage(CurrentCall(), "", "[block]", {.title = "T & T", .when = {"03-14-1995", "09:26:53"}});
+  std::string page = WholePage(call, "", "[block]", {.title = "T & T", .when = {"03-14-1995", "09:26:53"}});
   EXPECT_EQ(page, "<HEAD lang=\"en\"><title>T &amp; T|{{month}} &lt;Board&gt;|March 1995|"
                   "03-14-1995 09:26|{{other}}|{{[block]|{{month}} &lt;Board&gt;");
   // A page one level down finds the style sheet and the links above.
-  page = WholePage(CurrentCall(), "", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
+  page = WholePage(call, "", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
   EXPECT_EQ(page.substr(0, 35), "<HEAD lang=\"en\">\n<base href=\"../\"><");
   Spit("header.html", "<header>no head</header>");
-  page = WholePage(CurrentCall(), "", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
+  page = WholePage(call, "", "", {.title = "T", .when = {"03-14-1995", "09:26:53"}, .inHistory = true});
   EXPECT_EQ(page.find("<base"), std::string::npos);
 }
 
@@ -103,7 +103,7 @@ TEST_F(WebBulletinsTest, FillsTheSysopsTemplatesInOnePass) {
 TEST_F(WebBulletinsTest, AnUnreadableTemplateFailsTheWebFilesOnly) {
   Spit("Klinkum.BUL", Slurp(TestData("small.BUL")));
   std::filesystem::create_directory("header.html");
-  WriteBulletins(CurrentCall(), "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores,
+  WriteBulletins(call, "Klinkum.BUL", "Klinkum.BLT", CurrentGame().TopScores,
                  CurrentGame().TopNames);
   EXPECT_NE(Slurp("Klinkum.BUL"), Slurp(TestData("small.BUL")));
   EXPECT_TRUE(std::filesystem::exists("Klinkum.BLT"));

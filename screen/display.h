@@ -1,9 +1,8 @@
 // The door's output routines: text with colour-code markup to the caller
 // and to the local screen, line breaks, clearing, cursor placement.
 //
-// The module keeps the door's record of the caller's cursor (row 1..23,
-// column 1..80); every routine here moves it as the caller's cursor moves.
-// A colour caller gets the coloured form with ANSI sequences, others the
+// Every routine here moves the output sink's record of the caller's cursor
+// as the caller's cursor moves. A colour caller gets the coloured form with ANSI sequences, others the
 // plain form; the local screen gets the same stream.
 #pragma once
 
@@ -12,6 +11,7 @@
 
 #include "screen/color_codes.h"  // AnsiParts
 #include "screen/colours.h"
+#include "screen/output_sink.h"  // the cursor record
 
 namespace klinkum {
 
@@ -54,12 +54,6 @@ void NewLines(int16_t count);
 /// Clears both screens to `background` reduced to 0..7; returns the reduced
 /// colour.
 int16_t ClearScreen(int16_t background = kBlack);
-
-/// The door's record of the caller's cursor.
-int16_t CursorRow();
-int16_t CursorCol();
-/// Moves the record only; nothing is sent or drawn.
-void SetCursorRecord(int16_t row, int16_t column);
 
 /// Back to the state at program start (tests start from here).
 void ResetDisplay();

@@ -5,7 +5,7 @@
 
 #include "dropfiles/caller_record.h"
 #include "platform/console.h"
-#include "platform/serial.h"
+#include "screen/output_sink.h"
 #include "screen/display.h"
 
 namespace klinkum {
@@ -23,14 +23,11 @@ void EraseOnBothScreens(int16_t row, int16_t column, int16_t bg, const std::stri
   const AnsiParts parts = BuildAnsiColor(15, bg);
   const std::string text = parts.fg + parts.bg + erase;
 
-  if (TheCaller().DisplayOn) {
-    // No line break after it: on row 23 one would scroll the local window.
-    ConsoleSetCursor(row, localColumn);
-    ConsoleWrite(text);
-  }
-  if (!TheCaller().LocalMode && TheCaller().AnsiOn) {
+  // No line break after it: on row 23 one would scroll the local window.
+  ToLocalAt({.row = row, .column = localColumn}, text);
+  if (ScreensNow().caller && TheCaller().AnsiOn) {
     PlaceCursor(row, callerColumn, {.fg = kBlack});
-    SendString(text);
+    ToCaller(text);
   }
   PlaceCursor(CursorRow(), CursorCol(), {.fg = kBlack});
   ConsoleSetCursor(CursorRow(), CursorCol());

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/text.h"
 #include "screen/display.h"
+#include "screen/output_sink.h"
 
 namespace klinkum {
 
@@ -152,7 +153,7 @@ void DrawHelpBar() {
 void UpdateStatusLine() {
   const std::string now = TimeText();
   const CallMinutes minutes = CountMinutes(now);
-  if (TheCaller().DisplayOn && !StatusLineOff) DrawStatusLine(now, minutes);
+  if (ScreensNow().local && !StatusLineOff) DrawStatusLine(now, minutes);
 }
 
 void SetMinutesCounter(MinutesCounter counter) { Counter = counter; }
@@ -160,10 +161,10 @@ void SetMinutesCounter(MinutesCounter counter) { Counter = counter; }
 void ToggleHelpBar() {
   if (!HelpBarUp) {
     HelpBarUp = true;
-    if (TheCaller().DisplayOn && !StatusLineOff) DrawHelpBar();
+    if (ScreensNow().local && !StatusLineOff) DrawHelpBar();
   } else {
     HelpBarUp = false;
-    if (TheCaller().DisplayOn) UpdateStatusLine();
+    if (ScreensNow().local) UpdateStatusLine();
   }
 }
 
