@@ -191,8 +191,8 @@ Call& StartCall(const DoorConfig& config) {
   Call& call = TheCall;
   try {
     IdentifyDoor(config);
-    TheDoor().KeyboardTimeout = static_cast<int16_t>(std::clamp<int32_t>(config.idleLimit, 0, 32767));
-    TheDoor().MinimumMinutes = config.minimumMinutes;
+    SetTimeLimits({.idleSeconds = static_cast<int16_t>(std::clamp<int32_t>(config.idleLimit, 0, 32767)),
+                   .minimumMinutes = config.minimumMinutes});
     TheDoor().LocalFarewell = config.farewell;
     TheDoor().ExitStatus = config.exitStatus;
     TheDoor().BeforeEnd = config.beforeEnd ? std::function<void()>([&call, hook = config.beforeEnd] { hook(call); })

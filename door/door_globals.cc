@@ -21,6 +21,7 @@ void ResetDoorGlobals() {
   Values = DoorGlobals{};
   ResetStatusLine();
   SetMinutesCounter(UpdateTimeCounters);
+  SetTimeLimits({});
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
   ResetAskInput();

@@ -19,7 +19,6 @@ struct DoorGlobals {
   std::vector<std::pair<std::string, std::string>> OwnOptions;  // the door's, for --help
 
   // What the door asked of its call.
-  int16_t MinimumMinutes = 2;       // fewer minutes left end the call at the next check
   std::string LocalFarewell = "Returning you to DOS";  // a LOCAL game's last line
   std::function<void()> BeforeEnd;  // the door's last word, once, as the call ends
   int ExitStatus = 0;               // of a call that ends without a failure
@@ -39,7 +38,6 @@ struct DoorGlobals {
 
   // Input.
   int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
-  int16_t KeyboardTimeout = 0;  // idle seconds allowed; below 60 means 300
   bool ChatActive = false;     // the sysop chats
 
   // The end of the call has begun (EndCall or a lost carrier): a loss

@@ -22,12 +22,14 @@ namespace {
 
 constexpr int32_t kDaySeconds = 86400;
 
+TimeLimits Limits;
+
 bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
 
 [[noreturn]] void EndForKeyboardTimeout() {
   NewLines(2);
-  const int minutes = TheDoor().KeyboardTimeout / 60;
-  const int hundredths = TheDoor().KeyboardTimeout % 60 * 100 / 60;
+  const int minutes = Limits.idleSeconds / 60;
+  const int hundredths = Limits.idleSeconds % 60 * 100 / 60;
   PrintText("Keyboard timeout after " + std::to_string(minutes) + "." + std::to_string(hundredths) +
                 " minutes . . .",
             {.fg = kLightRed, .beep = true, .newLine = true, .centre = true});
@@ -66,6 +68,8 @@ void ReopenPort() {
 
 }  // namespace
 
+void SetTimeLimits(const TimeLimits& limits) { Limits = limits; }
+
 CallMinutes MinutesNow() { return CallMinutesAt(TheCaller(), MinuteOfDay(TimeText())); }
 
 CallMinutes UpdateTimeCounters(const std::string& now) {
@@ -83,9 +87,9 @@ TimeCheck CheckTimeLimits(int32_t idleStart) {
       if (idleStart < 1) idleStart = SecondsSinceMidnight();
       int32_t idle = SecondsSinceMidnight() - idleStart;
       if (idle < 0) idle += kDaySeconds;
-      if (TheDoor().KeyboardTimeout < 60) TheDoor().KeyboardTimeout = 300;
-      if (idle > TheDoor().KeyboardTimeout) EndForKeyboardTimeout();
-      if (TheCaller().MinutesLeftNow < TheDoor().MinimumMinutes) EndForTimeExpired();
+      if (Limits.idleSeconds < 60) Limits.idleSeconds = 300;
+      if (idle > Limits.idleSeconds) EndForKeyboardTimeout();
+      if (TheCaller().MinutesLeftNow < Limits.minimumMinutes) EndForTimeExpired();
       ConsoleSetCursor(CursorRow(), CursorCol());
       if (InReopenWindow(idle) && (!TheCaller().LocalMode || TheCaller().BaudRate != "LOCAL")) {
         AtLocation(Location::kPortReopen, ReopenPort);

@@ -20,6 +20,13 @@ CallMinutes MinutesNow();
 CallMinutes UpdateTimeCounters(const std::string& now);
 CallMinutes UpdateTimeCounters();
 
+/// What the door asked of its call's watch; kept here until the next set.
+struct TimeLimits {
+  int16_t idleSeconds = 0;     // without a key before the call ends; below 60: 300
+  int16_t minimumMinutes = 2;  // fewer minutes left end the call at the next check
+};
+void SetTimeLimits(const TimeLimits& limits);
+
 /// What a look at the limits leaves for the next one.
 struct TimeCheck {
   int32_t idleStart = 0;  // seconds since midnight the idle time counts from

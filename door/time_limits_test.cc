@@ -76,7 +76,7 @@ TEST_F(TimeLimitsTest, KeyboardTimeoutAfterTheLimit) {
     ResetKit();
     SetFakeDateTime(1995, 1, 2, row.hour, row.minute, row.second);
     StartRemoteCall();
-    TheDoor().KeyboardTimeout = row.limit;
+    SetTimeLimits({.idleSeconds = row.limit});
     int32_t idleStart = row.idleStart;
     const bool ended = Ends([&] { CheckTimeLimits(idleStart); });
     EXPECT_EQ(ended, row.message != nullptr);
