@@ -193,10 +193,10 @@ Call& StartCall(const DoorConfig& config) {
     IdentifyDoor(config);
     SetTimeLimits({.idleSeconds = static_cast<int16_t>(std::clamp<int32_t>(config.idleLimit, 0, 32767)),
                    .minimumMinutes = config.minimumMinutes});
-    TheDoor().LocalFarewell = config.farewell;
-    TheDoor().ExitStatus = config.exitStatus;
-    TheDoor().BeforeEnd = config.beforeEnd ? std::function<void()>([&call, hook = config.beforeEnd] { hook(call); })
-                                           : nullptr;
+    SetCallEnd({.localFarewell = config.farewell,
+                .beforeEnd = config.beforeEnd ? std::function<void()>([&call, hook = config.beforeEnd] { hook(call); })
+                                              : nullptr,
+                .exitStatus = config.exitStatus});
     SetErrorFileName(config.errorFile);
     StartDoor();
   } catch (...) {
@@ -208,8 +208,8 @@ Call& StartCall(const DoorConfig& config) {
 }
 
 void EndCallOnFailure(const RunTimeFailure& failure) {
-  TheDoor().CallEnding = true;
-  TheDoor().BeforeEnd = nullptr;
+  NoteCallEnding();
+  DropBeforeEnd();
   // The caller's minutes go back to the BBS all the same; a failure on the
   // way is the error trap's to report, the first one counts.
   try {

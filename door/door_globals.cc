@@ -1,6 +1,7 @@
 #include "door/door_globals.h"
 
 #include "door/ask_input.h"
+#include "door/end_call.h"
 #include "door/time_limits.h"
 #include "screen/display.h"
 #include "screen/door_log.h"
@@ -22,6 +23,7 @@ void ResetDoorGlobals() {
   ResetStatusLine();
   SetMinutesCounter(UpdateTimeCounters);
   SetTimeLimits({});
+  ResetCallEnd();
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();
   ResetAskInput();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +16,6 @@ struct DoorGlobals {
   std::string FileStem;         // "Klinkum": score file and plain bulletin names
   std::string ProgramName;      // argv[0] as started; empty: unknown
   std::vector<std::pair<std::string, std::string>> OwnOptions;  // the door's, for --help
-
-  // What the door asked of its call.
-  std::string LocalFarewell = "Returning you to DOS";  // a LOCAL game's last line
-  std::function<void()> BeforeEnd;  // the door's last word, once, as the call ends
-  int ExitStatus = 0;               // of a call that ends without a failure
 
   // Command line and configuration.
   std::string CommandTail;      // everything after the program name, options taken out
@@ -39,10 +33,6 @@ struct DoorGlobals {
   // Input.
   int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
   bool ChatActive = false;     // the sysop chats
-
-  // The end of the call has begun (EndCall or a lost carrier): a loss
-  // reported meanwhile by the line is not handled again.
-  bool CallEnding = false;
 };
 
 /// The door's values of the call, kept file-static by their module; a door

@@ -27,6 +27,9 @@ namespace klinkum {
 
 namespace {
 
+CallEnd End;
+bool EndBegun = false;
+
 // Half of the room beside a line, halves to the even neighbour: the plain
 // caller's farewell stands where the ANSI caller's is centred.
 std::string PadFor(const std::string& measure) {
@@ -70,9 +73,9 @@ void LogPendingError(const EndOptions& options) {
 // Once: a hook that ends the call itself comes back through here. A failure
 // in it must not keep the drop file from going back.
 void RunBeforeEndHook() {
-  if (!TheDoor().BeforeEnd) return;
-  const std::function<void()> hook = std::move(TheDoor().BeforeEnd);
-  TheDoor().BeforeEnd = nullptr;
+  if (!End.beforeEnd) return;
+  const std::function<void()> hook = std::move(End.beforeEnd);
+  End.beforeEnd = nullptr;
   try {
     hook();
   } catch (const RunTimeFailure& failure) {
@@ -86,6 +89,19 @@ void RunBeforeEndHook() {
 
 }  // namespace
 
+void SetCallEnd(CallEnd end) { End = std::move(end); }
+
+void NoteCallEnding() { EndBegun = true; }
+
+bool CallEnding() { return EndBegun; }
+
+void DropBeforeEnd() { End.beforeEnd = nullptr; }
+
+void ResetCallEnd() {
+  End = CallEnd{};
+  EndBegun = false;
+}
+
 void HandBackDropFile() {
   if (WriteDropFile()) return;
   // No drop file was read (the door stopped before start-up read one).
@@ -95,11 +111,11 @@ void HandBackDropFile() {
 
 void EndCall(const std::string& farewell, const EndOptions& options) {
   RunBeforeEndHook();
-  TheDoor().CallEnding = true;
+  NoteCallEnding();
   RunUnderDoorHandler([&] {
     // Every file is closed after its one pass; nothing is left to close.
     if (TheDoor().CommandTail.find("LOCAL") != std::string::npos) {
-      ConsoleWrite("\r\n" + TheDoor().LocalFarewell + "\r\n");
+      ConsoleWrite("\r\n" + End.localFarewell + "\r\n");
     } else {
       if (UpperAscii(farewell) == "Y") AtLocation(Location::kFarewell, ShowFarewell);
       // The minutes handed back are those left now, not at the last refresh.
@@ -112,7 +128,7 @@ void EndCall(const std::string& farewell, const EndOptions& options) {
     });
     LogCallEnd();
   });
-  EndProgram(TheDoor().ExitStatus);
+  EndProgram(End.exitStatus);
 }
 
 }  // namespace klinkum

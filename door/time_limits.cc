@@ -107,7 +107,7 @@ TimeCheck PauseInCall(int32_t milliseconds, int32_t idleStart) {
 }
 
 void HandleCarrierLoss() {
-  TheDoor().CallEnding = true;
+  NoteCallEnding();
   NoteCallOutcome(LineStalled() ? "carrier lost: the line took no output for 60 seconds"
                                  : "carrier lost");
   RunUnderDoorHandler([] {
@@ -128,7 +128,7 @@ void HandleCarrierLoss() {
 void CarrierEventHandler() {
   // The loss is handled once: the handling's own output (and the farewell
   // of an end already under way) meets the dead line again.
-  if (TheDoor().CallEnding) return;
+  if (CallEnding()) return;
   HandleCarrierLoss();
 }
 
