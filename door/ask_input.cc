@@ -279,8 +279,8 @@ Answer Finish(Typing& answer, const AskOptions& options) {
 
 Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
   ConsoleShowCursor(true);
-  TheDoor().LastKeyTime = SecondsSinceMidnight();
-  const int32_t start = TheDoor().LastKeyTime;
+  const int32_t start = SecondsSinceMidnight();
+  RestartIdleTime(start);
   const int64_t timeLimit = std::llabs(static_cast<int64_t>(options.timeout));
   // Seconds the sysop's chat or shell took: the caller could not answer then.
   int64_t sysopSeconds = 0;
@@ -290,7 +290,7 @@ Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
   answer.EntryColumn = CursorCol();
 
   for (;;) {
-    TheDoor().LastKeyTime = CheckTimeLimits(TheDoor().LastKeyTime).idleStart;
+    RestartIdleTime(CheckTimeLimits(IdleStart()).idleStart);
     const int32_t now = SecondsSinceMidnight();
     RefreshStatusWhenDue(now);
 
@@ -302,7 +302,7 @@ Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
 
     if ((keys.LocalCode > 31 || keys.RemoteCode > 31) && keys.LocalCode <= 127 &&
         keys.RemoteCode <= 127) {
-      TheDoor().LastKeyTime = now;
+      RestartIdleTime(now);
       // The sysop's key wins; a control key of the sysop leaves the
       // caller's character as the text.
       const std::string& key = keys.LocalCode > 31 ? keys.Local : keys.Remote;
@@ -310,7 +310,7 @@ Answer ReadAnswer(const std::string& prompt, const AskOptions& options) {
     }
 
     if (!keys.Local.empty()) {
-      TheDoor().LastKeyTime = now;
+      RestartIdleTime(now);
       const int32_t before = SecondsSinceMidnight();
       const bool leaveChat = SysopKeys(KeyCodeOf(keys.Local));
       sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
@@ -344,18 +344,18 @@ std::optional<char> ReadKey(const KeyOptions& options) {
   std::optional<char> key;
   RunUnderDoorHandler([&] {
     AtLocation(Location::kAskInput, [&] {
-      TheDoor().LastKeyTime = SecondsSinceMidnight();
-      const int32_t start = TheDoor().LastKeyTime;
+      const int32_t start = SecondsSinceMidnight();
+      RestartIdleTime(start);
       int64_t sysopSeconds = 0;
       for (;;) {
-        TheDoor().LastKeyTime = CheckTimeLimits(TheDoor().LastKeyTime).idleStart;
+        RestartIdleTime(CheckTimeLimits(IdleStart()).idleStart);
         const int32_t now = SecondsSinceMidnight();
         RefreshStatusWhenDue(now);
         const Keys keys = ReadKeys();
         // A character of the sysop's counts as typed; a function key is a
         // sysop key only.
         if (!keys.Local.empty()) {
-          TheDoor().LastKeyTime = now;
+          RestartIdleTime(now);
           if (keys.LocalCode > 0 && keys.LocalCode < 256) {
             key = keys.Local[0];
             return;
@@ -365,7 +365,7 @@ std::optional<char> ReadKey(const KeyOptions& options) {
           sysopSeconds += SecondsSince(before, SecondsSinceMidnight());
         }
         if (keys.RemoteCode > 0 && keys.RemoteCode < 256) {
-          TheDoor().LastKeyTime = now;
+          RestartIdleTime(now);
           key = static_cast<char>(keys.RemoteCode);
           return;
         }

@@ -155,7 +155,7 @@ void Call::PlaceCursor(int16_t row, int16_t column) { klinkum::PlaceCursor(row, 
 
 void Call::Log(const std::string& text) { LogCallNote(text); }
 
-void Call::Pause(int32_t milliseconds) { PauseInCall(milliseconds, TheDoor().LastKeyTime); }
+void Call::Pause(int32_t milliseconds) { PauseInCall(milliseconds, IdleStart()); }
 
 void Call::PressEnter() { klinkum::PressEnter(); }
 

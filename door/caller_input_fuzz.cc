@@ -62,7 +62,7 @@ void StartCall() {
   const int32_t now = SecondsSinceMidnight();
   TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
   TheCaller().LogonMinute = TheCaller().DoorStartMinute;
-  TheDoor().LastKeyTime = now;
+  RestartIdleTime(now);
   TheCaller().BaudRate = "38400";
   TheCaller().LocalMode = false;
   TheCaller().ComPort = 1;

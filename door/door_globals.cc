@@ -23,6 +23,7 @@ void ResetDoorGlobals() {
   ResetStatusLine();
   SetMinutesCounter(UpdateTimeCounters);
   SetTimeLimits({});
+  RestartIdleTime(0);
   ResetCallEnd();
   // A fresh program: the caller's cursor back home too.
   ResetDisplay();

@@ -31,7 +31,6 @@ struct DoorGlobals {
   int16_t FossilStatus = 0;     // driver answer of OpenPort in FOSSIL mode; 0x1954 = present
 
   // Input.
-  int32_t LastKeyTime = 0;      // seconds since midnight when the idle period began
   bool ChatActive = false;     // the sysop chats
 };
 

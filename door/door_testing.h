@@ -44,7 +44,7 @@ class DoorTest : public ::testing::Test {
     const int32_t now = SecondsSinceMidnight();
     TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
     TheCaller().LogonMinute = TheCaller().DoorStartMinute;
-    TheDoor().LastKeyTime = now;
+    RestartIdleTime(now);
   }
 
   /// A plain remote caller on COM1 with the carrier watch armed.

@@ -477,7 +477,7 @@ void StartDoor() {
 
       TheCaller().TimeAdjust = 0;
       TheCaller().DoorStartMinute = FieldMinuteOfDay(TimeText().substr(0, 5));
-      TheDoor().LastKeyTime = SecondsSinceMidnight();
+      RestartIdleTime(SecondsSinceMidnight());
       SetCursorRecord(1, 1);
 
       if (Contains(TheDoor().CommandTail, "LOCAL")) SetUpLocalCall();

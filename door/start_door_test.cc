@@ -5,6 +5,7 @@
 #include "door/door_testing.h"
 #include "door/kit_reset.h"
 #include "door/sysop_keys.h"
+#include "door/time_limits.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/pcboard_samples.h"
 #include "dropfiles/text_fields.h"
@@ -106,7 +107,7 @@ TEST_F(StartDoorTest, RemoteCallFromDoorSys) {
   EXPECT_EQ(TheCaller().FirstName, "JOHN");
   EXPECT_FALSE(TheCaller().LocalMode);
   EXPECT_EQ(TheCaller().DoorStartMinute, 13 * 60 + 45);
-  EXPECT_EQ(TheDoor().LastKeyTime, 13 * 3600 + 45 * 60 + 10);
+  EXPECT_EQ(IdleStart(), 13 * 3600 + 45 * 60 + 10);
   EXPECT_EQ(TheCaller().MinutesLeftNow, 45);  // the status line's counters
   EXPECT_NE(ScreenRow(24).find("JOHN Q PUBLIC"), std::string::npos);
   EXPECT_EQ(Line.Sent, "");  // start-up shows the caller nothing

@@ -155,7 +155,7 @@ void SysopShell() {
   ConsoleClear();
   ConsoleSetWindow(1, 23);
   // Time in the shell is not the caller's idle time.
-  TheDoor().LastKeyTime = SecondsSinceMidnight();
+  RestartIdleTime(SecondsSinceMidnight());
 
   ClearScreen();
   NewLines(2);

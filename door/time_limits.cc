@@ -23,6 +23,7 @@ namespace {
 constexpr int32_t kDaySeconds = 86400;
 
 TimeLimits Limits;
+int32_t IdleSince = 0;
 
 bool InReopenWindow(int32_t idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
 
@@ -69,6 +70,10 @@ void ReopenPort() {
 }  // namespace
 
 void SetTimeLimits(const TimeLimits& limits) { Limits = limits; }
+
+int32_t IdleStart() { return IdleSince; }
+
+void RestartIdleTime(int32_t at) { IdleSince = at; }
 
 CallMinutes MinutesNow() { return CallMinutesAt(TheCaller(), MinuteOfDay(TimeText())); }
 

@@ -27,6 +27,11 @@ struct TimeLimits {
 };
 void SetTimeLimits(const TimeLimits& limits);
 
+/// Seconds since midnight the caller's idle time counts from: a wait's
+/// start, a key, the sysop back from a shell restart it.
+int32_t IdleStart();
+void RestartIdleTime(int32_t at);
+
 /// What a look at the limits leaves for the next one.
 struct TimeCheck {
   int32_t idleStart = 0;  // seconds since midnight the idle time counts from

@@ -97,7 +97,7 @@ TEST_F(TimeLimitsTest, TimeExpiredBelowTwoMinutes) {
     ResetKit();
     StartRemoteCall();
     TheCaller().MinutesLeftNow = left;
-    int32_t idleStart = TheDoor().LastKeyTime;
+    int32_t idleStart = IdleStart();
     const bool ended = Ends([&] { CheckTimeLimits(idleStart); });
     EXPECT_EQ(ended, left < 2);
     if (!ended) continue;

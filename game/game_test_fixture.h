@@ -54,7 +54,7 @@ class GameTest : public ::testing::Test {
     int32_t now = SecondsSinceMidnight();
     TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
     TheCaller().LogonMinute = TheCaller().DoorStartMinute;
-    TheDoor().LastKeyTime = now;
+    RestartIdleTime(now);
   }
 
   // A remote caller on COM1 without ANSI, as start-up leaves the call.
