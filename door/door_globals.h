@@ -34,8 +34,8 @@ struct DoorGlobals {
   bool ChatActive = false;     // the sysop chats
 };
 
-/// The door's values of the call, kept file-static by their module; a door
-/// reads them through its Call (Call::State).
+/// The door's values of the call, kept file-static by their module; the
+/// kit's own, not installed: a door asks its Call (FileStem(), CheckWanted()).
 DoorGlobals& TheDoor();
 
 // Back to the values at program start (tests start from here).
