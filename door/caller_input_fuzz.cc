@@ -14,6 +14,7 @@
 #include "door/caller_charset.h"
 #include "door/door_globals.h"
 #include "door/kit_reset.h"
+#include "door/test_call.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
@@ -53,22 +54,7 @@ std::deque<std::string> Reads(const uint8_t* data, size_t size, uint8_t seed, bo
 
 void StartCall() {
   ResetKit();
-  TheCaller().DoorName = "Klinkum";
-  TheCaller().DropFileType = DropFileKind::kGtUser;
-  TheCaller().BbsName = "Fuzz BBS";
-  TheCaller().DisplayOn = true;
-  TheCaller().MinutesLeft = 60;
-  TheCaller().MinutesLeftNow = 60;
-  const int32_t now = SecondsSinceMidnight();
-  TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
-  TheCaller().LogonMinute = TheCaller().DoorStartMinute;
-  RestartIdleTime(now);
-  TheCaller().BaudRate = "38400";
-  TheCaller().LocalMode = false;
-  TheCaller().ComPort = 1;
-  OpenPort(1);
-  SetNoCarrierHandler(CarrierEventHandler);
-  EnableNoCarrierEvent(true);
+  StartRemoteTestCall("Fuzz BBS");
 }
 
 }  // namespace

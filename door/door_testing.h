@@ -14,6 +14,7 @@
 
 #include "door/door_globals.h"
 #include "door/kit_reset.h"
+#include "door/test_call.h"
 #include "door/time_limits.h"
 #include "dropfiles/caller_global.h"
 #include "dropfiles/caller_record.h"
@@ -34,29 +35,10 @@ class DoorTest : public ::testing::Test {
   }
 
   /// The fixed texts and a caller with an hour left, as start-up leaves them.
-  void SetUpCall() {
-    TheCaller().DoorName = "Klinkum";
-    TheCaller().DropFileType = DropFileKind::kGtUser;  // GTUSER.BBS: nothing is handed back
-    TheCaller().BbsName = "Test BBS";
-    TheCaller().DisplayOn = true;
-    TheCaller().MinutesLeft = 60;
-    TheCaller().MinutesLeftNow = 60;
-    const int32_t now = SecondsSinceMidnight();
-    TheCaller().DoorStartMinute = static_cast<int16_t>(now / 60);
-    TheCaller().LogonMinute = TheCaller().DoorStartMinute;
-    RestartIdleTime(now);
-  }
+  void SetUpCall() { SetUpTestCall("Test BBS"); }
 
   /// A plain remote caller on COM1 with the carrier watch armed.
-  void StartRemoteCall() {
-    SetUpCall();
-    TheCaller().BaudRate = "38400";
-    TheCaller().LocalMode = false;
-    TheCaller().ComPort = 1;
-    OpenPort(1);
-    SetNoCarrierHandler(CarrierEventHandler);
-    EnableNoCarrierEvent(true);
-  }
+  void StartRemoteCall() { StartRemoteTestCall("Test BBS"); }
 
   /// The sysop alone at the keyboard (no port).
   void StartLocalCall() {
