@@ -169,11 +169,13 @@ std::string Distrust(const Run& run, const PacketRead& read) {
 PacketRead ReadPacketFile(const std::string& path) {
   PacketRead read;
   try {
-    if (FileLength(path) > kLargestPacket) {
+    // One read, never past the bound: what lies beyond it is not taken in.
+    const std::string bytes = ReadFileBytes(path, 0, kLargestPacket + 1);
+    if (static_cast<int64_t>(bytes.size()) > kLargestPacket) {
       read.reason = "larger than " + std::to_string(kLargestPacket) + " bytes";
       return read;
     }
-    return ParsePacket(ReadWholeFile(path));
+    return ParsePacket(bytes);
   } catch (...) {
     read.reason = "unreadable (" + ErrorText() + ")";
     return read;
@@ -265,10 +267,11 @@ void TakeBundle(Run& run, const std::string& directory, const std::string& name)
   const std::string path = DirectoryPath(directory) + name;
   BundleRead bundle;
   try {
-    if (FileLength(path) > kLargestBundle) {
+    const std::string bytes = ReadFileBytes(path, 0, kLargestBundle + 1);
+    if (static_cast<int64_t>(bytes.size()) > kLargestBundle) {
       bundle.reason = "larger than " + std::to_string(kLargestBundle) + " bytes";
     } else {
-      bundle = ParseBundle(ReadWholeFile(path));
+      bundle = ParseBundle(bytes);
     }
   } catch (...) {
     bundle.reason = "unreadable (" + ErrorText() + ")";
