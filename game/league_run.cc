@@ -546,16 +546,14 @@ int RunLeague() {
   Run run;
   int lock = -1;
   try {
-    for (int waited = 0; (lock = TryLockFile(kLeagueLockName)) < 0; waited += kLockStepMilliseconds) {
-      if (waited >= kLockWaitSeconds * 1000) {
-        // The faults are the running run's to remember: only the log and cron hear of this.
-        std::string text = std::string(kLeagueLockName) + " held by another league run for " +
-                           std::to_string(kLockWaitSeconds) + " s: this run did nothing";
-        LogLine(text);
-        std::fputs(("League: " + text + "\n").c_str(), stderr);
-        return 1;
-      }
-      PauseMilliseconds(kLockStepMilliseconds);
+    lock = LockFileWithin(kLeagueLockName, {.seconds = kLockWaitSeconds, .stepMilliseconds = kLockStepMilliseconds});
+    if (lock < 0) {
+      // The faults are the running run's to remember: only the log and cron hear of this.
+      std::string text = std::string(kLeagueLockName) + " held by another league run for " +
+                         std::to_string(kLockWaitSeconds) + " s: this run did nothing";
+      LogLine(text);
+      std::fputs(("League: " + text + "\n").c_str(), stderr);
+      return 1;
     }
     run.month = CurrentBoardMonth(kBoardScoreFileName);
     run.settings = ParseLeagueSettings(ReadWholeFile(kLeagueSettingsName));

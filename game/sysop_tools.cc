@@ -101,14 +101,9 @@ int Check(const std::vector<std::string>& arguments) {
 
 // The lock as the nodes take it; a command waits as long as a node would.
 int LockForCommand(const Board& board) {
-  const std::string lockFile = TrimmedStem(board) + ".LCK";
-  constexpr int kStepMs = 25;
-  for (int waited = 0; waited < kLockLimitSeconds * 1000; waited += kStepMs) {
-    const int handle = TryLockFile(lockFile);
-    if (handle >= 0) return handle;
-    PauseMilliseconds(kStepMs);
-  }
-  RaiseFailure(Error::kDeviceTimeout);
+  const int handle = LockFileWithin(TrimmedStem(board) + ".LCK", {.seconds = kLockLimitSeconds});
+  if (handle < 0) RaiseFailure(Error::kDeviceTimeout);
+  return handle;
 }
 
 // Given back however the command's step ends.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/failure.h"
 #include "platform/file_calls.h"
@@ -733,6 +734,14 @@ int TryLockFile(const std::string& name) {
     RaiseFileFailure(path, err);
   }
   return fd;
+}
+
+int LockFileWithin(const std::string& name, const LockWait& wait) {
+  for (int waited = 0;; waited += wait.stepMilliseconds) {
+    const int handle = TryLockFile(name);
+    if (handle >= 0 || waited >= wait.seconds * 1000) return handle;
+    PauseMilliseconds(wait.stepMilliseconds);
+  }
 }
 
 void UnlockFile(int handle) {

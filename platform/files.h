@@ -168,7 +168,17 @@ int LockFile(const std::string& name);
 /// it. Never waits.
 int TryLockFile(const std::string& name);
 
-/// Releases a lock taken by LockFile or TryLockFile.
+struct LockWait {
+  int seconds = 30;            // how long another holder is waited for
+  int stepMilliseconds = 25;   // between tries
+};
+
+/// TryLockFile again and again for a bounded time, for work that has no
+/// call to watch meanwhile: the handle, or -1 when another process held
+/// the lock all that time.
+int LockFileWithin(const std::string& name, const LockWait& wait);
+
+/// Releases a lock taken by LockFile, TryLockFile or LockFileWithin.
 void UnlockFile(int handle);
 
 }  // namespace klinkum
